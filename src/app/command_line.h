@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace App {
+
+// The program's command line: options anywhere before the command's own words, then a command
+// and its words.
+struct CommandLine {
+  std::optional<std::string> savePath;  // --save PATH
+  bool help = false;
+  std::string command;                  // empty: play
+  std::vector<std::string> words;       // what follows the command
+  std::string error;                    // set when the line could not be read
+};
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+inline constexpr const char* kUsage =
+    "usage: cardduel [--save PATH] [COMMAND]\n"
+    "  (no command)    play the game\n"
+    "  demo            run a short headless demo of the engine\n"
+    "  save ...        read or change the save data (cardduel save --help)\n"
+    "options:\n"
+    "  --save PATH     save file to use (default: $CARDDUEL_SAVE, else\n"
+    "                  $XDG_DATA_HOME/cardduel/save.db or ~/.local/share/cardduel/save.db)\n"
+    "  --help          show this text\n";
+
+// Runs the program; returns its exit status.
+int Main(const std::vector<std::string>& args);
+
+}  // namespace App

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/core/object.h"
+
+namespace Engine {
+
+class SceneObject;
+class Transform;
+class Collider;
+struct Collision;
+class CopyMap;
+class Runtime;
+
+// Behaviour attached to a scene object; owned by it and destroyed with it.
+//
+// Lifecycle, per component: Awake the first time its object is active in a loaded scene (even
+// when the component itself is disabled); OnEnable each time it becomes enabled and active;
+// Start once, in the frame loop's start step, before its first Update; then FixedUpdate, Update
+// and LateUpdate while enabled and active; OnDisable when that ends; OnDestroy at destruction if
+// Awake ran. Trigger and collision hooks are called by the physics step.
+class Component : public Object {
+public:
+  Component();
+  ~Component() override;
+
+  SceneObject& GetSceneObject() const { return *_owner; }
+  Transform& GetTransform() const;
+
+  // The component's own switch; it runs only while this is on and its object is active.
+  bool Enabled() const { return _enabled; }
+  void SetEnabled(bool enabled);
+  // OnEnable has run and OnDisable has not.
+  bool IsActiveAndEnabled() const { return _live; }
+  bool HasStarted() const { return _started; }
+
+  template <class T>
+  T* GetComponent() const;
+
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void FixedUpdate() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnTriggerEnter(Collider& /*other*/) {}
+  virtual void OnTriggerStay(Collider& /*other*/) {}
+  virtual void OnTriggerExit(Collider& /*other*/) {}
+  virtual void OnCollisionEnter(const Collision& /*collision*/) {}
+  virtual void OnCollisionStay(const Collision& /*collision*/) {}
+  virtual void OnCollisionExit(const Collision& /*collision*/) {}
+
+  // A copy of this component's authored state for a copied object tree, or none when the type
+  // cannot be copied. Derive through Cloneable<T> to get it from the copy constructor.
+  virtual std::unique_ptr<Component> Clone() const { return nullptr; }
+  // Called on each copy after a whole tree was copied: point references into the original tree
+  // at the matching objects of the copy.
+  virtual void RemapReferences(const CopyMap& /*map*/) {}
+
+protected:
+  // Copies the enabled switch; the copy has its own identity and no owner yet.
+  Component(const Component& other);
+
+private:
+  friend class SceneObject;
+  friend class Runtime;
+
+  // Brings OnEnable/OnDisable (and a first Awake) in line with the owner's state.
+  void RefreshState();
+
+  SceneObject* _owner = nullptr;
+  bool _enabled = true;
+  bool _awoken = false;
+  bool _started = false;
+  bool _live = false;
+  bool _destroying = false;
+  bool _pendingStart = false;
+  std::int32_t _updateIndex = -1;
+};
+
+// Gives a component type its Clone from the copy constructor.
+template <class Derived, class Base = Component>
+class Cloneable : public Base {
+public:
+  using Base::Base;
+  std::unique_ptr<Component> Clone() const override {
+    return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+  }
+};
+
+}  // namespace Engine

@@ -1,0 +1,54 @@
+#include "platform/core/copy.h"
+
+#include <typeinfo>
+
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
+
+namespace Engine {
+
+Object* CopyMap::Find(const Object& original) const {
+  auto it = _map.find(Key(original.Handle()));
+  return it == _map.end() ? nullptr : it->second;
+}
+
+namespace {
+
+std::unique_ptr<SceneObject> CopyNode(const SceneObject& original, CopyMap& map) {
+  auto copy = std::make_unique<SceneObject>(original.Name());
+  copy->SetTag(original.Tag());
+  copy->SetLayer(original.Layer());
+  copy->SetActive(original.ActiveSelf());
+  copy->GetTransform().CopyLocalPoseFrom(original.GetTransform());
+  map.Add(original, *copy);
+  map.Add(original.GetTransform(), copy->GetTransform());
+  for (const auto& component : original.Components()) {
+    std::unique_ptr<Component> componentCopy = component->Clone();
+    if (!componentCopy) {
+      Diagnostics::Warning("copy of '" + original.Name() + "' leaves out a component of type " +
+                           typeid(*component).name() + ", which cannot be copied");
+      continue;
+    }
+    map.Add(*component, *componentCopy);
+    copy->AttachComponent(std::move(componentCopy));
+  }
+  for (const auto& child : original.Children()) copy->AdoptChild(CopyNode(*child, map));
+  return copy;
+}
+
+}  // namespace
+
+std::unique_ptr<SceneObject> CopyTree(const SceneObject& original, CopyMap& map) {
+  std::unique_ptr<SceneObject> copy = CopyNode(original, map);
+  copy->VisitTree([&map](SceneObject& object) {
+    for (const auto& component : object.Components()) component->RemapReferences(map);
+  });
+  return copy;
+}
+
+std::unique_ptr<SceneObject> CopyTree(const SceneObject& original) {
+  CopyMap map;
+  return CopyTree(original, map);
+}
+
+}  // namespace Engine

@@ -1,0 +1,232 @@
+#include "platform/core/runtime.h"
+
+#include <algorithm>
+#include <cassert>
+#include <stdexcept>
+
+#include "platform/core/log.h"
+#include "platform/core/scene.h"
+#include "platform/core/scene_object.h"
+
+namespace Engine {
+namespace {
+Runtime* g_current = nullptr;
+}  // namespace
+
+Runtime::Runtime() {
+  if (g_current) throw std::logic_error("only one engine runtime may exist at a time");
+  g_current = this;
+}
+
+Runtime::~Runtime() {
+  _scenes.UnloadAll();
+  ProcessDestructions();
+  g_current = nullptr;
+}
+
+Runtime& Runtime::Current() {
+  assert(g_current && "no engine runtime exists");
+  return *g_current;
+}
+
+bool Runtime::Exists() { return g_current != nullptr; }
+
+Disposable Runtime::AddHook(FrameHook hook, std::function<void()> work) {
+  return _hooks[static_cast<std::size_t>(hook)].Subscribe(std::move(work));
+}
+
+void Runtime::RunHooks(FrameHook hook) { _hooks[static_cast<std::size_t>(hook)].Invoke(); }
+
+void Runtime::Frame(double realDeltaSeconds) {
+  BeginFrame(realDeltaSeconds);
+  RunHooks(FrameHook::Input);
+  _scenes.ProcessPendingOperations(_clock.frameCount);
+  RunStarts();
+  RunFixedSteps();
+  ForEachUpdating([](Component& c) { c.Update(); });
+  RunHooks(FrameHook::Reactive);
+  RunHooks(FrameHook::Tweens);
+  RunHooks(FrameHook::Animators);
+  ForEachUpdating([](Component& c) { c.LateUpdate(); });
+  RunHooks(FrameHook::Render);
+  RunHooks(FrameHook::TraceFlush);
+  ProcessDestructions();
+  CompactUpdateList();
+}
+
+void Runtime::BeginFrame(double realDeltaSeconds) {
+  const double real = std::clamp(realDeltaSeconds, 0.0, _clock.maximumDeltaTime);
+  _clock.unscaledDeltaTime = real;
+  _clock.deltaTime = real * _clock.timeScale;
+  _clock.unscaledTime += real;
+  _clock.gameTime += _clock.deltaTime;
+  _clock.fixedAccumulator += _clock.deltaTime;
+  ++_clock.frameCount;
+}
+
+void Runtime::RunStarts() {
+  // A Start may enable more components; they start in this same step.
+  for (std::size_t i = 0; i < _pendingStart.size(); ++i) {
+    Component* component = _pendingStart[i].Get();
+    if (!component) continue;
+    component->_pendingStart = false;
+    if (!component->_live || component->_started) continue;
+    component->_started = true;
+    component->Start();
+    if (component->_live && component->_updateIndex < 0) {
+      component->_updateIndex = static_cast<std::int32_t>(_updateList.size());
+      _updateList.push_back(component);
+    }
+  }
+  _pendingStart.clear();
+}
+
+void Runtime::RunFixedSteps() {
+  const double step = _clock.fixedDeltaTime;
+  // A relative tolerance keeps steps whole when scale × real frame equals the step exactly in
+  // decimal but not in binary (0.3 × 0.02 against 0.006).
+  const double tolerance = step * 1e-6;
+  while (_clock.fixedAccumulator + tolerance >= step) {
+    _clock.fixedAccumulator -= step;
+    _clock.fixedTime += step;
+    _clock.inFixedStep = true;
+    ForEachUpdating([](Component& c) { c.FixedUpdate(); });
+    RunHooks(FrameHook::PhysicsStep);
+    RunHooks(FrameHook::PhysicsEvents);
+    _clock.inFixedStep = false;
+  }
+  if (_clock.fixedAccumulator < 0.0) _clock.fixedAccumulator = 0.0;
+}
+
+template <class Fn>
+void Runtime::ForEachUpdating(Fn&& fn) {
+  // Components that start updating during the pass wait for the next one; ones switched off
+  // leave a hole that is skipped.
+  ++_updateIterations;
+  const std::size_t count = _updateList.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (Component* component = _updateList[i]) fn(*component);
+  }
+  --_updateIterations;
+}
+
+void Runtime::CompactUpdateList() {
+  if (!_updateListHasHoles || _updateIterations > 0) return;
+  std::erase(_updateList, nullptr);
+  for (std::size_t i = 0; i < _updateList.size(); ++i) _updateList[i]->_updateIndex = static_cast<std::int32_t>(i);
+  _updateListHasHoles = false;
+}
+
+std::size_t Runtime::UpdateListSize() const {
+  return static_cast<std::size_t>(std::count_if(_updateList.begin(), _updateList.end(), [](auto* c) { return c; }));
+}
+
+void Runtime::ComponentBecameLive(Component& component) {
+  if (!component._started) {
+    if (!component._pendingStart) {
+      component._pendingStart = true;
+      _pendingStart.emplace_back(&component);
+    }
+    return;
+  }
+  if (component._updateIndex < 0) {
+    component._updateIndex = static_cast<std::int32_t>(_updateList.size());
+    _updateList.push_back(&component);
+  }
+}
+
+void Runtime::ComponentStoppedLive(Component& component) {
+  if (component._updateIndex >= 0) {
+    _updateList[static_cast<std::size_t>(component._updateIndex)] = nullptr;
+    component._updateIndex = -1;
+    _updateListHasHoles = true;
+  }
+}
+
+void Runtime::ForgetComponent(Component& component) { ComponentStoppedLive(component); }
+
+void Runtime::Destroy(Object& object, double delaySeconds) {
+  if (dynamic_cast<Transform*>(&object)) {
+    Diagnostics::Error("a transform cannot be destroyed on its own; destroy its scene object '" +
+                       static_cast<Transform&>(object).GetSceneObject().Name() + "'");
+    return;
+  }
+  if (!dynamic_cast<SceneObject*>(&object) && !dynamic_cast<Component*>(&object)) {
+    Diagnostics::Error("'" + object.Name() + "' is not a scene object or component and lives for the whole run");
+    return;
+  }
+  _pendingDestroys.push_back({object.Handle(), _clock.gameTime + std::max(0.0, delaySeconds)});
+}
+
+void Runtime::ProcessDestructions() {
+  // OnDestroy may ask for more destructions; the ones due now run in this same step.
+  for (;;) {
+    auto split = std::stable_partition(_pendingDestroys.begin(), _pendingDestroys.end(),
+                                       [now = _clock.gameTime](const PendingDestroy& p) { return p.due > now; });
+    if (split == _pendingDestroys.end()) return;
+    std::vector<ObjectHandle> due;
+    for (auto it = split; it != _pendingDestroys.end(); ++it) due.push_back(it->handle);
+    _pendingDestroys.erase(split, _pendingDestroys.end());
+    for (const ObjectHandle handle : due) {
+      if (Object* object = Object::Resolve(handle)) DestroyNow(*object);
+    }
+  }
+}
+
+void Runtime::DestroyNow(Object& object) {
+  if (auto* sceneObject = dynamic_cast<SceneObject*>(&object)) {
+    DestroyTreeNow(*sceneObject);
+  } else if (auto* component = dynamic_cast<Component*>(&object)) {
+    DestroyComponentNow(*component);
+  }
+}
+
+void Runtime::DestroyTreeNow(SceneObject& root) {
+  if (root._destroying) return;
+  std::vector<Ref<SceneObject>> tree;
+  root.VisitTree([&tree](SceneObject& object) {
+    object._destroying = true;
+    tree.emplace_back(&object);
+  });
+  // Subscriptions go first, so no stream reaches a component that is on its way out.
+  for (const auto& object : tree) {
+    if (object) object->_lifetime.Dispose();
+  }
+  // OnDisable parent first, as for a deactivation.
+  root.RefreshState();
+  // OnDestroy in the reverse order of Awake: children before parents, last added first.
+  for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+    SceneObject* object = it->Get();
+    if (!object) continue;
+    for (std::size_t i = object->_components.size(); i-- > 0;) {
+      Component& component = *object->_components[i];
+      component._destroying = true;
+      if (component._awoken) component.OnDestroy();
+    }
+  }
+  std::unique_ptr<SceneObject> owned = root.DetachFromContainer();
+  // A tree outside any container (a detached copy) is owned elsewhere and freed there.
+  owned.reset();
+}
+
+void Runtime::DestroyComponentNow(Component& component) {
+  if (component._destroying) return;
+  component._destroying = true;
+  component.RefreshState();
+  if (component._awoken) component.OnDestroy();
+  SceneObject* owner = component._owner;
+  if (!owner) return;
+  auto& components = owner->_components;
+  auto it = std::find_if(components.begin(), components.end(), [&](const auto& c) { return c.get() == &component; });
+  if (it != components.end()) components.erase(it);
+}
+
+void Destroy(Object& object, double delaySeconds) { Runtime::Current().Destroy(object, delaySeconds); }
+
+void Destroy(Object* object, double delaySeconds) {
+  if (object) Runtime::Current().Destroy(*object, delaySeconds);
+}
+
+SceneManager& Scenes() { return Runtime::Current().Scenes(); }
+
+}  // namespace Engine

@@ -1,0 +1,36 @@
+#include "platform/core/scene.h"
+
+namespace Engine {
+
+Scene::Scene(std::string name, int buildIndex) : Object(std::move(name)), _buildIndex(buildIndex) {}
+
+Scene::~Scene() { _roots.clear(); }
+
+SceneObject& Scene::CreateObject(std::string name) { return AdoptRoot(std::make_unique<SceneObject>(std::move(name))); }
+
+SceneObject& Scene::AdoptRoot(std::unique_ptr<SceneObject> root) {
+  SceneObject& adopted = *root;
+  adopted._parent = nullptr;
+  _roots.push_back(std::move(root));
+  adopted.SetSceneRecursive(this);
+  adopted.RefreshState();
+  return adopted;
+}
+
+SceneObject* Scene::FindObject(std::string_view name) const {
+  for (const auto& root : _roots) {
+    SceneObject* found = nullptr;
+    root->VisitTree([&](SceneObject& object) {
+      if (!found && object.Name() == name) found = &object;
+    });
+    if (found) return found;
+  }
+  return nullptr;
+}
+
+void Scene::MarkLoaded() {
+  _loaded = true;
+  for (std::size_t i = 0; i < _roots.size(); ++i) _roots[i]->RefreshState();
+}
+
+}  // namespace Engine

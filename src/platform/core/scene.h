@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/object.h"
+#include "platform/core/scene_object.h"
+
+namespace Engine {
+
+// A set of root objects loaded together. Scenes are made by the scene manager from the factory
+// registered for their name; until the factory is done the scene is not loaded and nothing in it
+// runs.
+class Scene final : public Object {
+public:
+  Scene(std::string name, int buildIndex);
+  ~Scene() override;
+
+  // Index in the build's scene list, or -1 for a scene made at run time.
+  int BuildIndex() const { return _buildIndex; }
+  bool IsLoaded() const { return _loaded; }
+
+  // Creates an empty active root object.
+  SceneObject& CreateObject(std::string name);
+  // Takes over a detached tree (a fresh copy) as the last root.
+  SceneObject& AdoptRoot(std::unique_ptr<SceneObject> root);
+  const std::vector<std::unique_ptr<SceneObject>>& RootObjects() const { return _roots; }
+  std::size_t RootCount() const { return _roots.size(); }
+  // The first object with this name, roots first then depth first; or none.
+  SceneObject* FindObject(std::string_view name) const;
+
+private:
+  friend class SceneObject;
+  friend class SceneManager;
+  friend class Runtime;
+
+  void MarkLoaded();
+
+  int _buildIndex = -1;
+  bool _loaded = false;
+  std::vector<std::unique_ptr<SceneObject>> _roots;
+};
+
+}  // namespace Engine

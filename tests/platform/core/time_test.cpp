@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/time.h"
+#include "support/runtime_fixture.h"
+
+using namespace Engine;
+
+namespace {
+
+struct StepCounter final : Component {
+  int steps = 0;
+  float deltaInStep = 0.0f;
+  void FixedUpdate() override {
+    ++steps;
+    deltaInStep = Time::DeltaTime();
+  }
+};
+
+struct AccumulatorCase {
+  float timeScale;
+  float fixedStep;
+  double realFrame;
+  int frames;
+  int expectedSteps;
+};
+
+class FixedSteps : public ::testing::TestWithParam<AccumulatorCase> {};
+
+TEST_P(FixedSteps, AccumulateOnScaledTime) {
+  const AccumulatorCase& c = GetParam();
+  Runtime runtime;
+  Scene& scene = runtime.Scenes().CreateScene("Test");
+  auto& counter = scene.CreateObject("Counter").AddComponent<StepCounter>();
+  Time::SetTimeScale(c.timeScale);
+  Time::SetFixedDeltaTime(c.fixedStep);
+  HeadlessDriver driver(runtime, c.realFrame);
+  driver.RunFrames(c.frames);
+  EXPECT_EQ(counter.steps, c.expectedSteps);
+  if (counter.steps > 0) {
+    EXPECT_FLOAT_EQ(counter.deltaInStep, c.fixedStep);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clock, FixedSteps,
+                         ::testing::Values(
+                             // Slow motion: one 0.006 s step for each 0.02 s real frame, never two or none.
+                             AccumulatorCase{0.3f, 0.006f, 0.02, 500, 500},
+                             AccumulatorCase{1.0f, 0.02f, 1.0 / 60.0, 600, 500},
+                             AccumulatorCase{0.5f, 0.02f, 1.0 / 60.0, 600, 250},
+                             AccumulatorCase{0.0f, 0.02f, 1.0 / 60.0, 100, 0},
+                             // A stalled second-long frame is cut to a third of a second.
+                             AccumulatorCase{1.0f, 0.02f, 1.0, 1, 16}));
+
+TEST(Clock, FrameTimesAndScale) {
+  Runtime runtime;
+  HeadlessDriver driver(runtime);
+  driver.RunFrames(60);
+  EXPECT_NEAR(Time::GameTime(), 1.0, 1e-9);
+  EXPECT_EQ(Time::FrameCount(), 60);
+  Time::SetTimeScale(0.25f);
+  driver.RunFrames(60);
+  EXPECT_NEAR(Time::GameTime(), 1.25, 1e-6);
+  EXPECT_NEAR(Time::UnscaledTime(), 2.0, 1e-9);
+  EXPECT_NEAR(Time::DeltaTime(), 0.25f / 60.0f, 1e-7);
+  EXPECT_NEAR(Time::UnscaledDeltaTime(), 1.0f / 60.0f, 1e-7);
+  Time::SetTimeScale(-2.0f);
+  EXPECT_EQ(Time::TimeScale(), 0.0f);
+  LogCapture capture;
+  Time::SetFixedDeltaTime(0.0f);
+  EXPECT_FLOAT_EQ(Time::FixedDeltaTime(), 0.02f);
+  EXPECT_EQ(capture.Lines().size(), 1u);
+}
+
+TEST(Clock, RunUntilStopsWhenTheConditionHolds) {
+  Runtime runtime;
+  HeadlessDriver driver(runtime);
+  EXPECT_TRUE(driver.RunUntil([] { return Time::FrameCount() == 10; }, 100));
+  EXPECT_EQ(Time::FrameCount(), 10);
+  EXPECT_FALSE(driver.RunUntil([] { return false; }, 5));
+  EXPECT_EQ(Time::FrameCount(), 15);
+  driver.RunForGameTime(0.5);
+  EXPECT_EQ(Time::FrameCount(), 45);
+}
+
+}  // namespace
