@@ -6,6 +6,9 @@
 
 namespace Engine {
 
+class SceneObject;
+class CompositeDisposable;
+
 // Something that can be ended once: a subscription, a timer, a registration.
 class IDisposable {
 public:
@@ -30,6 +33,11 @@ public:
   }
   bool IsDisposed() const { return !_target || _target->IsDisposed(); }
   explicit operator bool() const { return _target != nullptr; }
+
+  // Ties this handle to a scene object's lifetime: disposed when the object is destroyed.
+  const Disposable& AddTo(SceneObject& owner) const;
+  // Puts this handle into a composite: disposed with it.
+  const Disposable& AddTo(CompositeDisposable& composite) const;
 
 private:
   std::shared_ptr<IDisposable> _target;

@@ -7,6 +7,16 @@
 
 namespace Engine {
 
+const Disposable& Disposable::AddTo(SceneObject& owner) const {
+  owner.BindToLifetime(*this);
+  return *this;
+}
+
+const Disposable& Disposable::AddTo(CompositeDisposable& composite) const {
+  composite.Add(*this);
+  return *this;
+}
+
 SceneObject::SceneObject(std::string name) : Object(std::move(name)) { _transform._owner = this; }
 
 SceneObject::~SceneObject() {
