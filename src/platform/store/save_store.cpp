@@ -1,0 +1,445 @@
+#include "platform/store/save_store.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <new>
+#include <system_error>
+
+#include "platform/core/log.h"
+
+namespace Engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Long enough to wait out the save tool's single write, short enough not to freeze a frame for good.
+constexpr int kBusyTimeoutMs = 2000;
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value INTEGER NOT NULL)";
+
+// SQLite's side files, moved together with a corrupt save so the copy stays openable and a stale
+// journal can never be replayed into the fresh file.
+constexpr std::array<const char*, 3> kSideFiles = {"-wal", "-shm", "-journal"};
+
+enum class OpenStatus { Ok, Corrupt, Failed };
+
+OpenStatus Classify(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB ? OpenStatus::Corrupt
+                                                               : OpenStatus::Failed;
+}
+
+// Runs a fixed query, calling `row` for each result row. Returns SQLITE_DONE or the error.
+int ForEachRow(sqlite3* db, const char* sql, const std::function<void(sqlite3_stmt*)>& row) {
+  sqlite3_stmt* statement = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    if (row) row(statement);
+  }
+  sqlite3_finalize(statement);
+  return rc;
+}
+
+std::string ColumnText(sqlite3_stmt* statement, int column) {
+  const unsigned char* text = sqlite3_column_text(statement, column);
+  if (!text) return {};
+  return std::string(reinterpret_cast<const char*>(text),
+                     static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && sqlite3_strnicmp(a.data(), b.data(), static_cast<int>(a.size())) == 0;
+}
+
+std::string ErrorText(sqlite3* db, int rc) {
+  return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+}
+
+// Decides whether an open connection holds a save we can use. Reads only.
+OpenStatus Validate(sqlite3* db, std::string& reason) {
+  // quick_check walks every page, so damage anywhere in the file is found now, not on a later read.
+  std::string verdict;
+  int rc = ForEachRow(db, "PRAGMA quick_check", [&](sqlite3_stmt* s) {
+    if (verdict.empty()) verdict = ColumnText(s, 0);
+  });
+  if (rc != SQLITE_DONE) {
+    reason = ErrorText(db, rc);
+    return Classify(rc);
+  }
+  if (verdict != "ok") {
+    reason = "integrity check failed: " + verdict;
+    return OpenStatus::Corrupt;
+  }
+
+  std::string kvType;
+  int objects = 0;
+  rc = ForEachRow(db, "SELECT type, name FROM sqlite_master", [&](sqlite3_stmt* s) {
+    ++objects;
+    if (EqualsNoCase(ColumnText(s, 1), "kv")) kvType = ColumnText(s, 0);
+  });
+  if (rc != SQLITE_DONE) {
+    reason = ErrorText(db, rc);
+    return Classify(rc);
+  }
+  if (kvType.empty()) {
+    if (objects == 0) return OpenStatus::Ok;  // a new or empty file
+    reason = "it holds other tables but no kv table";
+    return OpenStatus::Corrupt;
+  }
+
+  const char* wrongShape = "its kv table is not (key TEXT PRIMARY KEY, value INTEGER NOT NULL)";
+  if (kvType != "table") {
+    reason = wrongShape;
+    return OpenStatus::Corrupt;
+  }
+  // Columns: cid, name, type, notnull, dflt_value, pk.
+  int columns = 0;
+  bool keyOk = false;
+  bool valueOk = false;
+  rc = ForEachRow(db, "PRAGMA table_info(kv)", [&](sqlite3_stmt* s) {
+    ++columns;
+    const std::string name = ColumnText(s, 1);
+    const std::string type = ColumnText(s, 2);
+    const bool notNull = sqlite3_column_int(s, 3) != 0;
+    const int pk = sqlite3_column_int(s, 5);
+    if (EqualsNoCase(name, "key")) keyOk = EqualsNoCase(type, "TEXT") && pk == 1;
+    if (EqualsNoCase(name, "value")) valueOk = EqualsNoCase(type, "INTEGER") && notNull && pk == 0;
+  });
+  if (rc != SQLITE_DONE) {
+    reason = ErrorText(db, rc);
+    return Classify(rc);
+  }
+  if (columns != 2 || !keyOk || !valueOk) {
+    reason = wrongShape;
+    return OpenStatus::Corrupt;
+  }
+  return OpenStatus::Ok;
+}
+
+bool Execute(sqlite3* db, const char* sql, std::string& reason) {
+  const int rc = ForEachRow(db, sql, nullptr);
+  if (rc == SQLITE_DONE) return true;
+  reason = ErrorText(db, rc);
+  return false;
+}
+
+// Opens, checks and configures the save file. On Ok `db` is ready for use; otherwise it is closed.
+OpenStatus OpenFile(const std::string& path, sqlite3*& db, std::string& reason) {
+  db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  auto fail = [&](OpenStatus status) {
+    sqlite3_close(db);
+    db = nullptr;
+    return status;
+  };
+  if (rc != SQLITE_OK) {
+    reason = ErrorText(db, rc);
+    return fail(OpenStatus::Failed);
+  }
+  // Until the file has passed the checks, closing must not fold its WAL into it.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+
+  // SQLite quietly opens a write-protected file read-only; saving would then fail on every write.
+  if (sqlite3_db_readonly(db, "main") == 1) {
+    reason = "the file is read-only";
+    return fail(OpenStatus::Failed);
+  }
+  const OpenStatus status = Validate(db, reason);
+  if (status != OpenStatus::Ok) return fail(status);
+
+  std::string mode;
+  rc = ForEachRow(db, "PRAGMA journal_mode=WAL", [&](sqlite3_stmt* s) { mode = ColumnText(s, 0); });
+  if (rc != SQLITE_DONE) {
+    reason = ErrorText(db, rc);
+    return fail(Classify(rc));
+  }
+  if (mode != "wal") {
+    // Still durable with synchronous FULL, just slower and not readable while a write runs.
+    Diagnostics::Warning("save file " + path + ": the file system does not support WAL; using " +
+                         mode + " journal");
+  }
+  if (!Execute(db, "PRAGMA synchronous=FULL", reason) || !Execute(db, kCreateTable, reason)) {
+    return fail(OpenStatus::Failed);
+  }
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+  return OpenStatus::Ok;
+}
+
+bool Exists(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
+std::string UtcStamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+  return text;
+}
+
+std::string ChooseAsidePath(const std::string& path) {
+  const std::string base = path + ".corrupt-" + UtcStamp();
+  for (int n = 1;; ++n) {
+    std::string candidate = n == 1 ? base : base + "-" + std::to_string(n);
+    bool taken = Exists(candidate);
+    for (const char* side : kSideFiles) taken = taken || Exists(candidate + side);
+    if (!taken) return candidate;
+  }
+}
+
+bool MoveAside(const std::string& path, const std::string& aside, std::string& reason) {
+  std::error_code ec;
+  fs::rename(path, aside, ec);
+  if (ec) {
+    reason = "could not rename it to " + aside + ": " + ec.message();
+    return false;
+  }
+  for (const char* side : kSideFiles) {
+    if (!Exists(path + side)) continue;
+    fs::rename(path + side, aside + side, ec);
+    if (ec) {
+      reason = "moved it to " + aside + " but could not move " + path + side + ": " + ec.message();
+      return false;
+    }
+  }
+  return true;
+}
+
+// Resets a statement and drops its bindings when a call ends, however it ends.
+class StatementUse {
+public:
+  explicit StatementUse(sqlite3_stmt* statement) : _statement(statement) {}
+  ~StatementUse() {
+    sqlite3_reset(_statement);
+    sqlite3_clear_bindings(_statement);
+  }
+  StatementUse(const StatementUse&) = delete;
+  StatementUse& operator=(const StatementUse&) = delete;
+
+private:
+  sqlite3_stmt* _statement;
+};
+
+int BindKey(sqlite3_stmt* statement, std::string_view key) {
+  // A null pointer would bind SQL NULL, so an empty view still binds "".
+  const char* text = key.data() ? key.data() : "";
+  return sqlite3_bind_text64(statement, 1, text, key.size(), SQLITE_STATIC, SQLITE_UTF8);
+}
+
+int Saturate(sqlite3_int64 value) {
+  return static_cast<int>(std::clamp<sqlite3_int64>(value, INT_MIN, INT_MAX));
+}
+
+std::string Quoted(std::string_view key) {
+  std::string text = "'";
+  text += key;
+  text += "'";
+  return text;
+}
+
+}  // namespace
+
+SaveStore::SaveStore(std::string path, sqlite3* db, Statements statements, bool persistent,
+                     bool openFailed)
+    : _path(std::move(path)),
+      _db(db),
+      _statements(statements),
+      _persistent(persistent),
+      _openFailed(openFailed) {}
+
+SaveStore::~SaveStore() {
+  for (sqlite3_stmt* statement : {_statements.list, _statements.set,
+                                  _statements.remove, _statements.removeAll}) {
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(_db);
+}
+
+std::unique_ptr<SaveStore> SaveStore::Open(const std::string& path) {
+  std::string reason;
+  auto unusable = [&](const std::string& what) {
+    Diagnostics::Error(what + "; the game goes on but progress is not saved this session");
+    return InMemory(path, true);
+  };
+  if (path.empty()) return unusable("no save location (set HOME or CARDDUEL_SAVE, or pass --save)");
+
+  const fs::path folder = fs::path(path).parent_path();
+  if (!folder.empty()) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+      return unusable("could not create the folder " + folder.string() + " for save file " + path +
+                      ": " + ec.message());
+    }
+  }
+
+  auto adopt = [&](sqlite3* db) -> std::unique_ptr<SaveStore> {
+    Statements statements;
+    if (!Prepare(db, statements, reason)) {
+      sqlite3_close(db);
+      return nullptr;
+    }
+    auto store = std::unique_ptr<SaveStore>(new SaveStore(path, db, statements, true, false));
+    if (!store->LoadValues(reason)) return nullptr;
+    return store;
+  };
+
+  sqlite3* db = nullptr;
+  const OpenStatus status = OpenFile(path, db, reason);
+  if (status == OpenStatus::Failed) return unusable("could not open save file " + path + ": " + reason);
+  if (status == OpenStatus::Ok) {
+    if (auto store = adopt(db)) return store;
+    return unusable("could not open save file " + path + ": " + reason);
+  }
+
+  const std::string why = reason;
+  const std::string aside = ChooseAsidePath(path);
+  if (!MoveAside(path, aside, reason)) {
+    return unusable("save file " + path + " is unreadable (" + why + ") and " + reason);
+  }
+  if (OpenFile(path, db, reason) == OpenStatus::Ok) {
+    if (auto store = adopt(db)) {
+      Diagnostics::Warning("save file " + path + " is unreadable (" + why + "); moved it to " + aside +
+                           " and started a fresh save");
+      return store;
+    }
+  }
+  return unusable("save file " + path + " was unreadable (" + why + ") and moved to " + aside +
+                  ", but a fresh save could not be started: " + reason);
+}
+
+std::unique_ptr<SaveStore> SaveStore::OpenInMemory() { return InMemory(":memory:", false); }
+
+std::unique_ptr<SaveStore> SaveStore::InMemory(const std::string& path, bool openFailed) {
+  sqlite3* db = nullptr;
+  std::string reason;
+  Statements statements;
+  // Only allocation can make an in-memory database fail.
+  if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
+      !Execute(db, kCreateTable, reason) || !Prepare(db, statements, reason)) {
+    sqlite3_close(db);
+    throw std::bad_alloc();
+  }
+  return std::unique_ptr<SaveStore>(new SaveStore(path, db, statements, false, openFailed));
+}
+
+bool SaveStore::Prepare(sqlite3* db, Statements& statements, std::string& reason) {
+  const std::pair<sqlite3_stmt**, const char*> queries[] = {
+      {&statements.list, "SELECT key, value FROM kv ORDER BY key"},
+      {&statements.set,
+       "INSERT INTO kv(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
+      {&statements.remove, "DELETE FROM kv WHERE key = ?1"},
+      {&statements.removeAll, "DELETE FROM kv RETURNING key, value"},
+  };
+  for (const auto& [slot, sql] : queries) {
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, slot, nullptr) != SQLITE_OK) {
+      reason = sqlite3_errmsg(db);
+      for (const auto& [prepared, unused] : queries) {
+        sqlite3_finalize(*prepared);
+        *prepared = nullptr;
+      }
+      return false;
+    }
+  }
+  return true;
+}
+
+void SaveStore::ReportFailure(std::string_view action) const {
+  std::string message = "save file ";
+  message += _path;
+  message += ": could not ";
+  message += action;
+  message += ": ";
+  message += sqlite3_errmsg(_db);
+  Diagnostics::Error(message);
+  _lastCallFailed = true;
+}
+
+bool SaveStore::LoadValues(std::string& reason) {
+  sqlite3_stmt* statement = _statements.list;
+  StatementUse use(statement);
+  int rc;
+  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    _values[ColumnText(statement, 0)] = Saturate(sqlite3_column_int64(statement, 1));
+  }
+  if (rc == SQLITE_DONE) return true;
+  reason = sqlite3_errmsg(_db);
+  return false;
+}
+
+int SaveStore::GetInt(std::string_view key, int defaultValue) const {
+  auto it = _values.find(key);
+  return it == _values.end() ? defaultValue : it->second;
+}
+
+bool SaveStore::HasKey(std::string_view key) const { return _values.find(key) != _values.end(); }
+
+std::vector<SaveStore::Entry> SaveStore::Entries() const { return {_values.begin(), _values.end()}; }
+
+bool SaveStore::SetInt(std::string_view key, int value) {
+  _lastCallFailed = false;
+  sqlite3_stmt* statement = _statements.set;
+  StatementUse use(statement);
+  int rc = BindKey(statement, key);
+  if (rc == SQLITE_OK) rc = sqlite3_bind_int(statement, 2, value);
+  if (rc == SQLITE_OK) rc = sqlite3_step(statement);
+  if (rc == SQLITE_DONE) {
+    auto it = _values.find(key);
+    if (it == _values.end()) {
+      _values.emplace(std::string(key), value);
+    } else {
+      it->second = value;
+    }
+    return true;
+  }
+  ReportFailure("save " + Quoted(key));
+  return false;
+}
+
+bool SaveStore::DeleteKey(std::string_view key) {
+  _lastCallFailed = false;
+  sqlite3_stmt* statement = _statements.remove;
+  StatementUse use(statement);
+  int rc = BindKey(statement, key);
+  if (rc == SQLITE_OK) rc = sqlite3_step(statement);
+  if (rc == SQLITE_DONE) {
+    auto it = _values.find(key);
+    if (it != _values.end()) _values.erase(it);
+    return sqlite3_changes(_db) > 0;
+  }
+  ReportFailure("delete " + Quoted(key));
+  return false;
+}
+
+std::vector<SaveStore::Entry> SaveStore::DeleteAll() {
+  _lastCallFailed = false;
+  sqlite3_stmt* statement = _statements.removeAll;
+  StatementUse use(statement);
+  std::vector<Entry> removed;
+  int rc;
+  // The rows come back before the statement commits; only DONE means they are gone.
+  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    removed.emplace_back(ColumnText(statement, 0), Saturate(sqlite3_column_int64(statement, 1)));
+  }
+  if (rc != SQLITE_DONE) {
+    ReportFailure("delete every key");
+    return {};
+  }
+  std::sort(removed.begin(), removed.end());
+  _values.clear();
+  return removed;
+}
+
+}  // namespace Engine

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace Engine {
+
+// The player's save data: whole numbers by string key, kept in one SQLite file.
+//
+// Every SetInt, DeleteKey and DeleteAll is its own committed transaction (WAL journal,
+// synchronous FULL), so a crash or a kill never loses a write that already returned true.
+// Reads come from a copy of the values taken at open and kept in step with every write: a read
+// of the file costs a file lock per call, too much for lookups in a frame. So changes another
+// process (the save tool) makes while a store is open are not seen by that store.
+// Used from the main thread only.
+class SaveStore {
+public:
+  using Entry = std::pair<std::string, int>;
+
+  // Opens or creates the save file, creating its folder when needed. Never returns null.
+  //
+  // A file that is not a readable save (not a database, truncated, or without a proper kv table)
+  // is renamed aside to "<name>.corrupt-<UTC time>" with its side files, one warning names both
+  // paths, and a fresh save starts at `path`. When the file cannot be used at all (folder cannot
+  // be created, file not writable, locked too long) an error is written and the store lives in
+  // memory for this run: play continues, nothing is saved, and OpenFailed() says so.
+  static std::unique_ptr<SaveStore> Open(const std::string& path);
+
+  // A store that lives in memory only; Path() is ":memory:".
+  static std::unique_ptr<SaveStore> OpenInMemory();
+
+  ~SaveStore();
+  SaveStore(const SaveStore&) = delete;
+  SaveStore& operator=(const SaveStore&) = delete;
+
+  // A stored value outside int range (edited by hand) reads as INT_MIN or INT_MAX.
+  int GetInt(std::string_view key, int defaultValue = 0) const;
+  bool HasKey(std::string_view key) const;
+  // Sorted by key (byte order).
+  std::vector<Entry> Entries() const;
+
+  // False, with a diagnostic, when the write did not commit.
+  bool SetInt(std::string_view key, int value);
+  // True when a key was removed; false when it was absent or the delete failed (diagnostic).
+  bool DeleteKey(std::string_view key);
+  // Removes every key in one transaction and returns what was removed, sorted by key. Empty
+  // when the delete failed (diagnostic); then nothing was removed.
+  std::vector<Entry> DeleteAll();
+
+  // The file asked for (also when Open fell back to memory), or ":memory:".
+  const std::string& Path() const { return _path; }
+  // Whether writes reach a file.
+  bool IsPersistent() const { return _persistent; }
+  // Whether Open could not use its file and fell back to memory.
+  bool OpenFailed() const { return _openFailed; }
+  // Whether the latest write hit an SQLite error (already reported as a diagnostic). Tells an
+  // empty result of DeleteAll from a failed one.
+  bool LastCallFailed() const { return _lastCallFailed; }
+
+private:
+  struct Statements {
+    sqlite3_stmt* list = nullptr;
+    sqlite3_stmt* set = nullptr;
+    sqlite3_stmt* remove = nullptr;
+    sqlite3_stmt* removeAll = nullptr;
+  };
+
+  SaveStore(std::string path, sqlite3* db, Statements statements, bool persistent, bool openFailed);
+  static std::unique_ptr<SaveStore> InMemory(const std::string& path, bool openFailed);
+  // Prepares every query once; on failure finalizes what was prepared and gives the reason.
+  static bool Prepare(sqlite3* db, Statements& statements, std::string& reason);
+
+  void ReportFailure(std::string_view action) const;
+  // Fills the copy of the values; false when the file could not be read.
+  bool LoadValues(std::string& reason);
+
+  std::string _path;
+  sqlite3* _db = nullptr;
+  Statements _statements;
+  std::map<std::string, int, std::less<>> _values;
+  bool _persistent = false;
+  bool _openFailed = false;
+  mutable bool _lastCallFailed = false;
+};
+
+}  // namespace Engine
