@@ -273,6 +273,35 @@ TEST_F(Tweens, CompletionCallbacksMayKillAnyTween) {
   EXPECT_EQ(TweenManager::Current().ActiveCount(), 0u);
 }
 
+TEST_F(Tweens, RestartedInAStepMoveFromTheNextOne) {
+  Holder& other = scene.CreateObject("Other").AddComponent<Holder>();
+  Tween first = ValueTo(10.0f, 1.0f).SetKeepAlive();
+  Tween second = ValueTo(other, 10.0f, 0.5f).SetKeepAlive();
+  first.OnComplete([&] { second.Restart(); });
+  Frames(60);
+  // Restarted before its turn in that same step: it waits, still showing its end.
+  EXPECT_EQ(other.value, 10.0f);
+  Frames(15);
+  EXPECT_NEAR(other.value, 5.0f, 1e-4f);
+}
+
+TEST_F(Tweens, SettersMayKillTheirOwnTween) {
+  // The setter's state is big enough to live on the heap; killing must not free it mid-call.
+  Tween tween;
+  const std::string label(64, 'x');
+  tween = Tween::To(
+      holder, [] { return 0.0f; },
+      [this, &tween, label](float v) {
+        if (v > 0.5f) tween.Kill();
+        holder.value = v + static_cast<float>(label.size());
+      },
+      1.0f, 1.0f);
+  Frames(60);
+  EXPECT_FALSE(tween.IsActive());
+  EXPECT_GT(holder.value, 64.5f);
+  EXPECT_LT(holder.value, 65.0f);
+}
+
 TEST_F(Tweens, EndlessRiseAndFallCycleReusesItsTweens) {
   // A rise kept for restarts and a fresh fall per cycle, each restarting the other when done.
   int cycles = 0;
