@@ -69,42 +69,71 @@ float EvaluateEase(Ease ease, float t) {
   if (!(t > 0.0f)) return 0.0f;  // also NaN
   if (t >= 1.0f) return 1.0f;
   switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::InSine: return 1.0f - std::cos(t * Pi / 2.0f);
-    case Ease::OutSine: return std::sin(t * Pi / 2.0f);
-    case Ease::InOutSine: return 0.5f * (1.0f - std::cos(t * Pi));
-    case Ease::InQuad: return t * t;
+    case Ease::Linear:
+      return t;
+    case Ease::InSine:
+      return 1.0f - std::cos(t * Pi / 2.0f);
+    case Ease::OutSine:
+      return std::sin(t * Pi / 2.0f);
+    case Ease::InOutSine:
+      return 0.5f * (1.0f - std::cos(t * Pi));
+    case Ease::InQuad:
+      return t * t;
     case Ease::Unset:
-    case Ease::OutQuad: return 1.0f - Power(1.0f - t, 2);
-    case Ease::InOutQuad: return InOut(t, [](float u) { return Power(u, 2); });
-    case Ease::InCubic: return Power(t, 3);
-    case Ease::OutCubic: return 1.0f - Power(1.0f - t, 3);
-    case Ease::InOutCubic: return InOut(t, [](float u) { return Power(u, 3); });
-    case Ease::InQuart: return Power(t, 4);
-    case Ease::OutQuart: return 1.0f - Power(1.0f - t, 4);
-    case Ease::InOutQuart: return InOut(t, [](float u) { return Power(u, 4); });
-    case Ease::InQuint: return Power(t, 5);
-    case Ease::OutQuint: return 1.0f - Power(1.0f - t, 5);
-    case Ease::InOutQuint: return InOut(t, [](float u) { return Power(u, 5); });
-    case Ease::InExpo: return std::exp2(10.0f * (t - 1.0f));
-    case Ease::OutExpo: return 1.0f - std::exp2(-10.0f * t);
-    case Ease::InOutExpo: return InOut(t, [](float u) { return std::exp2(10.0f * (u - 1.0f)); });
-    case Ease::InCirc: return 1.0f - std::sqrt(1.0f - t * t);
-    case Ease::OutCirc: return std::sqrt(1.0f - Power(t - 1.0f, 2));
-    case Ease::InOutCirc: return InOut(t, [](float u) { return 1.0f - std::sqrt(1.0f - u * u); });
-    case Ease::InElastic: return InElastic(t);
-    case Ease::OutElastic: return OutElastic(t);
-    case Ease::InOutElastic: return InOutElastic(t);
-    case Ease::InBack: return t * t * ((BackOvershoot + 1.0f) * t - BackOvershoot);
+    case Ease::OutQuad:
+      return 1.0f - Power(1.0f - t, 2);
+    case Ease::InOutQuad:
+      return InOut(t, [](float u) { return Power(u, 2); });
+    case Ease::InCubic:
+      return Power(t, 3);
+    case Ease::OutCubic:
+      return 1.0f - Power(1.0f - t, 3);
+    case Ease::InOutCubic:
+      return InOut(t, [](float u) { return Power(u, 3); });
+    case Ease::InQuart:
+      return Power(t, 4);
+    case Ease::OutQuart:
+      return 1.0f - Power(1.0f - t, 4);
+    case Ease::InOutQuart:
+      return InOut(t, [](float u) { return Power(u, 4); });
+    case Ease::InQuint:
+      return Power(t, 5);
+    case Ease::OutQuint:
+      return 1.0f - Power(1.0f - t, 5);
+    case Ease::InOutQuint:
+      return InOut(t, [](float u) { return Power(u, 5); });
+    case Ease::InExpo:
+      return std::exp2(10.0f * (t - 1.0f));
+    case Ease::OutExpo:
+      return 1.0f - std::exp2(-10.0f * t);
+    case Ease::InOutExpo:
+      return InOut(t, [](float u) { return std::exp2(10.0f * (u - 1.0f)); });
+    case Ease::InCirc:
+      return 1.0f - std::sqrt(1.0f - t * t);
+    case Ease::OutCirc:
+      return std::sqrt(1.0f - Power(t - 1.0f, 2));
+    case Ease::InOutCirc:
+      return InOut(t, [](float u) { return 1.0f - std::sqrt(1.0f - u * u); });
+    case Ease::InElastic:
+      return InElastic(t);
+    case Ease::OutElastic:
+      return OutElastic(t);
+    case Ease::InOutElastic:
+      return InOutElastic(t);
+    case Ease::InBack:
+      return t * t * ((BackOvershoot + 1.0f) * t - BackOvershoot);
     case Ease::OutBack: {
       const float u = t - 1.0f;
       return u * u * ((BackOvershoot + 1.0f) * u + BackOvershoot) + 1.0f;
     }
     case Ease::InOutBack:
       return InOut(t, [](float u) { return u * u * ((BackInOutOvershoot + 1.0f) * u - BackInOutOvershoot); });
-    case Ease::InBounce: return InBounce(t);
-    case Ease::OutBounce: return OutBounce(t);
-    case Ease::InOutBounce: return InOut(t, InBounce);
+    case Ease::InBounce:
+      return InBounce(t);
+    case Ease::OutBounce:
+      return OutBounce(t);
+    case Ease::InOutBounce:
+      return InOut(t, InBounce);
   }
   return EvaluateEase(DefaultEase, t);
 }

@@ -71,9 +71,7 @@ TweenSlot* TweenManager::Resolve(Tween handle) {
   return slot.generation == handle._generation ? &slot : nullptr;
 }
 
-const TweenSlot* TweenManager::Resolve(Tween handle) const {
-  return const_cast<TweenManager*>(this)->Resolve(handle);
-}
+const TweenSlot* TweenManager::Resolve(Tween handle) const { return const_cast<TweenManager*>(this)->Resolve(handle); }
 
 void TweenManager::Kill(Tween handle) {
   if (TweenSlot* slot = Resolve(handle)) Release(*slot);
@@ -164,17 +162,27 @@ void TweenManager::Advance(TweenSlot& slot, double deltaSeconds) {
 void TweenManager::ReadStart(TweenSlot& slot) {
   Transform* transform = slot.transform;
   switch (slot.property) {
-    case TweenProperty::Float: slot.start.x = slot.getFloat(); break;
-    case TweenProperty::Vector: slot.start = slot.getVector(); break;
-    case TweenProperty::WorldAxis: slot.start.x = transform->Position()[slot.axis]; break;
-    case TweenProperty::LocalScale: slot.start = transform->LocalScale(); break;
+    case TweenProperty::Float:
+      slot.start.x = slot.getFloat();
+      break;
+    case TweenProperty::Vector:
+      slot.start = slot.getVector();
+      break;
+    case TweenProperty::WorldAxis:
+      slot.start.x = transform->Position()[slot.axis];
+      break;
+    case TweenProperty::LocalScale:
+      slot.start = transform->LocalScale();
+      break;
     case TweenProperty::LocalRotation: {
       slot.startRotation = transform->LocalRotation();
       const Vector3 euler = slot.relative ? ToEuler(slot.startRotation) + slot.given : slot.given;
       slot.endRotation = FromEuler(euler);
       return;
     }
-    case TweenProperty::LocalEulerAngles: slot.start = ToEuler(transform->LocalRotation()); break;
+    case TweenProperty::LocalEulerAngles:
+      slot.start = ToEuler(transform->LocalRotation());
+      break;
   }
   slot.end = slot.relative ? slot.start + slot.given : slot.given;
 }
@@ -182,8 +190,12 @@ void TweenManager::ReadStart(TweenSlot& slot) {
 void TweenManager::Apply(TweenSlot& slot, float eased) {
   Transform* transform = slot.transform;
   switch (slot.property) {
-    case TweenProperty::Float: slot.setFloat(std::lerp(slot.start.x, slot.end.x, eased)); break;
-    case TweenProperty::Vector: slot.setVector(glm::mix(slot.start, slot.end, eased)); break;
+    case TweenProperty::Float:
+      slot.setFloat(std::lerp(slot.start.x, slot.end.x, eased));
+      break;
+    case TweenProperty::Vector:
+      slot.setVector(glm::mix(slot.start, slot.end, eased));
+      break;
     case TweenProperty::WorldAxis: {
       // Only this axis: the others may be moved by something else meanwhile.
       Vector3 position = transform->Position();
@@ -191,14 +203,21 @@ void TweenManager::Apply(TweenSlot& slot, float eased) {
       transform->SetPosition(position);
       break;
     }
-    case TweenProperty::LocalScale: transform->SetLocalScale(glm::mix(slot.start, slot.end, eased)); break;
+    case TweenProperty::LocalScale:
+      transform->SetLocalScale(glm::mix(slot.start, slot.end, eased));
+      break;
     case TweenProperty::LocalRotation:
       // Exact ends; in between (and past them, for overshooting eases) the shortest arc.
-      if (eased == 0.0f) transform->SetLocalRotation(slot.startRotation);
-      else if (eased == 1.0f) transform->SetLocalRotation(slot.endRotation);
-      else transform->SetLocalRotation(glm::slerp(slot.startRotation, slot.endRotation, eased));
+      if (eased == 0.0f)
+        transform->SetLocalRotation(slot.startRotation);
+      else if (eased == 1.0f)
+        transform->SetLocalRotation(slot.endRotation);
+      else
+        transform->SetLocalRotation(glm::slerp(slot.startRotation, slot.endRotation, eased));
       break;
-    case TweenProperty::LocalEulerAngles: transform->SetLocalEulerAngles(glm::mix(slot.start, slot.end, eased)); break;
+    case TweenProperty::LocalEulerAngles:
+      transform->SetLocalEulerAngles(glm::mix(slot.start, slot.end, eased));
+      break;
   }
 }
 

@@ -15,8 +15,8 @@ namespace Engine {
 class Transform;
 
 enum class TweenPhase : std::uint8_t {
-  Free,      // recycled; waiting to be handed out again
-  Waiting,   // made; starts in its first step
+  Free,     // recycled; waiting to be handed out again
+  Waiting,  // made; starts in its first step
   Playing,
   Complete,  // kept alive after completing
 };
@@ -24,12 +24,12 @@ enum class TweenPhase : std::uint8_t {
 // What a tween drives. The transform properties are built in so the common tweens need no
 // callable objects; anything else goes through a getter and a setter.
 enum class TweenProperty : std::uint8_t {
-  Float,               // getFloat / setFloat
-  Vector,              // getVector / setVector
-  WorldAxis,           // one axis of transform's world position
+  Float,      // getFloat / setFloat
+  Vector,     // getVector / setVector
+  WorldAxis,  // one axis of transform's world position
   LocalScale,
-  LocalRotation,       // shortest arc between two rotations
-  LocalEulerAngles,    // Euler angles interpolated one by one, so whole turns count
+  LocalRotation,     // shortest arc between two rotations
+  LocalEulerAngles,  // Euler angles interpolated one by one, so whole turns count
 };
 
 // One tween's state, stored by the manager and reused once the tween is recycled. Factories fill
@@ -43,7 +43,7 @@ struct TweenSlot {
   LoopType loopType = LoopType::Restart;
   bool relative = false;
   bool keepAlive = false;
-  int axis = 0;  // for WorldAxis: 0, 1 or 2
+  int axis = 0;   // for WorldAxis: 0, 1 or 2
   int loops = 1;  // negative: forever
   int loopsDone = 0;
   float duration = 0.0f;
@@ -52,8 +52,8 @@ struct TweenSlot {
 
   Ref<Object> target;
   Transform* transform = nullptr;  // for the transform properties; target is its liveness
-  Vector3 given{0.0f};  // the end, or the offset in relative mode, as passed at creation
-  Vector3 start{0.0f};  // floats use x
+  Vector3 given{0.0f};             // the end, or the offset in relative mode, as passed at creation
+  Vector3 start{0.0f};             // floats use x
   Vector3 end{0.0f};
   Quaternion startRotation = IdentityRotation();
   Quaternion endRotation = IdentityRotation();

@@ -1,6 +1,7 @@
+#include "platform/tween/transform_tweens.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/tween/transform_tweens.h"
 #include "platform/tween/tween_manager.h"
 #include "support/runtime_fixture.h"
 
@@ -105,9 +106,7 @@ TEST_F(TransformTweens, UniformScalePunchReturnsToTheTemplateScale) {
   // A pop: grow to 1 and shrink back over two yoyo legs of 0.7 s.
   transform.SetLocalScale({0.2f, 0.4f, 0.6f});
   bool done = false;
-  ScaleTo(transform, 1.0f, 0.7f).SetLoops(2, LoopType::Yoyo).SetEase(Ease::InOutQuart).OnComplete([&] {
-    done = true;
-  });
+  ScaleTo(transform, 1.0f, 0.7f).SetLoops(2, LoopType::Yoyo).SetEase(Ease::InOutQuart).OnComplete([&] { done = true; });
   Frames(42);
   ExpectNear(transform.LocalScale(), Vector3(1.0f), 1e-3f);
   Frames(41);

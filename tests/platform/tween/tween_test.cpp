@@ -1,12 +1,13 @@
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
+#include "platform/tween/tween.h"
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "platform/core/time.h"
-#include "platform/tween/tween.h"
 #include "platform/tween/tween_manager.h"
 #include "support/runtime_fixture.h"
 
@@ -61,7 +62,8 @@ TEST_F(Tweens, RelativeEndIsAddedToTheStartValueOfTheFirstStep) {
 
 TEST_F(Tweens, UseQuadraticEaseOutByDefault) {
   holder.value = 0.0f;
-  Tween::To(holder, [this] { return holder.value; }, [this](float v) { holder.value = v; }, 10.0f, 1.0f);
+  Tween::To(
+      holder, [this] { return holder.value; }, [this](float v) { holder.value = v; }, 10.0f, 1.0f);
   Frames(30);
   EXPECT_NEAR(holder.value, 7.5f, 1e-4f);
 }
@@ -139,8 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
         LoopCase{"YoyoTwiceEndsAtTheStart", 2, LoopType::Yoyo, Ease::Linear, {{30, 5}, {60, 10}, {90, 5}}, 120, 0},
         LoopCase{"YoyoOnceStaysAtTheEnd", 1, LoopType::Yoyo, Ease::Linear, {{30, 5}}, 60, 10},
         LoopCase{"YoyoThriceEndsAtTheEnd", 3, LoopType::Yoyo, Ease::Linear, {{90, 5}, {150, 5}}, 180, 10},
-        LoopCase{"RestartJumpsBackToTheStart", 2, LoopType::Restart, Ease::Linear, {{30, 5}, {60, 0}, {90, 5}},
-                 120, 10},
+        LoopCase{
+            "RestartJumpsBackToTheStart", 2, LoopType::Restart, Ease::Linear, {{30, 5}, {60, 0}, {90, 5}}, 120, 10},
         // The way back is the way out played backwards: a quarter into it the value is where
         // the way out was at three quarters.
         LoopCase{"YoyoReversesTheEase", 2, LoopType::Yoyo, Ease::OutQuad, {{15, 4.375f}, {75, 9.375f}}, 120, 0},
@@ -230,7 +232,8 @@ TEST_F(Tweens, RecycleFinishedTweensAndIgnoreStaleHandles) {
 TEST_F(Tweens, StepInTheOrderTheyWereMade) {
   std::vector<std::string> order;
   auto make = [&](const char* name) {
-    return Tween::To(holder, [] { return 0.0f; }, [&order, name](float) { order.push_back(name); }, 1.0f, 1.0f);
+    return Tween::To(
+        holder, [] { return 0.0f; }, [&order, name](float) { order.push_back(name); }, 1.0f, 1.0f);
   };
   Tween a = make("a");
   make("b");
@@ -329,7 +332,8 @@ TEST(TweenRuntimes, EachRuntimeHasItsOwnTweens) {
     Runtime runtime;
     SceneObject& object = runtime.Scenes().CreateScene("First").CreateObject("Holder");
     Holder& first = object.AddComponent<Holder>();
-    old = Tween::To(first, [] { return 0.0f; }, [&first](float v) { first.value = v; }, 1.0f, 1.0f)
+    old = Tween::To(
+              first, [] { return 0.0f; }, [&first](float v) { first.value = v; }, 1.0f, 1.0f)
               .OnComplete([] {})
               .SetKeepAlive();
     runtime.Frame(1.0);
@@ -339,7 +343,8 @@ TEST(TweenRuntimes, EachRuntimeHasItsOwnTweens) {
 
   Runtime runtime;
   Holder& second = runtime.Scenes().CreateScene("Second").CreateObject("Holder").AddComponent<Holder>();
-  Tween fresh = Tween::To(second, [] { return 0.0f; }, [&second](float v) { second.value = v; }, 1.0f, 1.0f);
+  Tween fresh = Tween::To(
+      second, [] { return 0.0f; }, [&second](float v) { second.value = v; }, 1.0f, 1.0f);
   ASSERT_EQ(fresh.Index(), old.Index());
   old.Kill();
   EXPECT_TRUE(fresh.IsPlaying());
