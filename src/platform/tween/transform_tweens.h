@@ -10,7 +10,9 @@ class Transform;
 // How a rotation tween gets from its start to its end.
 enum class RotateMode : std::uint8_t {
   Shortest,  // the shortest arc between the two rotations; whole turns are lost
-  Euler,     // each Euler angle on its own, literally: (0, 360, 0) is one whole turn
+  // Each Euler angle on its own, literally, from the start's angles read in [0, 360): a relative
+  // (0, 360, 0) is one whole turn, and from a yaw of 350 a yaw of 10 is 340 degrees back.
+  Euler,
 };
 
 // Tweens of a transform, killed silently once its scene object is destroyed. The transform is
