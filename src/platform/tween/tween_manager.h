@@ -1,0 +1,126 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+#include "platform/tween/ease.h"
+#include "platform/tween/tween.h"
+
+namespace Engine {
+
+class Transform;
+
+enum class TweenPhase : std::uint8_t {
+  Free,     // recycled; waiting to be handed out again
+  Waiting,  // made; starts in its first step
+  Playing,
+  Complete,  // kept alive after completing
+};
+
+// What a tween drives. The transform properties are built in so the common tweens need no
+// callable objects; anything else goes through a getter and a setter.
+enum class TweenProperty : std::uint8_t {
+  Float,      // getFloat / setFloat
+  Vector,     // getVector / setVector
+  WorldAxis,  // one axis of transform's world position
+  LocalScale,
+  LocalRotation,     // shortest arc between two rotations
+  LocalEulerAngles,  // Euler angles interpolated one by one, so whole turns count
+};
+
+// One tween's state, stored by the manager and reused once the tween is recycled. Factories fill
+// in the property and its values after TweenManager::Create; everything else has its default.
+struct TweenSlot {
+  std::uint32_t index = 0;
+  std::uint32_t generation = 0;  // 0 while free
+  TweenPhase phase = TweenPhase::Free;
+  TweenProperty property = TweenProperty::Float;
+  Ease ease = Ease::Unset;
+  LoopType loopType = LoopType::Restart;
+  bool relative = false;
+  bool keepAlive = false;
+  int axis = 0;   // for WorldAxis: 0, 1 or 2
+  int loops = 1;  // negative: forever
+  int loopsDone = 0;
+  float duration = 0.0f;
+  double loopElapsed = 0.0;
+  std::uint64_t firstStep = 0;  // the first step allowed to advance it
+
+  Ref<Object> target;
+  Transform* transform = nullptr;  // for the transform properties; target is its liveness
+  Vector3 given{0.0f};             // the end, or the offset in relative mode, as passed at creation
+  Vector3 start{0.0f};             // floats use x
+  Vector3 end{0.0f};
+  Quaternion startRotation = IdentityRotation();
+  Quaternion endRotation = IdentityRotation();
+
+  std::function<float()> getFloat;
+  std::function<void(float)> setFloat;
+  std::function<Vector3()> getVector;
+  std::function<void(const Vector3&)> setVector;
+  std::function<void()> onComplete;
+};
+
+// Runs the tweens of one runtime. Made on first use and hooked into the runtime's tween step;
+// it lives exactly as long as that runtime.
+//
+// Every step advances the running tweens in the order they were made, by the frame's scaled
+// delta. Tweens made during a step wait for the next one; a completion callback may make,
+// restart or kill tweens, its own included. Finished and killed tweens are recycled, so a steady
+// cycle of tweens allocates nothing.
+class TweenManager {
+public:
+  // Use Current(); public only for the runtime's hook to own it.
+  TweenManager();
+  ~TweenManager();
+  TweenManager(const TweenManager&) = delete;
+  TweenManager& operator=(const TweenManager&) = delete;
+
+  // The manager of the current runtime, made and hooked in if there is none yet.
+  static TweenManager& Current();
+  // The manager of the current runtime if one was made, else none.
+  static TweenManager* Find();
+
+  // Advances every running tween by this many game seconds: the runtime's tween step.
+  void Step(double deltaSeconds);
+
+  // A fresh tween on target, waiting for its first step with default settings.
+  TweenSlot& Create(Ref<Object> target, float duration);
+  Tween HandleOf(const TweenSlot& slot) const { return Tween(slot.index, slot.generation); }
+  // The tween behind a handle, or none when the handle is stale or empty.
+  TweenSlot* Resolve(Tween handle);
+  const TweenSlot* Resolve(Tween handle) const;
+
+  void Kill(Tween handle);
+  void Restart(Tween handle);
+
+  // Tweens not yet recycled: waiting, playing or kept after completing.
+  std::size_t ActiveCount() const;
+  // Tween slots made so far; stays flat while tweens are recycled.
+  std::size_t Capacity() const { return _slots.size(); }
+
+private:
+  void Advance(TweenSlot& slot, double deltaSeconds);
+  void ReadStart(TweenSlot& slot);
+  void Apply(TweenSlot& slot, float eased);
+  void Complete(TweenSlot& slot);
+  void Release(TweenSlot& slot);
+  void Clear(TweenSlot& slot);
+
+  // A deque, so slots stay put while callbacks make more during a step.
+  std::deque<TweenSlot> _slots;
+  std::vector<std::uint32_t> _free;
+  // Handles in the order the tweens were made; stale entries are dropped after each step.
+  std::vector<Tween> _order;
+  // Released during a step: cleared after it, so nothing a running callback owns is destroyed.
+  std::vector<std::uint32_t> _releasedInStep;
+  std::uint64_t _stepIndex = 0;
+  bool _stepping = false;
+  bool _orderHasStale = false;
+};
+
+}  // namespace Engine
