@@ -67,7 +67,7 @@ int RunHeadlessDemo(std::ostream& out, double gameSeconds) {
   double nextReport = 0.0;
   driver.RunUntil(
       [&] {
-        if (Time::GameTime() + 1e-9 < nextReport) return Time::GameTime() >= gameSeconds;
+        if (Time::GameTime() + 1e-9 < nextReport) return Time::GameTime() + 1e-9 >= gameSeconds;
         nextReport += 0.5;
         Scene& scene = *scenes.GetSceneByName("Demo");
         out << fmt::format("t={:.2f}s frame {:>3}:", Time::GameTime(), Time::FrameCount());
@@ -77,7 +77,7 @@ int RunHeadlessDemo(std::ostream& out, double gameSeconds) {
           out << fmt::format("  {} y={:+.2f} yaw={:>5.1f}", root->Name(), p.y, root->GetTransform().EulerAngles().y);
         }
         out << '\n';
-        return Time::GameTime() >= gameSeconds;
+        return Time::GameTime() + 1e-9 >= gameSeconds;
       },
       static_cast<std::int64_t>(gameSeconds * 120.0) + 10);
   const auto* counter = scenes.GetSceneByName("Demo")->FindObject("Table")->GetComponent<StepCounter>();

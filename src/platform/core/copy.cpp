@@ -14,8 +14,12 @@ Object* CopyMap::Find(const Object& original) const {
 
 namespace {
 
+ComponentCopier g_copier = nullptr;
+ComponentRemapper g_remapper = nullptr;
+
 std::unique_ptr<SceneObject> CopyNode(const SceneObject& original, CopyMap& map) {
   auto copy = std::make_unique<SceneObject>(original.Name());
+  copy->SetFileId(original.FileId());
   copy->SetTag(original.Tag());
   copy->SetLayer(original.Layer());
   copy->SetActive(original.ActiveSelf());
@@ -24,6 +28,7 @@ std::unique_ptr<SceneObject> CopyNode(const SceneObject& original, CopyMap& map)
   map.Add(original.GetTransform(), copy->GetTransform());
   for (const auto& component : original.Components()) {
     std::unique_ptr<Component> componentCopy = component->Clone();
+    if (!componentCopy && g_copier) componentCopy = g_copier(*component);
     if (!componentCopy) {
       Diagnostics::Warning("copy of '" + original.Name() + "' leaves out a component of type " +
                            typeid(*component).name() + ", which cannot be copied");
@@ -38,10 +43,18 @@ std::unique_ptr<SceneObject> CopyNode(const SceneObject& original, CopyMap& map)
 
 }  // namespace
 
+void SetComponentCopier(ComponentCopier copier, ComponentRemapper remapper) {
+  g_copier = copier;
+  g_remapper = remapper;
+}
+
 std::unique_ptr<SceneObject> CopyTree(const SceneObject& original, CopyMap& map) {
   std::unique_ptr<SceneObject> copy = CopyNode(original, map);
   copy->VisitTree([&map](SceneObject& object) {
-    for (const auto& component : object.Components()) component->RemapReferences(map);
+    for (const auto& component : object.Components()) {
+      component->RemapReferences(map);
+      if (g_remapper) g_remapper(*component, map);
+    }
   });
   return copy;
 }

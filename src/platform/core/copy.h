@@ -32,6 +32,15 @@ private:
   std::unordered_map<std::uint64_t, Object*> _map;
 };
 
+class Component;
+
+// Copies a component that does not copy itself, and points the copy's references into the copied
+// tree. The type registry installs these, so every registered component copies its authored
+// fields.
+using ComponentCopier = std::unique_ptr<Component> (*)(const Component& original);
+using ComponentRemapper = void (*)(Component& copy, const CopyMap& map);
+void SetComponentCopier(ComponentCopier copier, ComponentRemapper remapper);
+
 // Copies an object tree: name, tag, layer, active switches, local poses, copyable components and
 // children. The copy is detached (in no scene) and nothing in it has run.
 std::unique_ptr<SceneObject> CopyTree(const SceneObject& original, CopyMap& map);

@@ -11,6 +11,15 @@ using Vector4 = glm::vec4;
 using Quaternion = glm::quat;
 using Matrix4 = glm::mat4;
 
+// A colour with components in 0..1.
+struct Color {
+  float r = 0.0f;
+  float g = 0.0f;
+  float b = 0.0f;
+  float a = 1.0f;
+  friend bool operator==(const Color&, const Color&) = default;
+};
+
 // World axes: x right, y up, z forward (away from the viewer). Angles are in degrees.
 namespace Axis {
 inline constexpr Vector3 Right{1.0f, 0.0f, 0.0f};

@@ -15,40 +15,48 @@ namespace Engine {
 // then the run-time ones in the order they were added. Changes made during an invocation apply
 // from the next one, except that a removed call is not run.
 //
-// A configured call either carries its own fixed arguments or takes the invocation's argument.
-// Its target and operation name are kept for error messages and traces.
+// A configured call names a target object and one of its operations, and either carries its own
+// fixed arguments or takes the invocation's argument. A configured call whose target has been
+// destroyed is skipped. Copying a list (as copying an object tree does) copies the configured
+// calls, not the run-time ones.
 template <class... Args>
 class ResponseList {
 public:
   struct Configured {
-    Ref<Object> target;      // empty for a call without a target object
-    std::string operation;   // the operation's registered name, for messages
+    Ref<Object> target;
+    std::string operation;  // the operation's registered name, for messages and traces
+    std::string arguments;  // the authored arguments as written (JSON text); empty for none
     bool enabled = true;
-    bool hasTarget = false;  // a configured target that has since been destroyed is skipped
-    std::function<void()> fixedCall;         // set when the call carries its own arguments
-    std::function<void(Args...)> argumentCall;  // set when it takes the invocation's argument
+    std::function<void(Object&)> fixedCall;               // set when the call has its own arguments
+    std::function<void(Object&, Args...)> argumentCall;  // set when it takes the invocation's
   };
 
+  ResponseList() = default;
+  ResponseList(const ResponseList& other) : _configured(other._configured) {}
+  ResponseList& operator=(const ResponseList& other) {
+    if (this != &other) {
+      _configured = other._configured;
+      _runtime.clear();
+    }
+    return *this;
+  }
+
   // A configured call that takes the invocation's arguments.
-  std::size_t AddConfigured(Callback<Args...> callback, std::string operation = {}, bool enabled = true) {
-    Configured entry;
-    entry.operation = std::move(operation);
-    entry.enabled = enabled;
-    SetTarget(entry, callback.Target());
-    entry.argumentCall = [callback](Args... args) { callback(args...); };
-    _configured.push_back(std::move(entry));
+  std::size_t AddConfigured(Object& target, std::string operation, std::function<void(Object&, Args...)> call,
+                            bool enabled = true) {
+    _configured.push_back({Ref<Object>(&target), std::move(operation), {}, enabled, {}, std::move(call)});
     return _configured.size() - 1;
   }
   // A configured call with its own, fixed arguments already bound.
-  std::size_t AddConfiguredFixed(Object* target, std::function<void()> call, std::string operation = {},
-                                 bool enabled = true) {
-    Configured entry;
-    entry.operation = std::move(operation);
-    entry.enabled = enabled;
-    SetTarget(entry, target);
-    entry.fixedCall = std::move(call);
-    _configured.push_back(std::move(entry));
+  std::size_t AddConfiguredFixed(Object& target, std::string operation, std::function<void(Object&)> call,
+                                 std::string arguments = {}, bool enabled = true) {
+    _configured.push_back({Ref<Object>(&target), std::move(operation), std::move(arguments), enabled, std::move(call), {}});
     return _configured.size() - 1;
+  }
+  // Points configured targets inside a copied tree at their copies.
+  template <class Map>
+  void RemapTargets(const Map& map) {
+    for (Configured& entry : _configured) entry.target = map.Remap(entry.target);
   }
 
   std::size_t ConfiguredCount() const { return _configured.size(); }
@@ -80,13 +88,14 @@ public:
     for (std::size_t i = 0; i < configuredCount; ++i) {
       const Configured& entry = _configured[i];
       if (!entry.enabled) continue;
-      if (entry.hasTarget && !entry.target.IsAlive()) continue;
+      Object* target = entry.target.Get();
+      if (!target) continue;
       // Configured calls come from authored data at load time and are never added during an
       // invocation, so they are called in place (no copy, no allocation).
       if (entry.fixedCall) {
-        entry.fixedCall();
+        entry.fixedCall(*target);
       } else if (entry.argumentCall) {
-        entry.argumentCall(args...);
+        entry.argumentCall(*target, args...);
       }
     }
     const std::size_t runtimeCount = _runtime.size();
@@ -104,12 +113,6 @@ private:
     Callback<Args...> callback;
     bool active = true;
   };
-
-  static void SetTarget(Configured& entry, Object* target) {
-    if (!target) return;
-    entry.target = Ref<Object>(target);
-    entry.hasTarget = true;
-  }
 
   void Compact() {
     if (_depth == 0) std::erase_if(_runtime, [](const RuntimeEntry& e) { return !e.active; });

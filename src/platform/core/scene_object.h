@@ -27,6 +27,11 @@ public:
   Transform& GetTransform() { return _transform; }
   const Transform& GetTransform() const { return _transform; }
 
+  // The id the object has in the file it was loaded from ("#id" references, scripts); empty for
+  // objects made in code.
+  const std::string& FileId() const { return _fileId; }
+  void SetFileId(std::string id) { _fileId = std::move(id); }
+
   const std::string& Tag() const { return _tag; }
   void SetTag(std::string tag) { _tag = std::move(tag); }
   bool CompareTag(std::string_view tag) const { return _tag == tag; }
@@ -94,6 +99,7 @@ private:
   std::unique_ptr<SceneObject> DetachFromContainer();
 
   Transform _transform;
+  std::string _fileId;
   std::string _tag = "Untagged";
   int _layer = 0;
   bool _activeSelf = true;

@@ -64,9 +64,10 @@ TEST(ResponseLists, ConfiguredSwitchedOnInOrderThenRunTimeOnes) {
   Counter a(calls, "A");
   Counter b(calls, "B");
   ResponseList<int> list;
-  list.AddConfigured(Callback<int>(a, &Counter::Add), "Add");
-  const std::size_t off = list.AddConfiguredFixed(&b, [&b] { b.Add(99); }, "Add", false);
-  list.AddConfiguredFixed(&b, [&b] { b.Add(7); }, "Add");
+  list.AddConfigured(a, "Add", [](Object& target, int amount) { static_cast<Counter&>(target).Add(amount); });
+  const std::size_t off =
+      list.AddConfiguredFixed(b, "Add", [](Object& target) { static_cast<Counter&>(target).Add(99); }, "[99]", false);
+  list.AddConfiguredFixed(b, "Add", [](Object& target) { static_cast<Counter&>(target).Add(7); }, "[7]");
   list.AddListener(Callback<int>(b, &Counter::Show));
   list.AddListener(Callback<int>(a, &Counter::Show));
   list.Invoke(5);
@@ -103,8 +104,7 @@ TEST(ResponseLists, DestroyedConfiguredTargetIsSkipped) {
   std::vector<std::string> calls;
   ResponseList<> list;
   auto gone = std::make_unique<Counter>(calls, "Gone");
-  Counter* raw = gone.get();
-  list.AddConfiguredFixed(raw, [raw] { raw->Hit(); }, "Hit");
+  list.AddConfiguredFixed(*gone, "Hit", [](Object& target) { static_cast<Counter&>(target).Hit(); });
   gone.reset();
   list.Invoke();
   EXPECT_TRUE(calls.empty());

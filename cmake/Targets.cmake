@@ -9,3 +9,10 @@ function(cardduel_warnings target)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
 endfunction()
+
+# Types register themselves from static initialisers that nothing else refers to, so programs link
+# each of our libraries whole. Programs and other libraries link <name>_linked instead of <name>.
+function(cardduel_linked_library name)
+  add_library(${name}_linked INTERFACE)
+  target_link_libraries(${name}_linked INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}>")
+endfunction()

@@ -1,0 +1,243 @@
+#include "platform/assets/asset_database.h"
+
+#include <algorithm>
+
+#include "platform/assets/asset_name.h"
+#include "platform/assets/json_file.h"
+#include "platform/assets/type_registry.h"
+#include "platform/core/scene.h"
+#include "platform/core/scene_manager.h"
+
+namespace Engine {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every .json file below a folder, in a stable order so loading is the same on every machine.
+std::vector<fs::path> JsonFilesUnder(const fs::path& folder) {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return files;
+  for (fs::recursive_directory_iterator it(folder, ec), end; it != end && !ec; it.increment(ec)) {
+    if (it->is_regular_file(ec) && it->path().extension() == ".json") files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Notes which data assets a data asset refers to, so loaded hooks can run dependencies first.
+class RecordingResolver final : public ReferenceResolver {
+public:
+  RecordingResolver(const ReferenceResolver& inner, std::set<const DataAsset*>& used) : _inner(inner), _used(used) {}
+  Object* FindAsset(std::string_view name) const override {
+    Object* found = _inner.FindAsset(name);
+    if (auto* asset = dynamic_cast<const DataAsset*>(found)) _used.insert(asset);
+    return found;
+  }
+  Template* FindTemplate(std::string_view name) const override { return _inner.FindTemplate(name); }
+  SceneObject* FindObject(std::string_view id) const override { return _inner.FindObject(id); }
+
+private:
+  const ReferenceResolver& _inner;
+  std::set<const DataAsset*>& _used;
+};
+
+}  // namespace
+
+// Loads templates on first use, so a template may contain copies of others in any file order.
+class AssetDatabase::TemplateLoader final : public ReferenceResolver {
+public:
+  TemplateLoader(AssetDatabase& database, LoadReport& report) : _database(database), _report(report) {}
+
+  Object* FindAsset(std::string_view name) const override { return _database.FindAsset(name); }
+  SceneObject* FindObject(std::string_view) const override { return nullptr; }
+  Template* FindTemplate(std::string_view name) const override {
+    if (Template* loaded = _database.FindTemplate(name)) return loaded;
+    const std::string key(name);
+    if (_failed.contains(key) || _loading.contains(key) || !IsValidAssetName(name)) return nullptr;
+    const fs::path file = AssetFilePath(_database._root, "prefabs", name);
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return nullptr;
+    _loading.insert(key);
+    Template* made = Load(key, file);
+    _loading.erase(key);
+    if (!made) _failed.insert(key);
+    return made;
+  }
+
+private:
+  Template* Load(const std::string& name, const fs::path& file) const {
+    const std::string display = DisplayPath(_database._root, file);
+    const std::optional<Json> document = ReadJsonFile(file, display, _report);
+    if (!document) return nullptr;
+    ObjectTree tree;
+    if (!ReadObjectTree(*document, display, _report, *this, _database._settings, tree)) return nullptr;
+    if (tree.roots.size() != 1) {
+      _report.Add(display, "/objects", "a template holds one root object; found " + std::to_string(tree.roots.size()));
+      return nullptr;
+    }
+    auto made = std::make_unique<Template>(std::move(tree.roots.front()));
+    made->SetName(name);
+    Template* result = made.get();
+    _database._files[result] = display;
+    _database._templates.emplace(name, std::move(made));
+    return result;
+  }
+
+  AssetDatabase& _database;
+  LoadReport& _report;
+  mutable std::set<std::string> _loading;
+  mutable std::set<std::string> _failed;
+};
+
+AssetDatabase::AssetDatabase(fs::path root) : _root(std::move(root)) {}
+
+AssetDatabase::~AssetDatabase() {
+  // Templates' components may refer to data assets; let them go first.
+  _templates.clear();
+  _assets.clear();
+}
+
+bool AssetDatabase::LoadAll(LoadReport& report, bool runLoadedHooks) {
+  const std::size_t before = report.Count();
+  _settings = LoadProjectSettings(_root, report);
+
+  // Data assets are made first and filled last: templates refer to them and they to templates.
+  struct PendingAsset {
+    DataAsset* asset;
+    Json document;
+    std::string display;
+  };
+  std::vector<PendingAsset> pending;
+  const TypeRegistry& registry = TypeRegistry::Instance();
+  const fs::path dataFolder = _root / "data";
+  for (const fs::path& file : JsonFilesUnder(dataFolder)) {
+    const std::string display = DisplayPath(_root, file);
+    const std::string name = AssetNameOf(dataFolder, file);
+    if (!IsValidAssetName(name)) {
+      report.Add(display, "", "the file name is not an asset name (letters, digits, _ and -, with / between folders)");
+      continue;
+    }
+    std::optional<Json> document = ReadJsonFile(file, display, report);
+    if (!document) continue;
+    ReadContext context(report, display, nullptr);
+    if (!document->is_object() || !document->contains("type") || !(*document)["type"].is_string()) {
+      context.Error("expected a data asset {\"type\": \"Name\", ...}, found " + DescribeJson(*document));
+      continue;
+    }
+    const std::string typeName = (*document)["type"].get<std::string>();
+    const TypeInfo* type = registry.Find(typeName);
+    if (!type || type->category != TypeCategory::DataAsset || !type->create) {
+      ReadContext::Step step(context, "type");
+      context.Error(type ? "\"" + typeName + "\" is not a data asset type" : "unknown type \"" + typeName + "\"");
+      continue;
+    }
+    std::unique_ptr<Object> created = type->create();
+    auto* asset = static_cast<DataAsset*>(created.release());
+    asset->SetName(name);
+    _assets.emplace(name, std::unique_ptr<DataAsset>(asset));
+    _files[asset] = display;
+    pending.push_back({asset, std::move(*document), display});
+  }
+
+  LoadTemplates(report);
+
+  for (PendingAsset& item : pending) {
+    RecordingResolver resolver(*this, _dependencies[item.asset]);
+    ReadContext context(report, item.display, &resolver);
+    const TypeInfo* type = registry.TypeOf(*item.asset);
+    for (const auto& [key, value] : item.document.items()) {
+      if (key == "type") continue;
+      ReadContext::Step step(context, key);
+      const FieldInfo* field = registry.FindField(*type, key);
+      if (!field) {
+        context.Error("unknown field of " + type->name);
+        continue;
+      }
+      field->read(static_cast<Object*>(item.asset), value, context);
+    }
+  }
+
+  _order = HookOrder();
+  const bool ok = report.Count() == before;
+  if (ok && runLoadedHooks) {
+    for (DataAsset* asset : _order) asset->OnLoaded();
+  }
+  return ok;
+}
+
+void AssetDatabase::LoadTemplates(LoadReport& report) {
+  TemplateLoader loader(*this, report);
+  const fs::path folder = _root / "prefabs";
+  for (const fs::path& file : JsonFilesUnder(folder)) {
+    const std::string name = AssetNameOf(folder, file);
+    if (!IsValidAssetName(name)) {
+      report.Add(DisplayPath(_root, file), "",
+                 "the file name is not an asset name (letters, digits, _ and -, with / between folders)");
+      continue;
+    }
+    loader.FindTemplate(name);
+  }
+}
+
+std::vector<DataAsset*> AssetDatabase::HookOrder() const {
+  std::vector<DataAsset*> order;
+  std::set<const DataAsset*> visited;
+  // Depth first in name order; a cycle is broken where it closes.
+  std::function<void(DataAsset*)> visit = [&](DataAsset* asset) {
+    if (!visited.insert(asset).second) return;
+    auto it = _dependencies.find(asset);
+    if (it != _dependencies.end()) {
+      for (const DataAsset* dependency : it->second) visit(const_cast<DataAsset*>(dependency));
+    }
+    order.push_back(asset);
+  };
+  for (const auto& [name, asset] : _assets) visit(asset.get());
+  return order;
+}
+
+Object* AssetDatabase::FindAsset(std::string_view name) const {
+  auto it = _assets.find(name);
+  return it == _assets.end() ? nullptr : it->second.get();
+}
+
+Template* AssetDatabase::FindTemplate(std::string_view name) const {
+  auto it = _templates.find(name);
+  return it == _templates.end() ? nullptr : it->second.get();
+}
+
+std::vector<const Template*> AssetDatabase::Templates() const {
+  std::vector<const Template*> templates;
+  for (const auto& [name, t] : _templates) templates.push_back(t.get());
+  return templates;
+}
+
+std::string AssetDatabase::FileOf(const Object& object) const {
+  auto it = _files.find(&object);
+  return it == _files.end() ? std::string() : it->second;
+}
+
+bool AssetDatabase::ReadScene(std::string_view name, ObjectTree& tree, LoadReport& report) const {
+  if (!IsValidAssetName(name)) {
+    report.Add("scene \"" + std::string(name) + "\"", "", "not a scene name (letters, digits, _ and -, with /)");
+    return false;
+  }
+  const fs::path file = AssetFilePath(_root, "scenes", name);
+  const std::string display = DisplayPath(_root, file);
+  const std::optional<Json> document = ReadJsonFile(file, display, report);
+  if (!document) return false;
+  return ReadObjectTree(*document, display, report, *this, _settings, tree);
+}
+
+void AssetDatabase::RegisterSceneFactories(SceneManager& scenes) const {
+  for (const std::string& name : _settings.scenes) {
+    scenes.RegisterSceneFactory(name, [this, name](Scene& scene) {
+      ObjectTree tree;
+      LoadReport report;
+      if (!ReadScene(name, tree, report)) throw LoadError(std::move(report));
+      for (auto& root : tree.roots) scene.AdoptRoot(std::move(root));
+    });
+  }
+}
+
+}  // namespace Engine

@@ -1,0 +1,54 @@
+// The engine's own types that authored files and scripts address, and the copying of registered
+// components through their fields.
+#include <typeindex>
+
+#include "platform/assets/type_builder.h"
+#include "platform/core/copy.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/transform.h"
+
+namespace Engine {
+namespace {
+
+// Copies the authored fields of a registered component, as copying a template does.
+std::unique_ptr<Component> CopyRegistered(const Component& original) {
+  const TypeRegistry& registry = TypeRegistry::Instance();
+  const TypeInfo* type = registry.Find(std::type_index(typeid(original)));
+  if (!type || !type->create) return nullptr;
+  std::unique_ptr<Object> created = type->create();
+  auto* copy = static_cast<Component*>(created.release());
+  for (const FieldInfo* field : registry.Fields(*type)) {
+    field->copy(static_cast<Object*>(copy), static_cast<const Object*>(&original));
+  }
+  copy->SetEnabled(original.Enabled());
+  return std::unique_ptr<Component>(copy);
+}
+
+void RemapRegistered(Component& copy, const CopyMap& map) {
+  const TypeRegistry& registry = TypeRegistry::Instance();
+  const TypeInfo* type = registry.Find(std::type_index(typeid(copy)));
+  if (!type) return;
+  for (const FieldInfo* field : registry.Fields(*type)) {
+    if (field->remap) field->remap(static_cast<Object*>(&copy), map);
+  }
+}
+
+const TypeRegistration registration([] {
+  SetComponentCopier(&CopyRegistered, &RemapRegistered);
+  RegisterEngineType<Component>("Component")
+      .Summary("Base of every component.")
+      .Operation("SetEnabled", &Component::SetEnabled);
+  RegisterEngineType<Transform>("Transform")
+      .Base("Component")
+      .Summary("Position, rotation and scale of a scene object; set through the object's position, rotation and scale.")
+      .Operation("SetLocalPosition", &Transform::SetLocalPosition)
+      .Operation("SetPosition", &Transform::SetPosition)
+      .Operation("SetLocalEulerAngles", &Transform::SetLocalEulerAngles)
+      .Operation("SetLocalScale", &Transform::SetLocalScale);
+  RegisterEngineType<SceneObject>("SceneObject")
+      .Summary("An object in a scene; \"#id\" in a file, the target of calls such as SetActive.")
+      .Operation("SetActive", &SceneObject::SetActive);
+});
+
+}  // namespace
+}  // namespace Engine

@@ -1,0 +1,258 @@
+#include "platform/assets/field_codec.h"
+
+#include <cstdio>
+
+namespace Engine::internal {
+
+bool ReadFloats(const Json& value, ReadContext& context, float* out, std::size_t count, const char* what) {
+  if (!value.is_array() || value.size() != count) {
+    context.Error(std::string("expected ") + what + ", found " + DescribeJson(value));
+    return false;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!value[i].is_number()) {
+      ReadContext::Step step(context, i);
+      context.Error("expected a number, found " + DescribeJson(value[i]));
+      return false;
+    }
+    out[i] = value[i].get<float>();
+  }
+  return true;
+}
+
+Json WriteFloats(const float* values, std::size_t count) {
+  Json array = Json::array();
+  for (std::size_t i = 0; i < count; ++i) array.push_back(values[i]);
+  return array;
+}
+
+std::string ReferenceText(const Object* object) {
+  if (!object) return {};
+  if (const auto* sceneObject = dynamic_cast<const SceneObject*>(object)) return "#" + sceneObject->FileId();
+  if (const auto* component = dynamic_cast<const Component*>(object)) {
+    const TypeInfo* type = TypeRegistry::Instance().TypeOf(*component);
+    return "#" + component->GetSceneObject().FileId() + "/" + (type ? type->name : std::string("?"));
+  }
+  if (dynamic_cast<const Template*>(object)) return "prefab:" + object->Name();
+  return "@" + object->Name();
+}
+
+namespace {
+
+const char* ReferenceForm(FieldKind kind) {
+  switch (kind) {
+    case FieldKind::ObjectReference: return "\"#id\"";
+    case FieldKind::ComponentReference: return "\"#id/Type\"";
+    case FieldKind::TemplateReference: return "\"prefab:Name\"";
+    default: return "\"@Name\"";
+  }
+}
+
+// The first component of an object that is of the registered type (or any, without one) and fits.
+Component* FindComponent(SceneObject& object, const TypeInfo* type, const std::function<bool(const Object&)>& fits) {
+  const TypeRegistry& registry = TypeRegistry::Instance();
+  auto matches = [&](Component& component) {
+    if (!fits(component)) return false;
+    if (!type) return true;
+    const TypeInfo* own = registry.TypeOf(component);
+    return own && registry.IsA(*own, *type);
+  };
+  if (matches(object.GetTransform())) return &object.GetTransform();
+  for (const auto& component : object.Components()) {
+    if (matches(*component)) return component.get();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Object* ResolveReference(const Json& value, ReadContext& context, FieldKind kind, const TypeInfo* wanted,
+                         const std::function<bool(const Object&)>& fits, const std::string& wantedName) {
+  const ReferenceResolver* resolver = context.Resolver();
+  if (!value.is_string()) {
+    context.Error(std::string("expected a reference ") + ReferenceForm(kind) + " to " + wantedName + " or null, found " +
+                  DescribeJson(value));
+    return nullptr;
+  }
+  const std::string text = value.get<std::string>();
+  auto wrongForm = [&] {
+    context.Error(std::string("expected a reference ") + ReferenceForm(kind) + " to " + wantedName + ", found \"" +
+                  text + "\"");
+    return nullptr;
+  };
+  auto misfit = [&](const Object& found) -> Object* {
+    const TypeInfo* type = TypeRegistry::Instance().TypeOf(found);
+    context.Error(text + " is " + (type ? "a " + type->name : std::string("of an unregistered type")) +
+                  ", not a " + wantedName);
+    return nullptr;
+  };
+
+  switch (kind) {
+    case FieldKind::AssetReference: {
+      if (!text.starts_with('@')) return wrongForm();
+      Object* found = resolver ? resolver->FindAsset(std::string_view(text).substr(1)) : nullptr;
+      if (!found) {
+        context.Error("no data asset named \"" + text.substr(1) + "\"");
+        return nullptr;
+      }
+      return fits(*found) ? found : misfit(*found);
+    }
+    case FieldKind::TemplateReference: {
+      if (!text.starts_with("prefab:")) return wrongForm();
+      Template* found = resolver ? resolver->FindTemplate(std::string_view(text).substr(7)) : nullptr;
+      if (!found) {
+        context.Error("no template named \"" + text.substr(7) + "\"");
+        return nullptr;
+      }
+      return found;
+    }
+    case FieldKind::ObjectReference:
+    case FieldKind::ComponentReference: {
+      if (!text.starts_with('#') || text.size() < 2) return wrongForm();
+      const std::size_t slash = text.find('/');
+      const std::string id = text.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
+      SceneObject* object = resolver ? resolver->FindObject(id) : nullptr;
+      if (!object) {
+        context.Error("no object with id \"" + id + "\" in this file");
+        return nullptr;
+      }
+      if (kind == FieldKind::ObjectReference) {
+        if (slash != std::string::npos) return wrongForm();
+        return object;
+      }
+      const TypeInfo* type = wanted;
+      if (slash != std::string::npos) {
+        const std::string typeName = text.substr(slash + 1);
+        type = TypeRegistry::Instance().Find(typeName);
+        if (!type) {
+          context.Error("unknown type \"" + typeName + "\"");
+          return nullptr;
+        }
+      }
+      if (Component* component = FindComponent(*object, type, fits)) return component;
+      context.Error("object \"" + id + "\" has no " + (type ? type->name : wantedName) + " component" +
+                    (type && wanted && type != wanted ? " that is a " + wantedName : ""));
+      return nullptr;
+    }
+    default: return wrongForm();
+  }
+}
+
+bool ReadResponseEntry(const Json& value, ReadContext& context, ResponseEntry& entry) {
+  if (!value.is_object()) {
+    context.Error("expected a response {\"target\": ..., \"call\": ...}, found " + DescribeJson(value));
+    return false;
+  }
+  bool ok = true;
+  for (const auto& [key, item] : value.items()) {
+    if (key == "target" || key == "call" || key == "args" || key == "enabled") continue;
+    ReadContext::Step step(context, key);
+    context.Error("unknown field of a response (expected target, call, args, enabled)");
+    ok = false;
+  }
+  if (!value.contains("target") || !value.contains("call")) {
+    context.Error("a response needs a \"target\" and a \"call\"");
+    return false;
+  }
+  if (value.contains("enabled")) {
+    ReadContext::Step step(context, "enabled");
+    ok = FieldCodec<bool>::Read(entry.enabled, value["enabled"], context) && ok;
+  }
+  if (value.contains("args")) {
+    ReadContext::Step step(context, "args");
+    if (!value["args"].is_array()) {
+      context.Error("expected an array of arguments, found " + DescribeJson(value["args"]));
+      ok = false;
+    } else {
+      entry.arguments = &value["args"];
+    }
+  }
+  {
+    ReadContext::Step step(context, "target");
+    const Json& target = value["target"];
+    const std::string text = target.is_string() ? target.get<std::string>() : std::string();
+    const FieldKind kind = text.starts_with('#') ? (text.find('/') == std::string::npos ? FieldKind::ObjectReference
+                                                                                        : FieldKind::ComponentReference)
+                                                 : FieldKind::AssetReference;
+    entry.target = ResolveReference(target, context, kind, nullptr, [](const Object&) { return true; }, "object");
+    if (!entry.target) return false;
+  }
+  ReadContext::Step step(context, "call");
+  if (!value["call"].is_string()) {
+    context.Error("expected the name of an operation, found " + DescribeJson(value["call"]));
+    return false;
+  }
+  const std::string call = value["call"].get<std::string>();
+  const TypeInfo* type = TypeRegistry::Instance().TypeOf(*entry.target);
+  if (!type) {
+    context.Error("the target's type is not registered, so it has no operations");
+    return false;
+  }
+  entry.operation = TypeRegistry::Instance().FindOperation(*type, call);
+  if (!entry.operation) {
+    context.Error("unknown operation \"" + call + "\" of " + type->name);
+    return false;
+  }
+  return ok;
+}
+
+}  // namespace Engine::internal
+
+namespace Engine {
+
+bool FieldCodec<Quaternion>::Read(Quaternion& out, const Json& value, ReadContext& context) {
+  float components[4] = {};
+  if (value.is_array() && value.size() == 3) {
+    if (!internal::ReadFloats(value, context, components, 3, "Euler angles [x, y, z] or a quaternion [x, y, z, w]")) {
+      return false;
+    }
+    out = FromEuler({components[0], components[1], components[2]});
+    return true;
+  }
+  if (!internal::ReadFloats(value, context, components, 4, "Euler angles [x, y, z] or a quaternion [x, y, z, w]")) {
+    return false;
+  }
+  const Quaternion q(components[3], components[0], components[1], components[2]);
+  if (glm::length(q) < 1e-6f) {
+    context.Error("a quaternion of length 0 is no rotation");
+    return false;
+  }
+  out = glm::normalize(q);
+  return true;
+}
+
+Json FieldCodec<Quaternion>::Write(const Quaternion& value) {
+  const Vector3 euler = ToEuler(value);
+  return internal::WriteFloats(&euler[0], 3);
+}
+
+bool FieldCodec<Color>::Read(Color& out, const Json& value, ReadContext& context) {
+  const char* expected = "a colour [r, g, b], [r, g, b, a] or \"#RRGGBB\" / \"#RRGGBBAA\"";
+  if (value.is_string()) {
+    const std::string text = value.get<std::string>();
+    unsigned parts[4] = {0, 0, 0, 255};
+    const bool shortForm = text.size() == 7;
+    if ((shortForm || text.size() == 9) && text[0] == '#' &&
+        text.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
+      for (std::size_t i = 0; i < (shortForm ? 3u : 4u); ++i) {
+        parts[i] = static_cast<unsigned>(std::stoul(text.substr(1 + 2 * i, 2), nullptr, 16));
+      }
+      out = {parts[0] / 255.0f, parts[1] / 255.0f, parts[2] / 255.0f, parts[3] / 255.0f};
+      return true;
+    }
+    context.Error(std::string("expected ") + expected + ", found " + DescribeJson(value));
+    return false;
+  }
+  float components[4] = {0, 0, 0, 1};
+  const std::size_t count = value.is_array() && value.size() == 3 ? 3 : 4;
+  if (!internal::ReadFloats(value, context, components, count, expected)) return false;
+  out = {components[0], components[1], components[2], components[3]};
+  return true;
+}
+
+Json FieldCodec<Color>::Write(const Color& value) {
+  const float components[4] = {value.r, value.g, value.b, value.a};
+  return internal::WriteFloats(components, 4);
+}
+
+}  // namespace Engine

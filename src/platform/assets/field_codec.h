@@ -1,0 +1,486 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <type_traits>
+#include <typeindex>
+#include <vector>
+
+#include "platform/assets/json.h"
+#include "platform/assets/read_context.h"
+#include "platform/assets/type_registry.h"
+#include "platform/core/component.h"
+#include "platform/core/copy.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+#include "platform/core/response_list.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/template.h"
+
+namespace Engine {
+
+class DataAsset;
+
+// How one C++ field type is read from and written to authored JSON. Specialised per kind below;
+// the primary template handles registered records (plain structs with their own fields).
+//   Type()            the kind and readable name
+//   Read(out, json)   false after reporting what did not fit; `out` is left as it was
+//   Write(value)      the authored form
+//   Remap(value, map) point references into a copied tree at the copy (only where references live)
+template <class T, class Enable = void>
+struct FieldCodec;
+
+namespace internal {
+
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {};
+
+template <class... A>
+struct FirstType {
+  using type = void;
+};
+template <class F, class... R>
+struct FirstType<F, R...> {
+  using type = F;
+};
+
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {};
+
+template <class T>
+struct IsResponseList : std::false_type {};
+template <class... A>
+struct IsResponseList<ResponseList<A...>> : std::true_type {};
+
+// Whether a codec has references to remap in a copied tree.
+template <class Codec, class T>
+constexpr bool HasRemap = requires(T& value, const CopyMap& map) { Codec::Remap(value, map); };
+
+template <class T>
+const char* IntegerName() {
+  constexpr bool isSigned = std::is_signed_v<T>;
+  switch (sizeof(T)) {
+    case 1: return isSigned ? "int8" : "uint8";
+    case 2: return isSigned ? "int16" : "uint16";
+    case 4: return isSigned ? "int32" : "uint32";
+    default: return isSigned ? "int64" : "uint64";
+  }
+}
+
+bool ReadFloats(const Json& value, ReadContext& context, float* out, std::size_t count, const char* what);
+Json WriteFloats(const float* values, std::size_t count);
+
+// The reference text of an object for writing: "@Name", "#id", "#id/Type" or "prefab:Name".
+std::string ReferenceText(const Object* object);
+// Resolves reference text; reports and returns null when it does not name an object of the
+// wanted kind. `wanted` is the registered type the field asks for, or null for any.
+Object* ResolveReference(const Json& value, ReadContext& context, FieldKind kind, const TypeInfo* wanted,
+                         const std::function<bool(const Object&)>& fits, const std::string& wantedName);
+
+// Reads one configured entry of a response list; returns the target, the operation and fills
+// `arguments` with the authored arguments (null when there are none).
+struct ResponseEntry {
+  Object* target = nullptr;
+  const OperationInfo* operation = nullptr;
+  bool enabled = true;
+  const Json* arguments = nullptr;
+};
+bool ReadResponseEntry(const Json& value, ReadContext& context, ResponseEntry& entry);
+
+}  // namespace internal
+
+template <>
+struct FieldCodec<bool> {
+  static FieldType Type() { return {FieldKind::Bool, "bool"}; }
+  static bool Read(bool& out, const Json& value, ReadContext& context) {
+    if (!value.is_boolean()) {
+      context.Error("expected true or false, found " + DescribeJson(value));
+      return false;
+    }
+    out = value.get<bool>();
+    return true;
+  }
+  static Json Write(bool value) { return value; }
+};
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+  static FieldType Type() { return {FieldKind::Integer, internal::IntegerName<T>()}; }
+  static bool Read(T& out, const Json& value, ReadContext& context) {
+    const std::string range = std::to_string(std::numeric_limits<T>::min()) + " to " +
+                              std::to_string(std::numeric_limits<T>::max());
+    if (value.is_number_integer() || value.is_number_unsigned()) {
+      if (value.is_number_unsigned()) {
+        const auto number = value.get<std::uint64_t>();
+        if (number <= static_cast<std::uint64_t>(std::numeric_limits<T>::max())) {
+          out = static_cast<T>(number);
+          return true;
+        }
+      } else {
+        const auto number = value.get<std::int64_t>();
+        if (std::is_signed_v<T> ? (number >= static_cast<std::int64_t>(std::numeric_limits<T>::min()) &&
+                                   number <= static_cast<std::int64_t>(std::numeric_limits<T>::max()))
+                                : (number >= 0 && static_cast<std::uint64_t>(number) <=
+                                                      static_cast<std::uint64_t>(std::numeric_limits<T>::max()))) {
+          out = static_cast<T>(number);
+          return true;
+        }
+      }
+      context.Error(std::string("expected a whole number from ") + range + ", found " + DescribeJson(value));
+      return false;
+    }
+    if (value.is_number_float()) {
+      const double number = value.get<double>();
+      if (std::floor(number) == number && number >= static_cast<double>(std::numeric_limits<T>::min()) &&
+          number <= static_cast<double>(std::numeric_limits<T>::max())) {
+        out = static_cast<T>(number);
+        return true;
+      }
+    }
+    context.Error(std::string("expected a whole number from ") + range + ", found " + DescribeJson(value));
+    return false;
+  }
+  static Json Write(T value) { return value; }
+};
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+  static FieldType Type() {
+    return std::is_same_v<T, float> ? FieldType{FieldKind::Float, "float"} : FieldType{FieldKind::Double, "double"};
+  }
+  static bool Read(T& out, const Json& value, ReadContext& context) {
+    if (!value.is_number()) {
+      context.Error("expected a number, found " + DescribeJson(value));
+      return false;
+    }
+    const double number = value.get<double>();
+    if (std::is_same_v<T, float> && std::isfinite(number) &&
+        std::abs(number) > static_cast<double>(std::numeric_limits<float>::max())) {
+      context.Error("expected a number that fits a float, found " + DescribeJson(value));
+      return false;
+    }
+    out = static_cast<T>(number);
+    return true;
+  }
+  static Json Write(T value) { return value; }
+};
+
+template <>
+struct FieldCodec<std::string> {
+  static FieldType Type() { return {FieldKind::String, "string"}; }
+  static bool Read(std::string& out, const Json& value, ReadContext& context) {
+    if (!value.is_string()) {
+      context.Error("expected a string, found " + DescribeJson(value));
+      return false;
+    }
+    out = value.get<std::string>();
+    return true;
+  }
+  static Json Write(const std::string& value) { return value; }
+};
+
+template <class V>
+struct VectorCodec {
+  static constexpr std::size_t Size = sizeof(V) / sizeof(float);
+  static bool Read(V& out, const Json& value, ReadContext& context, const char* name) {
+    V read{};
+    if (!internal::ReadFloats(value, context, &read[0], Size, name)) return false;
+    out = read;
+    return true;
+  }
+  static Json Write(const V& value) { return internal::WriteFloats(&value[0], Size); }
+};
+
+template <>
+struct FieldCodec<Vector2> : VectorCodec<Vector2> {
+  static FieldType Type() { return {FieldKind::Vec2, "Vector2"}; }
+  static bool Read(Vector2& out, const Json& value, ReadContext& context) {
+    return VectorCodec::Read(out, value, context, "an array of 2 numbers [x, y]");
+  }
+};
+template <>
+struct FieldCodec<Vector3> : VectorCodec<Vector3> {
+  static FieldType Type() { return {FieldKind::Vec3, "Vector3"}; }
+  static bool Read(Vector3& out, const Json& value, ReadContext& context) {
+    return VectorCodec::Read(out, value, context, "an array of 3 numbers [x, y, z]");
+  }
+};
+template <>
+struct FieldCodec<Vector4> : VectorCodec<Vector4> {
+  static FieldType Type() { return {FieldKind::Vec4, "Vector4"}; }
+  static bool Read(Vector4& out, const Json& value, ReadContext& context) {
+    return VectorCodec::Read(out, value, context, "an array of 4 numbers [x, y, z, w]");
+  }
+};
+
+// Rotations are authored as Euler angles in degrees [x, y, z] (applied z, then x, then y) or as
+// a quaternion [x, y, z, w]; they are written as Euler angles.
+template <>
+struct FieldCodec<Quaternion> {
+  static FieldType Type() { return {FieldKind::Rotation, "rotation"}; }
+  static bool Read(Quaternion& out, const Json& value, ReadContext& context);
+  static Json Write(const Quaternion& value);
+};
+
+// Colours are [r, g, b] or [r, g, b, a] with components in 0..1, or "#RRGGBB" / "#RRGGBBAA".
+template <>
+struct FieldCodec<Color> {
+  static FieldType Type() { return {FieldKind::Color, "Color"}; }
+  static bool Read(Color& out, const Json& value, ReadContext& context);
+  static Json Write(const Color& value);
+};
+
+template <class E>
+struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+  static const EnumInfo* Info() { return TypeRegistry::Instance().FindEnum(std::type_index(typeid(E))); }
+  static FieldType Type() {
+    const EnumInfo* info = Info();
+    return {FieldKind::Enum, info ? info->name : "unregistered enum"};
+  }
+  static bool Read(E& out, const Json& value, ReadContext& context) {
+    const EnumInfo* info = Info();
+    if (!info) {
+      context.Error("enum type is not registered");
+      return false;
+    }
+    if (value.is_string()) {
+      if (const std::int64_t* number = info->ValueOf(value.get<std::string>())) {
+        out = static_cast<E>(*number);
+        return true;
+      }
+    } else if (value.is_number_integer() || value.is_number_unsigned()) {
+      const auto number = value.get<std::int64_t>();
+      if (info->NameOf(number)) {
+        out = static_cast<E>(number);
+        return true;
+      }
+    }
+    std::string names;
+    for (const auto& [name, number] : info->values) names += (names.empty() ? "" : ", ") + name;
+    context.Error("expected a value of " + info->name + " (" + names + ") by name or number, found " +
+                  DescribeJson(value));
+    return false;
+  }
+  static Json Write(E value) {
+    const EnumInfo* info = Info();
+    const auto number = static_cast<std::int64_t>(value);
+    const std::string* name = info ? info->NameOf(number) : nullptr;
+    return name ? Json(*name) : Json(number);
+  }
+};
+
+template <class T>
+struct FieldCodec<std::vector<T>> {
+  using Element = FieldCodec<T>;
+  static FieldType Type() { return {FieldKind::Array, "array of " + Element::Type().name}; }
+  static bool Read(std::vector<T>& out, const Json& value, ReadContext& context) {
+    if (!value.is_array()) {
+      context.Error("expected an array of " + Element::Type().name + ", found " + DescribeJson(value));
+      return false;
+    }
+    std::vector<T> items(value.size());
+    bool ok = true;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      ReadContext::Step step(context, i);
+      ok = Element::Read(items[i], value[i], context) && ok;
+    }
+    if (ok) out = std::move(items);
+    return ok;
+  }
+  static Json Write(const std::vector<T>& items) {
+    Json array = Json::array();
+    for (const T& item : items) array.push_back(Element::Write(item));
+    return array;
+  }
+  static void Remap(std::vector<T>& items, const CopyMap& map)
+    requires internal::HasRemap<Element, T>
+  {
+    for (T& item : items) Element::Remap(item, map);
+  }
+};
+
+template <class T>
+struct FieldCodec<Ref<T>> {
+  static constexpr FieldKind Kind() {
+    if constexpr (std::is_same_v<T, SceneObject>) {
+      return FieldKind::ObjectReference;
+    } else if constexpr (std::is_same_v<T, Template>) {
+      return FieldKind::TemplateReference;
+    } else if constexpr (std::is_base_of_v<Component, T>) {
+      return FieldKind::ComponentReference;
+    } else {
+      return FieldKind::AssetReference;
+    }
+  }
+  static const TypeInfo* Wanted() { return TypeRegistry::Instance().Find(std::type_index(typeid(T))); }
+  static std::string WantedName() {
+    if constexpr (std::is_same_v<T, SceneObject>) {
+      return "scene object";
+    } else if constexpr (std::is_same_v<T, Template>) {
+      return "template";
+    } else {
+      const TypeInfo* wanted = Wanted();
+      return wanted ? wanted->name : "object";
+    }
+  }
+  static FieldType Type() { return {Kind(), "reference to " + WantedName()}; }
+  static bool Read(Ref<T>& out, const Json& value, ReadContext& context) {
+    if (value.is_null()) {
+      out.Reset();
+      return true;
+    }
+    Object* found = internal::ResolveReference(
+        value, context, Kind(), Wanted(), [](const Object& o) { return dynamic_cast<const T*>(&o) != nullptr; },
+        WantedName());
+    if (!found) return false;
+    out = Ref<T>(*found, dynamic_cast<T*>(found));
+    return true;
+  }
+  static Json Write(const Ref<T>& value) {
+    const T* target = value.Get();
+    if (!target) return nullptr;
+    return internal::ReferenceText(Object::Resolve(value.Handle()));
+  }
+  static void Remap(Ref<T>& value, const CopyMap& map) { value = map.Remap(value); }
+};
+
+// A response list is an array of {"target": reference, "call": "Operation", "args": [...],
+// "enabled": true}. Without "args", an operation of no parameters is called as it is, and one of
+// a single parameter of the list's argument type receives the invocation's argument.
+template <class... A>
+struct FieldCodec<ResponseList<A...>> {
+  static FieldType Type() {
+    if constexpr (sizeof...(A) == 0) {
+      return {FieldKind::ResponseList, "response list"};
+    } else {
+      return {FieldKind::ResponseList, "response list (" + (FieldCodec<std::decay_t<A>>::Type().name + ...) + ")"};
+    }
+  }
+  static bool Read(ResponseList<A...>& out, const Json& value, ReadContext& context) {
+    if (!value.is_array()) {
+      context.Error("expected an array of responses, found " + DescribeJson(value));
+      return false;
+    }
+    ResponseList<A...> list;
+    bool ok = true;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      ReadContext::Step step(context, i);
+      internal::ResponseEntry entry;
+      if (!internal::ReadResponseEntry(value[i], context, entry)) {
+        ok = false;
+        continue;
+      }
+      ok = AddEntry(list, entry, context) && ok;
+    }
+    if (ok) out = list;
+    return ok;
+  }
+  static Json Write(const ResponseList<A...>& list) {
+    Json array = Json::array();
+    for (std::size_t i = 0; i < list.ConfiguredCount(); ++i) {
+      const auto& entry = list.ConfiguredAt(i);
+      Json item = Json::object();
+      item["target"] = internal::ReferenceText(entry.target.Get());
+      item["call"] = entry.operation;
+      if (!entry.arguments.empty()) item["args"] = Json::parse(entry.arguments);
+      if (!entry.enabled) item["enabled"] = false;
+      array.push_back(std::move(item));
+    }
+    return array;
+  }
+  static void Remap(ResponseList<A...>& list, const CopyMap& map) { list.RemapTargets(map); }
+
+private:
+  static bool AddEntry(ResponseList<A...>& list, const internal::ResponseEntry& entry, ReadContext& context) {
+    const OperationInfo& operation = *entry.operation;
+    if (entry.arguments || operation.parameterIds.empty()) {
+      const Json empty = Json::array();
+      const Json& arguments = entry.arguments ? *entry.arguments : empty;
+      ReadContext::Step step(context, "args");
+      std::function<void(Object&)> call = operation.bindArguments(arguments, context);
+      if (!call) return false;
+      list.AddConfiguredFixed(*entry.target, operation.name, std::move(call),
+                              entry.arguments ? entry.arguments->dump() : std::string(), entry.enabled);
+      return true;
+    }
+    if constexpr (sizeof...(A) == 1) {
+      using Argument = std::decay_t<typename internal::FirstType<A...>::type>;
+      if (operation.parameterIds.size() == 1 && operation.parameterIds[0] == std::type_index(typeid(Argument))) {
+        auto invoke = operation.invokeWith;
+        list.AddConfigured(
+            *entry.target, operation.name,
+            [invoke](Object& target, A... argument) {
+              const Argument& value = (argument, ...);
+              invoke(target, &value);
+            },
+            entry.enabled);
+        return true;
+      }
+    }
+    std::string parameters;
+    for (const std::string& p : operation.parameterTypes) parameters += (parameters.empty() ? "" : ", ") + p;
+    context.Error(operation.name + " takes (" + parameters + "); give its arguments in \"args\"" +
+                  (sizeof...(A) == 1 ? " or call an operation that takes the list's argument" : ""));
+    return false;
+  }
+};
+
+// Registered records: plain structs whose fields are registered like a component's.
+template <class T, class Enable>
+struct FieldCodec {
+  static_assert(std::is_class_v<T>, "no authored form for this field type");
+  static const TypeInfo* Info() { return TypeRegistry::Instance().Find(std::type_index(typeid(T))); }
+  static FieldType Type() {
+    const TypeInfo* info = Info();
+    return {FieldKind::Record, info ? info->name : "unregistered record"};
+  }
+  static bool Read(T& out, const Json& value, ReadContext& context) {
+    const TypeInfo* info = Info();
+    if (!info) {
+      context.Error("record type is not registered");
+      return false;
+    }
+    if (!value.is_object()) {
+      context.Error("expected an object with the fields of " + info->name + ", found " + DescribeJson(value));
+      return false;
+    }
+    T read = out;
+    bool ok = true;
+    for (const auto& [key, item] : value.items()) {
+      ReadContext::Step step(context, key);
+      const FieldInfo* field = TypeRegistry::Instance().FindField(*info, key);
+      if (!field) {
+        context.Error("unknown field of " + info->name);
+        ok = false;
+        continue;
+      }
+      const std::size_t before = context.ErrorCount();
+      field->read(&read, item, context);
+      ok = ok && context.ErrorCount() == before;
+    }
+    if (ok) out = std::move(read);
+    return ok;
+  }
+  static Json Write(const T& value) {
+    Json object = Json::object();
+    if (const TypeInfo* info = Info()) {
+      for (const FieldInfo* field : TypeRegistry::Instance().Fields(*info)) object[field->name] = field->write(&value);
+    }
+    return object;
+  }
+  static void Remap(T& value, const CopyMap& map) {
+    if (const TypeInfo* info = Info()) {
+      for (const FieldInfo* field : TypeRegistry::Instance().Fields(*info)) {
+        if (field->remap) field->remap(&value, map);
+      }
+    }
+  }
+};
+
+}  // namespace Engine

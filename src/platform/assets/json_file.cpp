@@ -1,0 +1,41 @@
+#include "platform/assets/json_file.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace Engine {
+
+std::string DisplayPath(const std::filesystem::path& root, const std::filesystem::path& file) {
+  std::filesystem::path normal = root.lexically_normal();
+  if (!normal.has_filename()) normal = normal.parent_path();
+  std::filesystem::path name = normal.filename();
+  if (name.empty() || name == ".") name = "assets";
+  return (name / file.lexically_relative(normal)).generic_string();
+}
+
+std::optional<Json> ReadJsonFile(const std::filesystem::path& file, const std::string& displayName, LoadReport& report) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    report.Add(displayName, "", "no such file");
+    return std::nullopt;
+  }
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  if (!in && !in.eof()) {
+    report.Add(displayName, "", "could not be read");
+    return std::nullopt;
+  }
+  try {
+    return Json::parse(text.str());
+  } catch (const Json::parse_error& e) {
+    // The library's message carries the line and column; drop its "[json.exception...]" prefix.
+    std::string message = e.what();
+    const std::size_t start = message.find("] ");
+    if (start != std::string::npos) message = message.substr(start + 2);
+    report.Add(displayName, "", "not valid JSON: " + message);
+    return std::nullopt;
+  }
+}
+
+}  // namespace Engine

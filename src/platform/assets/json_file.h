@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/assets/json.h"
+#include "platform/assets/load_report.h"
+
+namespace Engine {
+
+// How a file under the asset root is named in messages: "assets/scenes/Level3.json".
+std::string DisplayPath(const std::filesystem::path& root, const std::filesystem::path& file);
+
+// Reads and parses a JSON file; a missing, unreadable or malformed file is one issue in the report.
+std::optional<Json> ReadJsonFile(const std::filesystem::path& file, const std::string& displayName, LoadReport& report);
+
+}  // namespace Engine

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+// One problem in an authored file: where it is and what was expected.
+struct LoadIssue {
+  std::string file;     // path from the asset root's parent, e.g. "assets/scenes/Level3.json"
+  std::string pointer;  // JSON pointer into the file; empty for the file as a whole
+  std::string message;
+
+  // "assets/scenes/Level3.json: /objects/4/components/1/isBase: unknown field of Card"
+  std::string Format() const;
+};
+
+// Collects every problem found while reading files, so a check can report them all at once.
+class LoadReport {
+public:
+  void Add(std::string file, std::string pointer, std::string message);
+  void Append(const LoadReport& other);
+  bool HasErrors() const { return !_issues.empty(); }
+  std::size_t Count() const { return _issues.size(); }
+  const std::vector<LoadIssue>& Issues() const { return _issues; }
+  // Every issue on its own line.
+  std::string Format() const;
+
+private:
+  std::vector<LoadIssue> _issues;
+};
+
+// Thrown when a file is refused; carries every problem found in it.
+class LoadError : public std::runtime_error {
+public:
+  explicit LoadError(LoadReport report);
+  const LoadReport& Report() const { return _report; }
+
+private:
+  LoadReport _report;
+};
+
+}  // namespace Engine

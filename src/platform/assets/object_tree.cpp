@@ -1,0 +1,298 @@
+#include "platform/assets/object_tree.h"
+
+#include <set>
+
+#include "platform/assets/field_codec.h"
+#include "platform/assets/project_settings.h"
+#include "platform/assets/type_registry.h"
+#include "platform/core/copy.h"
+#include "platform/core/template.h"
+
+namespace Engine {
+namespace {
+
+const std::set<std::string, std::less<>> kObjectKeys = {"id",  "name",     "parent", "active",     "tag",
+                                                        "layer", "position", "rotation", "scale", "components",
+                                                        "template"};
+
+// Resolves "#id" within the file being read and everything else through the project.
+class FileResolver final : public ReferenceResolver {
+public:
+  FileResolver(const ReferenceResolver& project, const ObjectTree& tree) : _project(project), _tree(tree) {}
+  Object* FindAsset(std::string_view name) const override { return _project.FindAsset(name); }
+  Template* FindTemplate(std::string_view name) const override { return _project.FindTemplate(name); }
+  SceneObject* FindObject(std::string_view id) const override {
+    auto it = _tree.ids.find(std::string(id));
+    return it == _tree.ids.end() ? nullptr : it->second;
+  }
+
+private:
+  const ReferenceResolver& _project;
+  const ObjectTree& _tree;
+};
+
+struct PendingObject {
+  std::size_t index = 0;
+  std::unique_ptr<SceneObject> owned;
+  SceneObject* object = nullptr;
+  std::string parentId;
+  std::vector<std::pair<const Json*, Component*>> components;  // entry, created component
+};
+
+bool IsValidId(std::string_view id) {
+  if (id.empty() || id.size() > 100) return false;
+  for (char c : id) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+void ReadPose(const Json& entry, SceneObject& object, ReadContext& context) {
+  Transform& transform = object.GetTransform();
+  if (entry.contains("position")) {
+    ReadContext::Step step(context, "position");
+    Vector3 position = transform.LocalPosition();
+    if (FieldCodec<Vector3>::Read(position, entry["position"], context)) transform.SetLocalPosition(position);
+  }
+  if (entry.contains("rotation")) {
+    ReadContext::Step step(context, "rotation");
+    Quaternion rotation = transform.LocalRotation();
+    if (FieldCodec<Quaternion>::Read(rotation, entry["rotation"], context)) transform.SetLocalRotation(rotation);
+  }
+  if (entry.contains("scale")) {
+    ReadContext::Step step(context, "scale");
+    const Json& value = entry["scale"];
+    Vector3 scale = transform.LocalScale();
+    if (value.is_number()) {
+      scale = Vector3(value.get<float>());
+      transform.SetLocalScale(scale);
+    } else if (FieldCodec<Vector3>::Read(scale, value, context)) {
+      transform.SetLocalScale(scale);
+    }
+  }
+}
+
+// Creates the object (or the template copy) of one entry with its own settings and components.
+bool CreateObject(const Json& entry, ReadContext& context, const ReferenceResolver& project,
+                  const ProjectSettings& settings, PendingObject& pending) {
+  const std::size_t errorsBefore = context.ErrorCount();
+  if (!entry.is_object()) {
+    context.Error("expected an object {\"id\": ..., ...}, found " + DescribeJson(entry));
+    return false;
+  }
+  for (const auto& [key, value] : entry.items()) {
+    if (kObjectKeys.contains(key)) continue;
+    ReadContext::Step step(context, key);
+    context.Error("unknown field of a scene object");
+  }
+  std::string id;
+  {
+    ReadContext::Step step(context, "id");
+    if (!entry.contains("id")) {
+      context.Error("every object needs an \"id\"");
+    } else if (!entry["id"].is_string() || !IsValidId(entry["id"].get<std::string>())) {
+      context.Error("expected an id of letters, digits, _ and -, found " + DescribeJson(entry["id"]));
+    } else {
+      id = entry["id"].get<std::string>();
+    }
+  }
+  if (entry.contains("template")) {
+    ReadContext::Step step(context, "template");
+    const Json& name = entry["template"];
+    Template* source = name.is_string() ? project.FindTemplate(name.get<std::string>()) : nullptr;
+    if (!source) {
+      context.Error(name.is_string() ? "no template named \"" + name.get<std::string>() + "\""
+                                     : "expected a template name, found " + DescribeJson(name));
+    } else {
+      pending.owned = CopyTree(source->Root());
+    }
+    if (entry.contains("components")) {
+      ReadContext::Step components(context, "components");
+      context.Error("an object made from a template takes its components from the template");
+    }
+  }
+  if (!pending.owned) pending.owned = std::make_unique<SceneObject>(id);
+  SceneObject& object = *pending.owned;
+  pending.object = &object;
+  object.SetFileId(id);
+  if (entry.contains("name")) {
+    ReadContext::Step step(context, "name");
+    std::string name;
+    if (FieldCodec<std::string>::Read(name, entry["name"], context)) object.SetName(std::move(name));
+  } else if (!entry.contains("template")) {
+    object.SetName(id);
+  }
+  if (entry.contains("active")) {
+    ReadContext::Step step(context, "active");
+    bool active = true;
+    if (FieldCodec<bool>::Read(active, entry["active"], context)) object.SetActive(active);
+  }
+  if (entry.contains("tag")) {
+    ReadContext::Step step(context, "tag");
+    std::string tag;
+    if (FieldCodec<std::string>::Read(tag, entry["tag"], context)) {
+      if (settings.HasTag(tag)) {
+        object.SetTag(tag);
+      } else {
+        context.Error("unknown tag \"" + tag + "\" (add it to the tags of assets/project.json)");
+      }
+    }
+  }
+  if (entry.contains("layer")) {
+    ReadContext::Step step(context, "layer");
+    const Json& layer = entry["layer"];
+    int number = -1;
+    if (layer.is_string()) number = settings.LayerNumber(layer.get<std::string>());
+    if (layer.is_number_integer() && layer.get<std::int64_t>() >= 0 && layer.get<std::int64_t>() < 32) {
+      number = layer.get<int>();
+    }
+    if (number < 0) {
+      context.Error("expected a layer name from assets/project.json or a number from 0 to 31, found " +
+                    DescribeJson(layer));
+    } else {
+      object.SetLayer(number);
+    }
+  }
+  if (entry.contains("parent")) {
+    ReadContext::Step step(context, "parent");
+    const Json& parent = entry["parent"];
+    if (parent.is_string() && parent.get<std::string>().starts_with('#') && parent.get<std::string>().size() > 1) {
+      pending.parentId = parent.get<std::string>().substr(1);
+    } else if (!parent.is_null()) {
+      context.Error("expected the parent as \"#id\" or null, found " + DescribeJson(parent));
+    }
+  }
+  ReadPose(entry, object, context);
+
+  if (entry.contains("components") && !entry.contains("template")) {
+    ReadContext::Step step(context, "components");
+    const Json& components = entry["components"];
+    if (!components.is_array()) {
+      context.Error("expected an array of components, found " + DescribeJson(components));
+    } else {
+      const TypeRegistry& registry = TypeRegistry::Instance();
+      for (std::size_t i = 0; i < components.size(); ++i) {
+        ReadContext::Step item(context, i);
+        const Json& component = components[i];
+        if (!component.is_object() || !component.contains("type") || !component["type"].is_string()) {
+          context.Error("expected a component {\"type\": \"Name\", ...}, found " + DescribeJson(component));
+          continue;
+        }
+        const std::string typeName = component["type"].get<std::string>();
+        const TypeInfo* type = registry.Find(typeName);
+        ReadContext::Step typeStep(context, "type");
+        if (!type || type->category != TypeCategory::Component || !type->create) {
+          context.Error(type ? "\"" + typeName + "\" is not a component type that files can create"
+                             : "unknown type \"" + typeName + "\"");
+          continue;
+        }
+        std::unique_ptr<Object> created = type->create();
+        auto* made = static_cast<Component*>(created.release());
+        object.AttachComponent(std::unique_ptr<Component>(made));
+        pending.components.emplace_back(&component, made);
+      }
+    }
+  }
+  return context.ErrorCount() == errorsBefore;
+}
+
+void FillComponent(const Json& entry, Component& component, ReadContext& context) {
+  const TypeRegistry& registry = TypeRegistry::Instance();
+  const TypeInfo* type = registry.TypeOf(component);
+  for (const auto& [key, value] : entry.items()) {
+    if (key == "type") continue;
+    ReadContext::Step step(context, key);
+    if (key == "enabled") {
+      bool enabled = true;
+      if (FieldCodec<bool>::Read(enabled, value, context)) component.SetEnabled(enabled);
+      continue;
+    }
+    const FieldInfo* field = type ? registry.FindField(*type, key) : nullptr;
+    if (!field) {
+      context.Error("unknown field of " + (type ? type->name : std::string("this component")));
+      continue;
+    }
+    field->read(static_cast<Object*>(&component), value, context);
+  }
+}
+
+}  // namespace
+
+bool ReadObjectTree(const Json& document, const std::string& file, LoadReport& report, const ReferenceResolver& project,
+                    const ProjectSettings& settings, ObjectTree& tree) {
+  tree = {};
+  FileResolver resolver(project, tree);
+  ReadContext context(report, file, &resolver);
+  const std::size_t errorsBefore = report.Count();
+  if (!document.is_object() || !document.contains("objects")) {
+    context.Error("expected an object {\"objects\": [...]}, found " + DescribeJson(document));
+    return false;
+  }
+  for (const auto& [key, value] : document.items()) {
+    if (key == "objects") continue;
+    ReadContext::Step step(context, key);
+    context.Error("unknown field of a scene file (expected objects)");
+  }
+  ReadContext::Step objectsStep(context, "objects");
+  const Json& objects = document["objects"];
+  if (!objects.is_array()) {
+    context.Error("expected an array of objects, found " + DescribeJson(objects));
+    return false;
+  }
+
+  // Every object and component first, so that references can point anywhere in the file.
+  std::vector<PendingObject> pending(objects.size());
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    ReadContext::Step step(context, i);
+    pending[i].index = i;
+    CreateObject(objects[i], context, project, settings, pending[i]);
+    const std::string& id = pending[i].object ? pending[i].object->FileId() : std::string();
+    if (id.empty()) continue;
+    if (!tree.ids.emplace(id, pending[i].object).second) {
+      ReadContext::Step idStep(context, "id");
+      context.Error("another object of this file already has the id \"" + id + "\"");
+    }
+  }
+
+  // Then the hierarchy, in file order.
+  for (PendingObject& item : pending) {
+    if (item.parentId.empty()) continue;
+    ReadContext::Step step(context, item.index);
+    ReadContext::Step parentStep(context, "parent");
+    auto parent = tree.ids.find(item.parentId);
+    if (parent == tree.ids.end()) {
+      context.Error("no object with id \"" + item.parentId + "\" in this file");
+      continue;
+    }
+    if (parent->second == item.object || parent->second->IsDescendantOf(*item.object)) {
+      context.Error("the parent \"" + item.parentId + "\" is this object or one of its descendants");
+      continue;
+    }
+    SceneObject* owner = parent->second;
+    owner->AdoptChild(std::move(item.owned));
+  }
+  for (PendingObject& item : pending) {
+    if (item.owned) tree.roots.push_back(std::move(item.owned));
+  }
+
+  // Then the components' fields, with every object in place.
+  for (PendingObject& item : pending) {
+    ReadContext::Step step(context, item.index);
+    ReadContext::Step componentsStep(context, "components");
+    for (std::size_t c = 0; c < item.components.size(); ++c) {
+      const auto& [entry, component] = item.components[c];
+      const std::size_t index = static_cast<std::size_t>(entry - &objects[item.index]["components"][0]);
+      ReadContext::Step componentStep(context, index);
+      FillComponent(*entry, *component, context);
+    }
+  }
+
+  if (report.Count() != errorsBefore) {
+    tree = {};
+    return false;
+  }
+  return true;
+}
+
+}  // namespace Engine
