@@ -1,9 +1,14 @@
 #include "app/command_line.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
 #include "app/demo.h"
+#include "app/headless_command.h"
 #include "app/save_command.h"
+#include "app/types_command.h"
+#include "app/validate_command.h"
 #include "platform/store/save_location.h"
 #include "platform/store/save_store.h"
 
@@ -14,11 +19,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (!line.command.empty()) {
-      // Options may also follow the command, but words after "--" are the command's own.
+      // The program's own options may also follow the command; everything else is the command's.
       if (arg == "--save" && i + 1 < args.size()) {
         line.savePath = args[++i];
       } else if (arg.starts_with("--save=")) {
         line.savePath = arg.substr(7);
+      } else if (arg == "--assets" && i + 1 < args.size()) {
+        line.assetRoot = args[++i];
+      } else if (arg.starts_with("--assets=")) {
+        line.assetRoot = arg.substr(9);
       } else {
         line.words.push_back(arg);
       }
@@ -32,6 +41,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       line.savePath = args[++i];
     } else if (arg.starts_with("--save=")) {
       line.savePath = arg.substr(7);
+    } else if (arg == "--assets") {
+      if (i + 1 >= args.size()) {
+        line.error = "--assets needs a folder";
+        return line;
+      }
+      line.assetRoot = args[++i];
+    } else if (arg.starts_with("--assets=")) {
+      line.assetRoot = arg.substr(9);
     } else if (arg == "--help" || arg == "-h") {
       line.help = true;
     } else if (arg.starts_with("-")) {
@@ -42,7 +59,20 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
   }
   if (line.savePath && line.savePath->empty()) line.error = "--save needs a path";
+  if (line.assetRoot && line.assetRoot->empty()) line.error = "--assets needs a folder";
   return line;
+}
+
+std::string ResolveAssetRoot(const std::optional<std::string>& option) {
+  if (option) return *option;
+  if (const char* fromEnvironment = std::getenv("CARDDUEL_ASSETS"); fromEnvironment && *fromEnvironment) {
+    return fromEnvironment;
+  }
+#ifdef CARDDUEL_SOURCE_ASSETS
+  std::error_code ec;
+  if (std::filesystem::is_directory(CARDDUEL_SOURCE_ASSETS, ec)) return CARDDUEL_SOURCE_ASSETS;
+#endif
+  return "assets";
 }
 
 int Main(const std::vector<std::string>& args) {
@@ -68,6 +98,9 @@ int Main(const std::vector<std::string>& args) {
   if (line.command.empty() || line.command == "demo") {
     return RunHeadlessDemo(std::cout);
   }
+  if (line.command == "headless") return RunHeadlessCommand(line, std::cout, std::cerr);
+  if (line.command == "validate") return RunValidateCommand(line, std::cout, std::cerr);
+  if (line.command == "types") return RunTypesCommand(line, std::cout, std::cerr);
   std::cerr << "cardduel: unknown command '" << line.command << "'\n" << kUsage;
   return 2;
 }

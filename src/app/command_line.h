@@ -10,6 +10,7 @@ namespace App {
 // and its words.
 struct CommandLine {
   std::optional<std::string> savePath;  // --save PATH
+  std::optional<std::string> assetRoot; // --assets DIR
   bool help = false;
   std::string command;                  // empty: play
   std::vector<std::string> words;       // what follows the command
@@ -18,12 +19,20 @@ struct CommandLine {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
+// The asset root: the --assets option, else $CARDDUEL_ASSETS, else the assets/ folder of the
+// source tree this program was built from, else ./assets.
+std::string ResolveAssetRoot(const std::optional<std::string>& option);
+
 inline constexpr const char* kUsage =
     "usage: cardduel [--save PATH] [COMMAND]\n"
     "  (no command)    play the game\n"
     "  demo            run a short headless demo of the engine\n"
+    "  headless ...    run the game without a window (cardduel headless --help)\n"
+    "  validate [DIR]  check every data asset, template and scene of an asset root\n"
+    "  types [NAME]    list the types authored files can use, with fields and operations\n"
     "  save ...        read or change the save data (cardduel save --help)\n"
     "options:\n"
+    "  --assets DIR    asset root (default: $CARDDUEL_ASSETS, else the project's assets/)\n"
     "  --save PATH     save file to use (default: $CARDDUEL_SAVE, else\n"
     "                  $XDG_DATA_HOME/cardduel/save.db or ~/.local/share/cardduel/save.db)\n"
     "  --help          show this text\n";
