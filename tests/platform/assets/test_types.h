@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/data_asset.h"
+#include "platform/core/math.h"
+#include "platform/core/response_list.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/template.h"
+
+// Small registered types for the loader tests: one of every field kind.
+namespace AssetTests {
+
+enum class Suit { Hearts = 0, Spades = 1, Joker = 7 };
+
+class Deck;
+
+struct Reward {
+  int coins = 0;
+  std::vector<Engine::Ref<Deck>> decks;
+};
+
+// Everyone hears about calls and loaded hooks through this list.
+std::vector<std::string>& Calls();
+
+class Deck final : public Engine::DataAsset {
+public:
+  int count = 52;
+  Suit suit = Suit::Hearts;
+  Engine::Ref<Deck> next;
+  Engine::Ref<Engine::Template> cardTemplate;
+  std::vector<Reward> rewards;
+  Engine::ResponseList<> onEmpty;
+
+  void OnLoaded() override { Calls().push_back("loaded " + Name()); }
+  void Shuffle() { Calls().push_back(Name() + ".Shuffle"); }
+  void Deal(int cards, const std::string& to) { Calls().push_back(Name() + ".Deal " + std::to_string(cards) + " " + to); }
+};
+
+class Thrower final : public Engine::Component {
+public:
+  bool flag = false;
+  std::int8_t tiny = -1;
+  std::uint16_t small = 7;
+  std::int32_t number = 3;
+  std::int64_t big = 1;
+  float speed = 2.5f;
+  double precise = 0.125;
+  std::string label = "thrower";
+  Engine::Vector2 aim{0.0f, 1.0f};
+  Engine::Vector3 offset{0.0f};
+  Engine::Vector4 weights{1.0f, 0.0f, 0.0f, 0.0f};
+  Engine::Quaternion spin = Engine::IdentityRotation();
+  Engine::Color tint{1.0f, 1.0f, 1.0f, 1.0f};
+  Suit suit = Suit::Spades;
+  std::vector<float> steps;
+  Reward reward;
+  Engine::Ref<Deck> deck;
+  Engine::Ref<Engine::SceneObject> target;
+  Engine::Ref<Thrower> partner;
+  Engine::Ref<Engine::Transform> hand;
+  Engine::Ref<Engine::Template> cardTemplate;
+  Engine::ResponseList<> onThrow;
+  Engine::ResponseList<int> onScore;
+
+  void Hit() { Calls().push_back(GetSceneObject().Name() + ".Hit"); }
+  void Score(int points) { Calls().push_back(GetSceneObject().Name() + ".Score " + std::to_string(points)); }
+  void Aim(Engine::Vector3 at) { Calls().push_back(GetSceneObject().Name() + ".Aim " + std::to_string(at.x)); }
+};
+
+}  // namespace AssetTests
