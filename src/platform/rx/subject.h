@@ -38,9 +38,10 @@ public:
     if (Stopped()) return;
     DeliveryScope scope(*this);
     // Subscribers added by this delivery are past `count`; entries stay in place until the
-    // outermost delivery ends, so indices hold even when a nested raise runs.
+    // outermost delivery ends, so indices hold even when a nested raise runs. Completion and
+    // Dispose switch every entry off, which ends the walk.
     const std::size_t count = _entries.size();
-    for (std::size_t i = 0; i < count && !Stopped(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
       Entry& entry = *_entries[i];
       if (entry.active) entry.observer->OnNext(value);
     }

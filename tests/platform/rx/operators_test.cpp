@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -41,10 +42,18 @@ TEST(Operators, WhereSelectAndTake) {
 
 TEST(Operators, TakeLetsGoOfItsSourceWhenDone) {
   Subject<int> source;
-  Seen seen;
-  Disposable handle = seen.SubscribeTo(source.AsObservable().Take(1));
-  EXPECT_EQ(source.ObserverCount(), 1u);
+  std::vector<int> values;
+  bool completed = false;
+  // The subscriber pushes again while its value is delivered; Take(1) must not pass that on.
+  Disposable handle = source.AsObservable().Take(1).Subscribe(
+      [&](const int& value) {
+        values.push_back(value);
+        if (value < 10) source.OnNext(value + 1);
+      },
+      nullptr, [&] { completed = true; });
   source.OnNext(7);
+  EXPECT_THAT(values, ElementsAre(7));
+  EXPECT_TRUE(completed);
   EXPECT_EQ(source.ObserverCount(), 0u);
   EXPECT_TRUE(handle.IsDisposed());
   Seen none;
@@ -59,6 +68,9 @@ struct WindowCase {
   int startAfter;
   int stopAfter;
   std::vector<std::string> expected;
+  friend void PrintTo(const WindowCase& c, std::ostream* os) {
+    *os << "start after " << c.startAfter << ", stop after " << c.stopAfter;
+  }
 };
 
 class Window : public ::testing::TestWithParam<WindowCase> {};

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -67,6 +68,9 @@ struct DisposeDuringDelivery {
   int disposer;
   int disposed;
   std::vector<std::string> expected;  // over two raises
+  friend void PrintTo(const DisposeDuringDelivery& c, std::ostream* os) {
+    *os << static_cast<char>('A' + c.disposer) << " disposes " << static_cast<char>('A' + c.disposed);
+  }
 };
 
 class DisposalDuringDelivery : public SubjectDelivery, public ::testing::WithParamInterface<DisposeDuringDelivery> {};
