@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/core/disposable.h"
+#include "platform/rx/delay_operator.h"
 #include "platform/rx/filter_operators.h"
 #include "platform/rx/observer.h"
 #include "platform/rx/until_operators.h"
@@ -79,6 +80,12 @@ public:
 
   // The first `count` values, then completion.
   Observable<T> Take(int count) const { return Observable<T>(std::make_shared<detail::TakeNode<T>>(Node(), count)); }
+
+  // Each value `seconds` of game time after it arrived, on the frame loop's reactive tick (see
+  // Scheduler for the exact frame); completion after the last value. Errors are not delayed.
+  Observable<T> Delay(double seconds) const {
+    return Observable<T>(std::make_shared<detail::DelayNode<T>>(Node(), seconds));
+  }
 
   // Drops values until `other` gives its first value, then passes them all.
   template <class U>
