@@ -2,14 +2,14 @@
 // a frame with 10,000 timers waiting against an empty frame, both peers measured in the same run.
 // A counting operator new reports allocations per raise; the program fails if a steady-state
 // raise allocates, so the ctest smoke run catches it.
-#include <benchmark/benchmark.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <new>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "platform/core/runtime.h"
 #include "platform/rx/sources.h"
@@ -52,6 +52,7 @@ void BM_SubjectRaise8(benchmark::State& state) {
   Rx::Subject<int> subject;
   std::int64_t sum = 0;
   std::vector<Disposable> handles;
+  handles.reserve(Subscribers);
   for (int i = 0; i < Subscribers; ++i) handles.push_back(subject.Subscribe([&sum](const int& v) { sum += v; }));
   // Steady state: whatever a first raise might set up is done before counting.
   for (int i = 0; i < 16; ++i) subject.OnNext(i);
@@ -71,6 +72,7 @@ BENCHMARK(BM_SubjectRaise8)->Repetitions(5)->ReportAggregatesOnly(true);
 void BM_PlainCallbacks8(benchmark::State& state) {
   std::int64_t sum = 0;
   std::vector<std::function<void(int)>> callbacks;
+  callbacks.reserve(Subscribers);
   for (int i = 0; i < Subscribers; ++i) callbacks.push_back([&sum](int v) { sum += v; });
   int value = 0;
   for (auto _ : state) {
@@ -86,6 +88,7 @@ void BM_FrameWithPendingTimers(benchmark::State& state) {
   Runtime runtime;
   runtime.Frame(1.0 / 60.0);
   std::vector<Disposable> handles;
+  handles.reserve(PendingTimers);
   int fired = 0;
   for (int i = 0; i < PendingTimers; ++i) {
     handles.push_back(Rx::Timer(1.0e6 + i).Subscribe([&fired](const Rx::Unit&) { ++fired; }));

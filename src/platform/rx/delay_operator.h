@@ -35,7 +35,8 @@ private:
       _waiting.push_back(Waiting{value, Disposable()});
       Waiting& entry = _waiting.back();
       // Pending deliveries keep the sink alive even if nobody holds its handle.
-      entry.timer = Scheduler::Current().Schedule(_seconds, [self = this->shared_from_this()] { self->DeliverOldest(); });
+      entry.timer =
+          Scheduler::Current().Schedule(_seconds, [self = this->shared_from_this()] { self->DeliverOldest(); });
     }
     // Errors are not delayed; values still waiting are dropped.
     void OnError(std::exception_ptr error) override {

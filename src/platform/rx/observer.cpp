@@ -6,7 +6,7 @@
 
 namespace Engine::Rx {
 
-std::string DescribeError(std::exception_ptr error) {
+std::string DescribeError(const std::exception_ptr& error) {
   if (!error) return "no error";
   try {
     std::rethrow_exception(error);
@@ -17,7 +17,7 @@ std::string DescribeError(std::exception_ptr error) {
   }
 }
 
-void ReportUnhandledError(std::exception_ptr error) {
+void ReportUnhandledError(const std::exception_ptr& error) {
   Diagnostics::Error("a reactive stream failed and its subscriber has no error handler: " + DescribeError(error) +
                      "; the subscription has ended");
 }

@@ -34,9 +34,9 @@ public:
 };
 
 // Writes an error that reached a subscriber without an error handler to the engine diagnostics.
-void ReportUnhandledError(std::exception_ptr error);
+void ReportUnhandledError(const std::exception_ptr& error);
 // The text of an exception_ptr, for diagnostics.
-std::string DescribeError(std::exception_ptr error);
+std::string DescribeError(const std::exception_ptr& error);
 
 namespace detail {
 

@@ -19,7 +19,8 @@ namespace Engine::Rx {
 // check that finds `isAlive()` false.
 template <class Getter, class V = std::decay_t<std::invoke_result_t<Getter&>>>
 Observable<V> ObserveEveryValueChanged(std::function<bool()> isAlive, Getter getter) {
-  return Observable<V>::Create([isAlive = std::move(isAlive), getter = std::move(getter)](const ObserverPtr<V>& observer) {
+  return Observable<V>::Create([isAlive = std::move(isAlive),
+                                getter = std::move(getter)](const ObserverPtr<V>& observer) {
     struct Watch {
       std::optional<V> last;
       Disposable check;

@@ -1,10 +1,10 @@
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "platform/core/time.h"
 #include "platform/rx/scheduler.h"
@@ -27,7 +27,7 @@ protected:
   Disposable Watch(const Observable<T>& stream) {
     auto at = [] { return "@" + std::to_string(Time::FrameCount()); };
     return stream.Subscribe([this, at](const T& value) { seen.push_back(std::to_string(value) + at()); },
-                            [this, at](std::exception_ptr) { seen.push_back("error" + at()); },
+                            [this, at](const std::exception_ptr&) { seen.push_back("error" + at()); },
                             [this, at] { seen.push_back("completed" + at()); });
   }
 

@@ -1,8 +1,8 @@
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "platform/core/time.h"
 #include "platform/rx/rx.h"
@@ -24,7 +24,9 @@ public:
   void Start() override {
     _channel.Subscribe([this](const int& value) { Note("got " + std::to_string(value)); }).AddTo(GetSceneObject());
     Timer(0.1).Subscribe([this](const Unit&) { Note("timer"); }).AddTo(GetSceneObject());
-    _channel.AsObservable().Delay(0.1).Subscribe([this](const int& value) { Note("late " + std::to_string(value)); })
+    _channel.AsObservable()
+        .Delay(0.1)
+        .Subscribe([this](const int& value) { Note("late " + std::to_string(value)); })
         .AddTo(GetSceneObject());
   }
   void OnDisable() override {

@@ -1,10 +1,10 @@
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "platform/rx/subject.h"
 #include "platform/rx/unit.h"
@@ -21,9 +21,10 @@ struct Seen {
   std::vector<std::string> events;
   template <class T>
   Disposable SubscribeTo(const Observable<T>& stream) {
-    return stream.Subscribe([this](const T& value) { events.push_back(std::to_string(value)); },
-                            [this](std::exception_ptr error) { events.push_back("error " + DescribeError(error)); },
-                            [this] { events.push_back("completed"); });
+    return stream.Subscribe(
+        [this](const T& value) { events.push_back(std::to_string(value)); },
+        [this](const std::exception_ptr& error) { events.push_back("error " + DescribeError(error)); },
+        [this] { events.push_back("completed"); });
   }
 };
 
@@ -80,7 +81,8 @@ TEST_P(Window, SkipUntilAndTakeUntil) {
   Subject<int> source;
   Subject<Unit> start, stop;
   Seen seen;
-  Disposable handle = seen.SubscribeTo(source.AsObservable().SkipUntil(start.AsObservable()).TakeUntil(stop.AsObservable()));
+  Disposable handle =
+      seen.SubscribeTo(source.AsObservable().SkipUntil(start.AsObservable()).TakeUntil(stop.AsObservable()));
   for (int v = 1; v <= 6; ++v) {
     source.OnNext(v);
     if (v == c.startAfter) start.OnNext(Unit{});
@@ -98,10 +100,8 @@ TEST_P(Window, SkipUntilAndTakeUntil) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Operators, Window,
-                         ::testing::Values(WindowCase{2, 4, {"3", "4", "completed"}},
-                                           WindowCase{0, 0, {}},
-                                           WindowCase{3, 0, {"4", "5", "6"}},
-                                           WindowCase{0, 5, {"completed"}},
+                         ::testing::Values(WindowCase{2, 4, {"3", "4", "completed"}}, WindowCase{0, 0, {}},
+                                           WindowCase{3, 0, {"4", "5", "6"}}, WindowCase{0, 5, {"completed"}},
                                            // Closed before it opened.
                                            WindowCase{4, 2, {"completed"}},
                                            // Opened and closed by the same value.
@@ -135,7 +135,9 @@ TEST(Operators, DisposingAChainReleasesEverySubscription) {
   Subject<Unit> start, stop;
   Seen seen;
   Disposable handle = seen.SubscribeTo(
-      source.AsObservable().SkipUntil(start.AsObservable()).TakeUntil(stop.AsObservable()).Where([](int) { return true; }));
+      source.AsObservable().SkipUntil(start.AsObservable()).TakeUntil(stop.AsObservable()).Where([](int) {
+        return true;
+      }));
   handle.Dispose();
   EXPECT_EQ(source.ObserverCount(), 0u);
   EXPECT_EQ(start.ObserverCount(), 0u);

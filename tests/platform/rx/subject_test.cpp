@@ -1,5 +1,4 @@
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
+#include "platform/rx/subject.h"
 
 #include <array>
 #include <memory>
@@ -8,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "platform/core/log.h"
-#include "platform/rx/subject.h"
 
 using ::testing::ElementsAre;
 using namespace Engine;
@@ -47,7 +48,7 @@ protected:
           log.push_back(name + std::to_string(value));
           if (onValue) onValue(index, value);
         },
-        [this, name](std::exception_ptr error) { log.push_back(name + " error " + DescribeError(error)); },
+        [this, name](const std::exception_ptr& error) { log.push_back(name + " error " + DescribeError(error)); },
         [this, name] { log.push_back(name + " completed"); });
   }
 
@@ -87,15 +88,14 @@ TEST_P(DisposalDuringDelivery, TakesEffectForLaterDeliveries) {
   EXPECT_EQ(subject.ObserverCount(), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Subject, DisposalDuringDelivery,
-    ::testing::Values(
-        // An earlier subscriber disposing a later one: the later one misses this delivery too.
-        DisposeDuringDelivery{0, 1, {"A1", "C1", "A2", "C2"}},
-        DisposeDuringDelivery{0, 2, {"A1", "B1", "A2", "B2"}},
-        DisposeDuringDelivery{1, 1, {"A1", "B1", "C1", "A2", "C2"}},
-        DisposeDuringDelivery{1, 0, {"A1", "B1", "C1", "B2", "C2"}},
-        DisposeDuringDelivery{2, 1, {"A1", "B1", "C1", "A2", "C2"}}));
+INSTANTIATE_TEST_SUITE_P(Subject, DisposalDuringDelivery,
+                         ::testing::Values(
+                             // An earlier subscriber disposing a later one: the later one misses this delivery too.
+                             DisposeDuringDelivery{0, 1, {"A1", "C1", "A2", "C2"}},
+                             DisposeDuringDelivery{0, 2, {"A1", "B1", "A2", "B2"}},
+                             DisposeDuringDelivery{1, 1, {"A1", "B1", "C1", "A2", "C2"}},
+                             DisposeDuringDelivery{1, 0, {"A1", "B1", "C1", "B2", "C2"}},
+                             DisposeDuringDelivery{2, 1, {"A1", "B1", "C1", "A2", "C2"}}));
 
 TEST_F(SubjectDelivery, SubscriberAddedDuringADeliveryGetsOnlyLaterOnes) {
   SubscribeAll();
@@ -157,8 +157,7 @@ TEST_F(SubjectDelivery, ErrorIsFinalAndReachesLateSubscribersAtOnce) {
   subject.OnNext(1);
   subject.OnCompleted();
   handles[3] = Subscriber(3);
-  EXPECT_THAT(log, ElementsAre("A error no network", "B error no network", "C error no network",
-                               "D error no network"));
+  EXPECT_THAT(log, ElementsAre("A error no network", "B error no network", "C error no network", "D error no network"));
 }
 
 TEST_F(SubjectDelivery, CompletionDuringADeliveryStopsIt) {
@@ -269,7 +268,8 @@ TEST(Subject, AsObserverForwardsAnotherStream) {
   Subject<int> relay;
   std::vector<int> seen;
   bool completed = false;
-  Disposable out = relay.Subscribe([&](const int& value) { seen.push_back(value); }, nullptr, [&] { completed = true; });
+  Disposable out =
+      relay.Subscribe([&](const int& value) { seen.push_back(value); }, nullptr, [&] { completed = true; });
   Disposable in = source.Subscribe(relay.AsObserver());
   source.OnNext(4);
   source.OnCompleted();

@@ -1,6 +1,3 @@
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -8,6 +5,9 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "platform/core/time.h"
 #include "platform/rx/scheduler.h"
@@ -49,11 +49,16 @@ enum class Moment { BeforeFirstFrame, BetweenFrames, InUpdate, InLateUpdate, Ins
 
 const char* MomentName(Moment moment) {
   switch (moment) {
-    case Moment::BeforeFirstFrame: return "BeforeFirstFrame";
-    case Moment::BetweenFrames: return "BetweenFrames";
-    case Moment::InUpdate: return "InUpdate";
-    case Moment::InLateUpdate: return "InLateUpdate";
-    case Moment::InsideATimer: return "InsideATimer";
+    case Moment::BeforeFirstFrame:
+      return "BeforeFirstFrame";
+    case Moment::BetweenFrames:
+      return "BetweenFrames";
+    case Moment::InUpdate:
+      return "InUpdate";
+    case Moment::InLateUpdate:
+      return "InLateUpdate";
+    case Moment::InsideATimer:
+      return "InsideATimer";
   }
   return "?";
 }
@@ -100,10 +105,8 @@ TEST_P(DueZero, FiresOnTheNextFrameAndNotBefore) {
 
 INSTANTIATE_TEST_SUITE_P(Timers, DueZero,
                          ::testing::Values(DueZeroCase{Moment::BeforeFirstFrame, 1},
-                                           DueZeroCase{Moment::BetweenFrames, 4},
-                                           DueZeroCase{Moment::InUpdate, 4},
-                                           DueZeroCase{Moment::InLateUpdate, 4},
-                                           DueZeroCase{Moment::InsideATimer, 5}));
+                                           DueZeroCase{Moment::BetweenFrames, 4}, DueZeroCase{Moment::InUpdate, 4},
+                                           DueZeroCase{Moment::InLateUpdate, 4}, DueZeroCase{Moment::InsideATimer, 5}));
 
 TEST_F(Timers, FireInTheReactiveTickAfterUpdateAndBeforeLateUpdate) {
   std::vector<std::string> order;
@@ -112,8 +115,8 @@ TEST_F(Timers, FireInTheReactiveTickAfterUpdateAndBeforeLateUpdate) {
   action.inUpdate = [&] { order.push_back("Update"); };
   action.inLateUpdate = [&] { order.push_back("LateUpdate"); };
   Frames(1);
-  Disposable handle = Timer(0.0).Subscribe([&](const Unit&) { order.push_back("timer"); },
-                                           nullptr, [&] { order.push_back("completed"); });
+  Disposable handle = Timer(0.0).Subscribe([&](const Unit&) { order.push_back("timer"); }, nullptr,
+                                           [&] { order.push_back("completed"); });
   Frames(2);
   EXPECT_THAT(order, ElementsAre("Update", "timer", "completed", "LateUpdate"));
   EXPECT_TRUE(handle.IsDisposed());
@@ -122,7 +125,7 @@ TEST_F(Timers, FireInTheReactiveTickAfterUpdateAndBeforeLateUpdate) {
 TEST_F(Timers, DueTogetherFireByDueTimeThenInSchedulingOrder) {
   std::vector<std::string> order;
   std::vector<Disposable> handles;
-  auto start = [&](double seconds, std::string name) {
+  auto start = [&](double seconds, const std::string& name) {
     handles.push_back(Timer(seconds).Subscribe([&order, name](const Unit&) { order.push_back(name); }));
   };
   for (int i = 0; i < 6; ++i) {
@@ -183,7 +186,8 @@ TEST_P(UnderTimeScale, FireInTheFirstFrameThatReachesTheDueGameTime) {
   if (delivery == Delivery::Timer) {
     handle = StartTimer(c.seconds, firedIn);
   } else {
-    handle = source.AsObservable().Delay(c.seconds).Subscribe([&](const int&) { firedIn.push_back(Time::FrameCount()); });
+    handle =
+        source.AsObservable().Delay(c.seconds).Subscribe([&](const int&) { firedIn.push_back(Time::FrameCount()); });
     source.OnNext(1);
   }
   Frames(300);
@@ -194,22 +198,16 @@ TEST_P(UnderTimeScale, FireInTheFirstFrameThatReachesTheDueGameTime) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Timers, UnderTimeScale,
-                         ::testing::Combine(::testing::Values(Delivery::Timer, Delivery::Delay),
-                                            ::testing::Values(ScaleCase{1.0f, 0.0, 1},
-                                                              ScaleCase{1.0f, 1.0 / 60.0, 1},
-                                                              ScaleCase{1.0f, 0.02, 2},
-                                                              ScaleCase{1.0f, 0.5, 30},
-                                                              ScaleCase{1.0f, 1.0, 60},
-                                                              ScaleCase{0.5f, 1.0, 120},
-                                                              ScaleCase{2.0f, 1.0, 30},
-                                                              // Slow motion: the camera's 0.5 s shot.
-                                                              ScaleCase{0.3f, 0.5, 100},
-                                                              ScaleCase{0.3f, 0.1, 20},
-                                                              // Paused: due 0 still means the next frame.
-                                                              ScaleCase{0.0f, 0.0, 1},
-                                                              ScaleCase{0.0f, 0.5, -1},
-                                                              ScaleCase{1.0f, -1.0, 1})));
+INSTANTIATE_TEST_SUITE_P(
+    Timers, UnderTimeScale,
+    ::testing::Combine(::testing::Values(Delivery::Timer, Delivery::Delay),
+                       ::testing::Values(ScaleCase{1.0f, 0.0, 1}, ScaleCase{1.0f, 1.0 / 60.0, 1},
+                                         ScaleCase{1.0f, 0.02, 2}, ScaleCase{1.0f, 0.5, 30}, ScaleCase{1.0f, 1.0, 60},
+                                         ScaleCase{0.5f, 1.0, 120}, ScaleCase{2.0f, 1.0, 30},
+                                         // Slow motion: the camera's 0.5 s shot.
+                                         ScaleCase{0.3f, 0.5, 100}, ScaleCase{0.3f, 0.1, 20},
+                                         // Paused: due 0 still means the next frame.
+                                         ScaleCase{0.0f, 0.0, 1}, ScaleCase{0.0f, 0.5, -1}, ScaleCase{1.0f, -1.0, 1})));
 
 TEST_F(Timers, ScaleChangedWhileWaitingStretchesTheRest) {
   std::vector<std::int64_t> firedIn;

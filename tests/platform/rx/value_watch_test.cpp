@@ -1,13 +1,14 @@
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
+#include "platform/rx/value_watch.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "platform/core/time.h"
 #include "platform/rx/sources.h"
-#include "platform/rx/value_watch.h"
 #include "support/runtime_fixture.h"
 
 using ::testing::ElementsAre;
@@ -40,8 +41,11 @@ protected:
   Disposable WatchPurse() {
     Purse* watched = &purse;
     return ObserveEveryValueChanged(Ref<Object>(purse), [watched] { return watched->Read(); })
-        .Subscribe([this](const int& coins) { seen.push_back(std::to_string(coins) + "@" + std::to_string(Time::FrameCount())); },
-                   nullptr, [this] { seen.push_back("ended@" + std::to_string(Time::FrameCount())); });
+        .Subscribe(
+            [this](const int& coins) {
+              seen.push_back(std::to_string(coins) + "@" + std::to_string(Time::FrameCount()));
+            },
+            nullptr, [this] { seen.push_back("ended@" + std::to_string(Time::FrameCount())); });
   }
 
   Purse& purse;
