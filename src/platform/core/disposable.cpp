@@ -1,5 +1,7 @@
 #include "platform/core/disposable.h"
 
+#include <algorithm>
+
 namespace Engine {
 namespace {
 
@@ -30,6 +32,10 @@ void CompositeDisposable::Add(Disposable handle) {
   if (_disposed) {
     handle.Dispose();
     return;
+  }
+  if (_items.size() >= _pruneAt) {
+    std::erase_if(_items, [](const Disposable& item) { return item.IsDisposed(); });
+    _pruneAt = std::max<std::size_t>(32, 2 * _items.size());
   }
   _items.push_back(std::move(handle));
 }

@@ -58,10 +58,14 @@ public:
   bool IsDisposed() const override { return _disposed; }
   // Disposes the current handles but accepts new ones afterwards.
   void Clear();
+  // Handles held, including ones that ended on their own and were not yet dropped.
   std::size_t Count() const { return _items.size(); }
 
 private:
   std::vector<Disposable> _items;
+  // Size at which handles that ended on their own are dropped, so a long-lived owner of many
+  // short timers does not keep them all.
+  std::size_t _pruneAt = 32;
   bool _disposed = false;
 };
 

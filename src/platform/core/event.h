@@ -32,14 +32,20 @@ public:
   }
 
   void Invoke(Args... args) {
-    ++_depth;
+    // The guard keeps the depth right when a handler throws, so the list is still tidied.
+    struct Depth {
+      Event& event;
+      explicit Depth(Event& e) : event(e) { ++event._depth; }
+      ~Depth() {
+        if (--event._depth == 0) event.Compact();
+      }
+    } depth(*this);
     const std::size_t count = _entries.size();
     for (std::size_t i = 0; i < count; ++i) {
       // Hold the entry: a handler may unsubscribe itself.
       std::shared_ptr<Entry> entry = _entries[i];
       if (entry->active) entry->handler(args...);
     }
-    if (--_depth == 0) Compact();
   }
 
   std::size_t Count() const {

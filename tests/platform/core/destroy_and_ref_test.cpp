@@ -115,6 +115,20 @@ TEST(Disposables, CompositeDisposesItemsAndAnythingAddedAfterwards) {
   EXPECT_TRUE(composite.IsDisposed());
 }
 
+TEST(Disposables, CompositeDropsHandlesThatEndedOnTheirOwn) {
+  CompositeDisposable composite;
+  for (int i = 0; i < 1000; ++i) {
+    Disposable timer = Disposable::FromAction([] {});
+    composite.Add(timer);
+    timer.Dispose();  // a timer that fired and ended
+  }
+  EXPECT_LT(composite.Count(), 100u);
+  int live = 0;
+  composite.Add(Disposable::FromAction([&] { ++live; }));
+  composite.Dispose();
+  EXPECT_EQ(live, 1);
+}
+
 TEST(Disposables, CopiesShareOneDisposal) {
   int count = 0;
   Disposable handle = Disposable::FromAction([&] { ++count; });
