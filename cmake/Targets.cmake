@@ -4,7 +4,7 @@
 function(cardduel_warnings target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
-    -Wcast-align -Wimplicit-fallthrough)
+    -Wcast-align -Wimplicit-fallthrough -Wno-restrict)
   if(CARDDUEL_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
