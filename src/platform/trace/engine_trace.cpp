@@ -8,7 +8,7 @@
 
 namespace Engine {
 
-EngineTrace::EngineTrace(Runtime& runtime, SaveStore* store) : _store(store) {
+EngineTrace::EngineTrace(Runtime& runtime) {
   SceneManager& scenes = runtime.Scenes();
   _subscriptions.Add(scenes.sceneLoaded.Subscribe([](Scene& scene, LoadSceneMode mode) {
     Trace::Write("scene.load", {{"name", scene.Name()}, {"mode", LoadSceneModeName(mode)}});
@@ -30,22 +30,24 @@ EngineTrace::EngineTrace(Runtime& runtime, SaveStore* store) : _store(store) {
       std::fwrite(text.data(), 1, text.size(), stderr);
     }
   });
+}
 
-  if (_store) {
-    _previousObserver = _store->SetWriteObserver([](const SaveStore::Change& change) {
-      switch (change.kind) {
-        case SaveStore::Change::Kind::Set:
-          Trace::Write("store.set", {{"key", change.key}, {"value", change.value}});
-          break;
-        case SaveStore::Change::Kind::Delete:
-          Trace::Write("store.delete", {{"key", change.key}, {"removed", change.removed}});
-          break;
-        case SaveStore::Change::Kind::DeleteAll:
-          Trace::Write("store.reset", {{"removed", change.removedCount}});
-          break;
-      }
-    });
-  }
+void EngineTrace::WatchStore(SaveStore& store) {
+  if (_store) _store->SetWriteObserver(std::move(_previousObserver));
+  _store = &store;
+  _previousObserver = store.SetWriteObserver([](const SaveStore::Change& change) {
+    switch (change.kind) {
+      case SaveStore::Change::Kind::Set:
+        Trace::Write("store.set", {{"key", change.key}, {"value", change.value}});
+        break;
+      case SaveStore::Change::Kind::Delete:
+        Trace::Write("store.delete", {{"key", change.key}, {"removed", change.removed}});
+        break;
+      case SaveStore::Change::Kind::DeleteAll:
+        Trace::Write("store.reset", {{"removed", change.removedCount}});
+        break;
+    }
+  });
 }
 
 EngineTrace::~EngineTrace() {

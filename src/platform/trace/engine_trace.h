@@ -14,15 +14,18 @@ class Runtime;
 //   scene.unload {name}              before a scene's objects are destroyed
 //   log {level, text, context}       a line of the game's log, which then goes nowhere else
 //   diagnostic {level, text}         an engine diagnostic, which still goes to standard error
-//   store.set {key, value}           committed changes of the store, when one is given
+//   store.set {key, value}           committed changes of the watched store
 //   store.delete {key, removed}
 //   store.reset {removed}            every key deleted; how many there were
 // Replaces the log sinks and the store's write observer, and puts the earlier ones back when
 // destroyed. Open a TraceSession first; this only decides what goes into it.
 class EngineTrace {
 public:
-  EngineTrace(Runtime& runtime, SaveStore* store);
+  explicit EngineTrace(Runtime& runtime);
   ~EngineTrace();
+  // Traces the changes of this store from now on; it must outlive this. Opening a store may
+  // write diagnostics, so it can be opened after the trace is in place and watched then.
+  void WatchStore(SaveStore& store);
   EngineTrace(const EngineTrace&) = delete;
   EngineTrace& operator=(const EngineTrace&) = delete;
 
@@ -30,7 +33,7 @@ private:
   CompositeDisposable _subscriptions;
   LogSink _previousLog;
   LogSink _previousDiagnostics;
-  SaveStore* _store;
+  SaveStore* _store = nullptr;
   SaveStore::WriteObserver _previousObserver;
 };
 

@@ -34,7 +34,8 @@ TEST(EngineTraceTest, WritesScenesLogDiagnosticsAndStoreChanges) {
     for (const char* name : {"Menu", "Level1"}) {
       runtime.Scenes().RegisterSceneFactory(name, [](Scene& scene) { scene.CreateObject("Root"); });
     }
-    EngineTrace trace(runtime, store.get());
+    EngineTrace trace(runtime);
+    trace.WatchStore(*store);
     HeadlessDriver driver(runtime);
     runtime.Scenes().LoadScene("Menu");
     driver.RunFrames(1);
@@ -83,7 +84,10 @@ TEST(EngineTraceTest, PutsTheEarlierSinksAndObserverBack) {
   {
     TraceSession session(out);
     Runtime runtime;
-    { EngineTrace trace(runtime, store.get()); }
+    {
+      EngineTrace trace(runtime);
+      trace.WatchStore(*store);
+    }
     Log::Info("after");
     Diagnostics::Warning("after too");
     store->SetInt("k", 1);
