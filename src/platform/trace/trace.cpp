@@ -1,5 +1,6 @@
 #include "platform/trace/trace.h"
 
+#include <algorithm>
 #include <cassert>
 #include <charconv>
 #include <cmath>
@@ -25,7 +26,16 @@ TraceState& State() {
 constexpr std::size_t kFlushAbove = 1 << 20;
 
 void AppendString(std::string& line, std::string_view text) {
-  // The library's writer escapes and replaces broken UTF-8, so every line stays valid JSON.
+  // Keys, kinds and most values are plain ASCII and go in as they are; the rest goes through the
+  // library's writer, which escapes and replaces broken UTF-8, so every line stays valid JSON.
+  const bool plain =
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
+  if (plain) {
+    line += '"';
+    line += text;
+    line += '"';
+    return;
+  }
   line += Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 

@@ -52,6 +52,7 @@ TEST(TraceValues, AreWrittenAsCompactJson) {
       {"infinity", std::numeric_limits<float>::infinity(), "null"},
       {"literal", "plain", "\"plain\""},
       {"escaped string", text, R"("say \"hi\"\n\tand\\go")"},
+      {"UTF-8 as it is", "\u043a\u0430\u0440\u0442\u0430 \U0001F0CF", "\"\u043a\u0430\u0440\u0442\u0430 \U0001F0CF\""},
       {"broken UTF-8 is replaced", std::string_view(broken), "\"bad \xEF\xBF\xBD byte\""},
       {"Vector2", position, "[540,0.1]"},
       {"Vector3", point, "[-1,2.5,1e+20]"},
