@@ -192,7 +192,8 @@ int RunHeadlessCommand(const CommandLine& line, std::ostream& out, std::ostream&
     return kOk;
   }
 
-  // Seeded before the assets load, so their loaded hooks draw the same numbers every run.
+  // Seeded before any game code runs (field reading, loaded hooks, the start scene), so each of
+  // them draws the same numbers every run.
   Engine::Random::InitState(options.seed);
   Engine::AssetDatabase assets(ResolveAssetRoot(line.assetRoot));
   Engine::LoadReport report;
