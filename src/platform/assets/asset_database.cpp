@@ -13,18 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Every .json file below a folder, in a stable order so loading is the same on every machine.
-std::vector<fs::path> JsonFilesUnder(const fs::path& folder) {
-  std::vector<fs::path> files;
-  std::error_code ec;
-  if (!fs::is_directory(folder, ec)) return files;
-  for (fs::recursive_directory_iterator it(folder, ec), end; it != end && !ec; it.increment(ec)) {
-    if (it->is_regular_file(ec) && it->path().extension() == ".json") files.push_back(it->path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 // Notes which data assets a data asset refers to, so loaded hooks can run dependencies first.
 class RecordingResolver final : public ReferenceResolver {
 public:
@@ -225,6 +213,18 @@ bool AssetDatabase::ReadScene(std::string_view name, ObjectTree& tree, LoadRepor
   const fs::path file = AssetFilePath(_root, "scenes", name);
   const std::string display = DisplayPath(_root, file);
   const std::optional<Json> document = ReadJsonFile(file, display, report);
+  if (!document) return false;
+  return ReadObjectTree(*document, display, report, *this, _settings, tree);
+}
+
+bool AssetDatabase::ReadTemplate(std::string_view name, ObjectTree& tree, LoadReport& report) const {
+  const Template* loaded = FindTemplate(name);
+  if (!loaded) {
+    report.Add("template \"" + std::string(name) + "\"", "", "no such template");
+    return false;
+  }
+  const std::string display = FileOf(*loaded);
+  const std::optional<Json> document = ReadJsonFile(AssetFilePath(_root, "prefabs", name), display, report);
   if (!document) return false;
   return ReadObjectTree(*document, display, report, *this, _settings, tree);
 }

@@ -435,6 +435,7 @@ private:
 template <class T, class Enable>
 struct FieldCodec {
   static_assert(std::is_class_v<T>, "no authored form for this field type");
+  static constexpr bool IsRecord = true;
   static const TypeInfo* Info() { return TypeRegistry::Instance().Find(std::type_index(typeid(T))); }
   static FieldType Type() {
     const TypeInfo* info = Info();
@@ -482,5 +483,24 @@ struct FieldCodec {
     }
   }
 };
+
+namespace internal {
+
+// Whether a field of this type holds registered records, directly or in (nested) arrays.
+template <class T>
+constexpr bool HoldsRecords = requires { FieldCodec<T>::IsRecord; };
+template <class T>
+constexpr bool HoldsRecords<std::vector<T>> = HoldsRecords<T>;
+
+template <class T>
+void VisitRecords(const T& value, const std::string& pointer, const RecordVisitor& visit) {
+  if constexpr (IsVector<T>::value) {
+    for (std::size_t i = 0; i < value.size(); ++i) VisitRecords(value[i], pointer + "/" + std::to_string(i), visit);
+  } else if (const TypeInfo* info = FieldCodec<T>::Info()) {
+    visit(*info, &value, pointer);
+  }
+}
+
+}  // namespace internal
 
 }  // namespace Engine

@@ -35,6 +35,7 @@ struct PendingObject {
   std::size_t index = 0;
   std::unique_ptr<SceneObject> owned;
   SceneObject* object = nullptr;
+  const Template* source = nullptr;
   std::string parentId;
   std::vector<std::pair<const Json*, Component*>> components;  // entry, created component
 };
@@ -106,6 +107,7 @@ bool CreateObject(const Json& entry, ReadContext& context, const ReferenceResolv
                                      : "expected a template name, found " + DescribeJson(name));
     } else {
       pending.owned = CopyTree(source->Root());
+      pending.source = source;
     }
     if (entry.contains("components")) {
       ReadContext::Step components(context, "components");
@@ -273,6 +275,7 @@ bool ReadObjectTree(const Json& document, const std::string& file, LoadReport& r
     owner->AdoptChild(std::move(item.owned));
   }
   for (PendingObject& item : pending) {
+    tree.entries.push_back({item.object, item.source});
     if (item.owned) tree.roots.push_back(std::move(item.owned));
   }
 
