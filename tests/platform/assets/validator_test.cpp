@@ -273,7 +273,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"data/Link.json", R"({"type": "ProbeLink", "settings": "@Missing"})"},
                      {"scenes/Level1.json", R"({"objects": [{"id": "ground", "parent": "#sky"}]})"}},
                     {"assets/data/Link.json: /settings: no data asset named \"Missing\"",
-                     "assets/scenes/Level1.json: /objects/0/parent: no object with id \"sky\" in this file"}}),
+                     "assets/scenes/Level1.json: /objects/0/parent: no object with id \"sky\" in this file"}},
+        ProblemCase{"WholeNumberJustBeyondTheRangeWrittenAsAFloat",
+                    {{"data/Settings.json", R"({"type": "ProbeSettings", "score": 9.223372036854775808e18})"}},
+                    {"assets/data/Settings.json: /score: expected a whole number from -9223372036854775808 to "
+                     "9223372036854775807, found the number 9.223372036854776e+18"}}),
     [](const ::testing::TestParamInfo<ProblemCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
