@@ -65,9 +65,9 @@ void ReadPose(const Json& entry, SceneObject& object, ReadContext& context) {
     ReadContext::Step step(context, "scale");
     const Json& value = entry["scale"];
     Vector3 scale = transform.LocalScale();
+    float uniform = 1.0f;
     if (value.is_number()) {
-      scale = Vector3(value.get<float>());
-      transform.SetLocalScale(scale);
+      if (FieldCodec<float>::Read(uniform, value, context)) transform.SetLocalScale(Vector3(uniform));
     } else if (FieldCodec<Vector3>::Read(scale, value, context)) {
       transform.SetLocalScale(scale);
     }

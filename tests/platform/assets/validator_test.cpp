@@ -277,7 +277,16 @@ INSTANTIATE_TEST_SUITE_P(
         ProblemCase{"WholeNumberJustBeyondTheRangeWrittenAsAFloat",
                     {{"data/Settings.json", R"({"type": "ProbeSettings", "score": 9.223372036854775808e18})"}},
                     {"assets/data/Settings.json: /score: expected a whole number from -9223372036854775808 to "
-                     "9223372036854775807, found the number 9.223372036854776e+18"}}),
+                     "9223372036854775807, found the number 9.223372036854776e+18"}},
+        ProblemCase{"VectorComponentTooLargeForAFloat",
+                    {{"data/Settings.json", R"({"type": "ProbeSettings", "offset": [0, 1e39, 0]})"}},
+                    {"assets/data/Settings.json: /offset/1: expected a number that fits a float, found the number "
+                     "1e+39"}},
+        ProblemCase{"ScaleTooLargeForAFloat",
+                    {{"scenes/Level1.json",
+                      R"({"objects": [{"id": "env", "scale": 1e39, "components": [{"type": "ProbeEnvironment"}]}]})"}},
+                    {"assets/scenes/Level1.json: /objects/0/scale: expected a number that fits a float, found the "
+                     "number 1e+39"}}),
     [](const ::testing::TestParamInfo<ProblemCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
