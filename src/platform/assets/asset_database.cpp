@@ -171,12 +171,17 @@ void AssetDatabase::LoadTemplates(LoadReport& report) {
 std::vector<DataAsset*> AssetDatabase::HookOrder() const {
   std::vector<DataAsset*> order;
   std::set<const DataAsset*> visited;
-  // Depth first in name order; a cycle is broken where it closes.
+  // Depth first in name order, dependencies too (their set is ordered by address); a cycle is
+  // broken where it closes.
   std::function<void(DataAsset*)> visit = [&](DataAsset* asset) {
     if (!visited.insert(asset).second) return;
     auto it = _dependencies.find(asset);
     if (it != _dependencies.end()) {
-      for (const DataAsset* dependency : it->second) visit(const_cast<DataAsset*>(dependency));
+      std::vector<DataAsset*> dependencies;
+      for (const DataAsset* dependency : it->second) dependencies.push_back(const_cast<DataAsset*>(dependency));
+      std::sort(dependencies.begin(), dependencies.end(),
+                [](const DataAsset* a, const DataAsset* b) { return a->Name() < b->Name(); });
+      for (DataAsset* dependency : dependencies) visit(dependency);
     }
     order.push_back(asset);
   };
