@@ -1,6 +1,8 @@
 // The repository's own authored files, held against the real program with every type it
 // registers.
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include <gmock/gmock.h>
@@ -42,6 +44,26 @@ TEST(CommittedFiles, AssetsValidate) {
   const ProgramRun run = RunProgram("validate '" CARDDUEL_SOURCE_DIR "/assets'");
   EXPECT_EQ(run.code, 0) << run.out;
   EXPECT_THAT(run.out, StartsWith("checked "));
+}
+
+// The reference lists what the program registers, so it grows as game types are added.
+TEST(CommittedFiles, TypeReferenceIsUpToDate) {
+  const ProgramRun run = RunProgram("types");
+  ASSERT_EQ(run.code, 0);
+  std::ifstream file(CARDDUEL_SOURCE_DIR "/docs/types.md", std::ios::binary);
+  std::stringstream committed;
+  committed << file.rdbuf();
+  if (run.out == committed.str()) return;
+
+  std::istringstream expected(run.out);
+  std::istringstream actual(committed.str());
+  std::string expectedLine;
+  std::string actualLine;
+  int line = 1;
+  while (std::getline(expected, expectedLine) && std::getline(actual, actualLine) && expectedLine == actualLine) ++line;
+  ADD_FAILURE() << "docs/types.md is not the list of the types this program registers (first difference at line "
+                << line << "). Regenerate it from the source folder with\n"
+                << "  cmake --build --preset asan && build/asan/cardduel types > docs/types.md";
 }
 
 }  // namespace
