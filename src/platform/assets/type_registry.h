@@ -129,7 +129,7 @@ public:
   // At the checked instance.
   void Error(std::string message) { _report.Add(_file, _pointer, std::move(message)); }
   // Below the checked instance: ErrorAt("/speed", ...) for one of its fields.
-  void ErrorAt(std::string pointer, std::string message) {
+  void ErrorAt(const std::string& pointer, std::string message) {
     _report.Add(_file, _pointer + pointer, std::move(message));
   }
   // At the entry of the file that authors an object or component; parts of a template copy report
