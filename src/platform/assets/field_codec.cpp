@@ -100,7 +100,7 @@ Object* ResolveReference(const Json& value, ReadContext& context, FieldKind kind
       if (!text.starts_with("prefab:")) return wrongForm();
       Template* found = resolver ? resolver->FindTemplate(std::string_view(text).substr(7)) : nullptr;
       if (!found) {
-        context.Error("no template named \"" + text.substr(7) + "\"");
+        context.Error(NoTemplateMessage(std::string_view(text).substr(7)));
         return nullptr;
       }
       return found;

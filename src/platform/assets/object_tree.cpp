@@ -103,7 +103,7 @@ bool CreateObject(const Json& entry, ReadContext& context, const ReferenceResolv
     const Json& name = entry["template"];
     Template* source = name.is_string() ? project.FindTemplate(name.get<std::string>()) : nullptr;
     if (!source) {
-      context.Error(name.is_string() ? "no template named \"" + name.get<std::string>() + "\""
+      context.Error(name.is_string() ? NoTemplateMessage(name.get<std::string>())
                                      : "expected a template name, found " + DescribeJson(name));
     } else {
       pending.owned = CopyTree(source->Root());

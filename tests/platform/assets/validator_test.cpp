@@ -286,7 +286,24 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"scenes/Level1.json",
                       R"({"objects": [{"id": "env", "scale": 1e39, "components": [{"type": "ProbeEnvironment"}]}]})"}},
                     {"assets/scenes/Level1.json: /objects/0/scale: expected a number that fits a float, found the "
-                     "number 1e+39"}}),
+                     "number 1e+39"}},
+        // A template that exists but is refused is named as such, not as missing.
+        ProblemCase{"CopiesOfATemplateThatIsRefused",
+                    {{"prefabs/Crate.json", R"({"objects": [{"id": "crate", "colour": "red"}]})"}},
+                    {"assets/data/Settings.json: /ranges/0/prefab: no loaded template named \"Crate\": its file is "
+                     "missing or has errors of its own",
+                     "assets/prefabs/Crate.json: /objects/0/colour: unknown field of a scene object",
+                     "assets/scenes/Game.json: /objects/2/template: no loaded template named \"Crate\": its file is "
+                     "missing or has errors of its own"}},
+        ProblemCase{"TemplatesThatContainEachOther",
+                    {{"prefabs/Crate.json", R"({"objects": [{"id": "crate", "template": "Box"}]})"},
+                     {"prefabs/Box.json", R"({"objects": [{"id": "box", "template": "Crate"}]})"},
+                     {"scenes/Game.json", R"({"objects": [{"id": "world"}]})"},
+                     {"data/Settings.json", R"({"type": "ProbeSettings"})"}},
+                    {"assets/prefabs/Box.json: /objects/0/template: no loaded template named \"Crate\": its file is "
+                     "missing or has errors of its own",
+                     "assets/prefabs/Crate.json: /objects/0/template: no loaded template named \"Box\": its file is "
+                     "missing or has errors of its own"}}),
     [](const ::testing::TestParamInfo<ProblemCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
