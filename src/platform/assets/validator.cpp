@@ -113,21 +113,23 @@ void CheckTemplates(const AssetDatabase& database, LoadReport& report) {
 // The scenes to check, each with its build index (-1 for files the build list leaves out).
 std::map<std::string, int> ScenesToCheck(const fs::path& root, const ProjectSettings& settings, LoadReport& report) {
   std::map<std::string, int> scenes;
+  std::set<std::string> listed;
   const std::string projectFile = DisplayPath(root, root / "project.json");
   for (std::size_t i = 0; i < settings.scenes.size(); ++i) {
     const std::string& name = settings.scenes[i];
     const std::string pointer = "/scenes/" + std::to_string(i);
     if (!IsValidAssetName(name)) continue;  // the project's loader has said so
-    if (!scenes.emplace(name, static_cast<int>(i)).second) {
+    if (!listed.insert(name).second) {
       report.Add(projectFile, pointer,
                  "\"" + name + "\" is in the build list twice; scenes load by name, so only the first counts");
       continue;
     }
     std::error_code ec;
     const fs::path file = AssetFilePath(root, "scenes", name);
-    if (!fs::is_regular_file(file, ec)) {
+    if (fs::is_regular_file(file, ec)) {
+      scenes.emplace(name, static_cast<int>(i));
+    } else {
       report.Add(projectFile, pointer, "the build scene \"" + name + "\" has no file " + DisplayPath(root, file));
-      scenes.erase(name);
     }
   }
   const fs::path folder = root / "scenes";

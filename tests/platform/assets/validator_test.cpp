@@ -246,8 +246,11 @@ INSTANTIATE_TEST_SUITE_P(
             {{"project.json", R"({"scenes": ["Game", "Level2"], "tags": ["Hazard"]})"}},
             {"assets/project.json: /scenes/1: the build scene \"Level2\" has no file assets/scenes/Level2.json"}},
         ProblemCase{"BuildSceneListedTwice",
-                    {{"project.json", R"({"scenes": ["Game", "Game"], "tags": ["Hazard"]})"}},
+                    {{"project.json", R"({"scenes": ["Game", "Game", "Level2", "Level2"], "tags": ["Hazard"]})"}},
                     {"assets/project.json: /scenes/1: \"Game\" is in the build list twice; scenes load by name, so "
+                     "only the first counts",
+                     "assets/project.json: /scenes/2: the build scene \"Level2\" has no file assets/scenes/Level2.json",
+                     "assets/project.json: /scenes/3: \"Level2\" is in the build list twice; scenes load by name, so "
                      "only the first counts"}},
         ProblemCase{"SceneFileWithoutAnAssetName",
                     {{"scenes/My Level.json", R"({"objects": []})"}},
