@@ -42,9 +42,9 @@ int RunValidateCommand(const CommandLine& line, std::ostream& out, std::ostream&
     return 0;
   }
   std::set<std::string> files;
-  for (const Engine::LoadIssue& issue : report.Issues()) {
-    out << issue.Format() << "\n";
-    files.insert(issue.file);
+  for (const Engine::LoadIssue& problem : report.Issues()) {
+    out << problem.Format() << "\n";
+    files.insert(problem.file);
   }
   err << "cardduel: " << Count(report.Count(), "problem", "problems") << " in " << Count(files.size(), "file", "files")
       << "\n";

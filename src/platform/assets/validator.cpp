@@ -84,9 +84,9 @@ void CheckTree(const ObjectTree& tree, const std::string& file, const Validation
   }
 }
 
-std::set<std::string> FilesWithIssues(const LoadReport& report) {
+std::set<std::string> FilesWithProblems(const LoadReport& report) {
   std::set<std::string> files;
-  for (const LoadIssue& issue : report.Issues()) files.insert(issue.file);
+  for (const LoadIssue& problem : report.Issues()) files.insert(problem.file);
   return files;
 }
 
@@ -189,17 +189,18 @@ ValidationSummary ValidateAssetRoot(const fs::path& root, LoadReport& report) {
   {
     AssetDatabase database(root);
     database.LoadAll(found, /*runLoadedHooks=*/false);
-    const std::set<std::string> failedFiles = FilesWithIssues(found);
+    const std::set<std::string> failedFiles = FilesWithProblems(found);
     CheckDataAssets(database, failedFiles, found);
     CheckTemplates(database, found);
     const std::map<std::string, int> scenes = ScenesToCheck(root, database.Settings(), found);
     for (const auto& [name, buildIndex] : scenes) CheckScene(database, name, buildIndex, found);
     summary = {database.Assets().size(), database.Templates().size(), scenes.size()};
   }
-  std::vector<LoadIssue> issues = found.Issues();
-  std::stable_sort(issues.begin(), issues.end(),
+  std::vector<LoadIssue> problems = found.Issues();
+  std::stable_sort(problems.begin(), problems.end(),
                    [](const LoadIssue& a, const LoadIssue& b) { return a.file < b.file; });
-  for (LoadIssue& issue : issues) report.Add(std::move(issue.file), std::move(issue.pointer), std::move(issue.message));
+  for (LoadIssue& problem : problems)
+    report.Add(std::move(problem.file), std::move(problem.pointer), std::move(problem.message));
   return summary;
 }
 

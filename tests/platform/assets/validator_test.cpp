@@ -149,7 +149,7 @@ Problems Validate(const std::vector<std::pair<std::string, std::string>>& change
   Engine::LoadReport report;
   Problems problems;
   problems.summary = Engine::ValidateAssetRoot(root.Path(), report);
-  for (const Engine::LoadIssue& issue : report.Issues()) problems.lines.push_back(issue.Format());
+  for (const Engine::LoadIssue& problem : report.Issues()) problems.lines.push_back(problem.Format());
   return problems;
 }
 
