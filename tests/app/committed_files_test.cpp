@@ -27,7 +27,9 @@ ProgramRun RunProgram(const std::string& arguments) {
     return {};
   }
   ProgramRun run;
-  FILE* pipe = popen(("'" + std::string(program) + "' " + arguments).c_str(), "r");
+  std::string command = "'";
+  command.append(program).append("' ").append(arguments);
+  FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) {
     ADD_FAILURE() << "could not start " << program;
     return run;
