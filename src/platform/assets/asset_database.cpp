@@ -13,18 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Every .json file below a folder, in a stable order so loading is the same on every machine.
-std::vector<fs::path> JsonFilesUnder(const fs::path& folder) {
-  std::vector<fs::path> files;
-  std::error_code ec;
-  if (!fs::is_directory(folder, ec)) return files;
-  for (fs::recursive_directory_iterator it(folder, ec), end; it != end && !ec; it.increment(ec)) {
-    if (it->is_regular_file(ec) && it->path().extension() == ".json") files.push_back(it->path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 // Notes which data assets a data asset refers to, so loaded hooks can run dependencies first.
 class RecordingResolver final : public ReferenceResolver {
 public:
@@ -183,12 +171,17 @@ void AssetDatabase::LoadTemplates(LoadReport& report) {
 std::vector<DataAsset*> AssetDatabase::HookOrder() const {
   std::vector<DataAsset*> order;
   std::set<const DataAsset*> visited;
-  // Depth first in name order; a cycle is broken where it closes.
+  // Depth first in name order, dependencies too (their set is ordered by address); a cycle is
+  // broken where it closes.
   std::function<void(DataAsset*)> visit = [&](DataAsset* asset) {
     if (!visited.insert(asset).second) return;
     auto it = _dependencies.find(asset);
     if (it != _dependencies.end()) {
-      for (const DataAsset* dependency : it->second) visit(const_cast<DataAsset*>(dependency));
+      std::vector<DataAsset*> dependencies;
+      for (const DataAsset* dependency : it->second) dependencies.push_back(const_cast<DataAsset*>(dependency));
+      std::sort(dependencies.begin(), dependencies.end(),
+                [](const DataAsset* a, const DataAsset* b) { return a->Name() < b->Name(); });
+      for (DataAsset* dependency : dependencies) visit(dependency);
     }
     order.push_back(asset);
   };
@@ -225,6 +218,18 @@ bool AssetDatabase::ReadScene(std::string_view name, ObjectTree& tree, LoadRepor
   const fs::path file = AssetFilePath(_root, "scenes", name);
   const std::string display = DisplayPath(_root, file);
   const std::optional<Json> document = ReadJsonFile(file, display, report);
+  if (!document) return false;
+  return ReadObjectTree(*document, display, report, *this, _settings, tree);
+}
+
+bool AssetDatabase::ReadTemplate(std::string_view name, ObjectTree& tree, LoadReport& report) const {
+  const Template* loaded = FindTemplate(name);
+  if (!loaded) {
+    report.Add("template \"" + std::string(name) + "\"", "", "no such template");
+    return false;
+  }
+  const std::string display = FileOf(*loaded);
+  const std::optional<Json> document = ReadJsonFile(AssetFilePath(_root, "prefabs", name), display, report);
   if (!document) return false;
   return ReadObjectTree(*document, display, report, *this, _settings, tree);
 }

@@ -1,5 +1,6 @@
 #include "platform/assets/field_codec.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace Engine::internal {
@@ -9,14 +10,12 @@ bool ReadFloats(const Json& value, ReadContext& context, float* out, std::size_t
     context.Error(std::string("expected ") + what + ", found " + DescribeJson(value));
     return false;
   }
+  float read[4] = {};
   for (std::size_t i = 0; i < count; ++i) {
-    if (!value[i].is_number()) {
-      ReadContext::Step step(context, i);
-      context.Error("expected a number, found " + DescribeJson(value[i]));
-      return false;
-    }
-    out[i] = value[i].get<float>();
+    ReadContext::Step step(context, i);
+    if (!FieldCodec<float>::Read(read[i], value[i], context)) return false;
   }
+  std::copy(read, read + count, out);
   return true;
 }
 
@@ -101,7 +100,7 @@ Object* ResolveReference(const Json& value, ReadContext& context, FieldKind kind
       if (!text.starts_with("prefab:")) return wrongForm();
       Template* found = resolver ? resolver->FindTemplate(std::string_view(text).substr(7)) : nullptr;
       if (!found) {
-        context.Error("no template named \"" + text.substr(7) + "\"");
+        context.Error(NoTemplateMessage(std::string_view(text).substr(7)));
         return nullptr;
       }
       return found;

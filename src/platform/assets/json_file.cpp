@@ -1,5 +1,6 @@
 #include "platform/assets/json_file.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -11,6 +12,17 @@ std::string DisplayPath(const std::filesystem::path& root, const std::filesystem
   std::filesystem::path name = normal.filename();
   if (name.empty() || name == ".") name = "assets";
   return (name / file.lexically_relative(normal)).generic_string();
+}
+
+std::vector<std::filesystem::path> JsonFilesUnder(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) return files;
+  for (std::filesystem::recursive_directory_iterator it(folder, ec), end; it != end && !ec; it.increment(ec)) {
+    if (it->is_regular_file(ec) && it->path().extension() == ".json") files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
 }
 
 std::optional<Json> ReadJsonFile(const std::filesystem::path& file, const std::string& displayName, LoadReport& report) {
