@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/assets/json.h"
 #include "platform/assets/load_report.h"
@@ -11,6 +12,9 @@ namespace Engine {
 
 // How a file under the asset root is named in messages: "assets/scenes/Level3.json".
 std::string DisplayPath(const std::filesystem::path& root, const std::filesystem::path& file);
+
+// Parses authored JSON text; malformed text is one issue in the report.
+std::optional<Json> ParseJson(std::string_view text, const std::string& displayName, LoadReport& report);
 
 // Reads and parses a JSON file; a missing, unreadable or malformed file is one issue in the report.
 std::optional<Json> ReadJsonFile(const std::filesystem::path& file, const std::string& displayName, LoadReport& report);
