@@ -16,8 +16,10 @@ std::string DisplayPath(const std::filesystem::path& root, const std::filesystem
 std::optional<Json> ParseJson(std::string_view text, const std::string& displayName, LoadReport& report) {
   try {
     return Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    // The library's message carries the line and column; drop its "[json.exception...]" prefix.
+  } catch (const Json::exception& e) {
+    // Malformed text is a parse error; a number beyond a double's range is reported as out of
+    // range, from inside the parser. The message carries the line and column or the number; drop
+    // the library's "[json.exception...]" prefix.
     std::string message = e.what();
     const std::size_t start = message.find("] ");
     if (start != std::string::npos) message = message.substr(start + 2);
