@@ -137,8 +137,11 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
     }
     if (value.is_number_float()) {
       const double number = value.get<double>();
+      // The largest values of 64-bit types round up to 2^63 or 2^64 as doubles, which do not fit:
+      // compare against that power of two, exclusive. The smallest values are exact.
+      const double end = std::ldexp(1.0, std::numeric_limits<T>::digits);
       if (std::floor(number) == number && number >= static_cast<double>(std::numeric_limits<T>::min()) &&
-          number <= static_cast<double>(std::numeric_limits<T>::max())) {
+          number < end) {
         out = static_cast<T>(number);
         return true;
       }

@@ -1,0 +1,49 @@
+#include "platform/assets/field_codec.h"
+
+#include <cstdint>
+
+#include <gtest/gtest.h>
+
+using namespace Engine;
+
+namespace {
+
+template <class T>
+bool ReadValue(T& out, const char* text, LoadReport& report) {
+  ReadContext context(report, "assets/data/Numbers.json", nullptr);
+  return FieldCodec<T>::Read(out, Json::parse(text), context);
+}
+
+// Whole numbers written with a fraction or beyond uint64 arrive as doubles; the largest 64-bit
+// values round up to 2^63 and 2^64 there, which used to pass the range check and overflow the cast.
+TEST(IntegerFields, DoublesJustPastTheTopOf64BitTypesAreRefused) {
+  LoadReport report;
+  std::uint64_t unsignedValue = 5;
+  EXPECT_FALSE(ReadValue(unsignedValue, "18446744073709551616", report));
+  EXPECT_FALSE(ReadValue(unsignedValue, "18446744073709551615.0", report));
+  EXPECT_EQ(unsignedValue, 5u);
+  std::int64_t signedValue = 5;
+  EXPECT_FALSE(ReadValue(signedValue, "9223372036854775808.0", report));
+  EXPECT_EQ(signedValue, 5);
+  EXPECT_EQ(report.Count(), 3u);
+  EXPECT_NE(report.Issues()[0].message.find("expected a whole number from 0 to 18446744073709551615"),
+            std::string::npos)
+      << report.Format();
+}
+
+TEST(IntegerFields, WholeDoublesInRangeAreRead) {
+  LoadReport report;
+  std::int64_t signedValue = 0;
+  EXPECT_TRUE(ReadValue(signedValue, "-9223372036854775808.0", report));
+  EXPECT_EQ(signedValue, INT64_MIN);
+  std::uint64_t unsignedValue = 0;
+  EXPECT_TRUE(ReadValue(unsignedValue, "9223372036854775808.0", report));
+  EXPECT_EQ(unsignedValue, 9223372036854775808u);
+  std::int32_t small = 0;
+  EXPECT_TRUE(ReadValue(small, "2147483647.0", report));
+  EXPECT_EQ(small, INT32_MAX);
+  EXPECT_FALSE(ReadValue(small, "2147483648.0", report));
+  EXPECT_EQ(report.Count(), 1u) << report.Format();
+}
+
+}  // namespace
