@@ -5,6 +5,7 @@
 // (each naming the file and a place inside the document), and what it accepts must be usable:
 // the tree matches the file, every field writes back in a form that reads back the same, copies
 // are whole, and the scene loads, runs and unloads.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -109,6 +110,30 @@ void CheckFieldsRoundTrip(const Object& object, const ReferenceResolver& resolve
   }
 }
 
+bool IsFinite(const float* values, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!std::isfinite(values[i])) return false;
+  }
+  return true;
+}
+
+void ExpectRotation(const Quaternion& rotation, const char* what) {
+  const float parts[4] = {rotation.x, rotation.y, rotation.z, rotation.w};
+  if (!IsFinite(parts, 4) || std::abs(glm::length(rotation) - 1.0f) > 1e-3f) {
+    Fail(std::string(what) + " is not a rotation: [" + std::to_string(rotation.x) + ", " + std::to_string(rotation.y) +
+         ", " + std::to_string(rotation.z) + ", " + std::to_string(rotation.w) + "]");
+  }
+}
+
+// What the loader accepted is a pose a frame can use: finite numbers and unit rotations.
+void CheckPose(const SceneObject& object) {
+  const Transform& transform = object.GetTransform();
+  Expect(IsFinite(&transform.LocalPosition()[0], 3), "a loaded position is not finite");
+  Expect(IsFinite(&transform.LocalScale()[0], 3), "a loaded scale is not finite");
+  ExpectRotation(transform.LocalRotation(), "a loaded object's rotation");
+  for (const Card* card : object.GetComponents<Card>()) ExpectRotation(card->spin, "Card.spin");
+}
+
 std::size_t CountObjects(const SceneObject& root, std::size_t& components) {
   std::size_t objects = 0;
   root.VisitTree([&](SceneObject& object) {
@@ -127,6 +152,7 @@ void CheckTree(const ObjectTree& tree, const Json& document) {
     Expect(root->GetScene() == nullptr && !root->IsLive(), "a detached tree is in a scene");
     root->VisitTree([&](SceneObject& object) {
       Expect(seen.insert(&object).second, "an object appears twice in the tree");
+      CheckPose(object);
       for (const auto& child : object.Children()) Expect(child->Parent() == &object, "a child has another parent");
       for (const auto& component : object.Components()) {
         Expect(&component->GetSceneObject() == &object, "a component belongs to another object");
@@ -292,6 +318,9 @@ void FuzzDataAsset(std::string_view text) {
   }
   Expect(!report.HasErrors(), "a data asset was read with issues");
   CheckFieldsRoundTrip(*asset, resolver, file);
+  if (const auto* config = dynamic_cast<const LoaderFuzz::Config*>(asset.get())) {
+    ExpectRotation(config->facing, "Config.facing");
+  }
   asset->OnLoaded();
   if (auto* config = dynamic_cast<LoaderFuzz::Config*>(asset.get())) {
     config->onReset.Invoke();
