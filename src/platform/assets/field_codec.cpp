@@ -10,12 +10,8 @@ bool ReadFloats(const Json& value, ReadContext& context, float* out, std::size_t
     return false;
   }
   for (std::size_t i = 0; i < count; ++i) {
-    if (!value[i].is_number()) {
-      ReadContext::Step step(context, i);
-      context.Error("expected a number, found " + DescribeJson(value[i]));
-      return false;
-    }
-    out[i] = value[i].get<float>();
+    ReadContext::Step step(context, i);
+    if (!FieldCodec<float>::Read(out[i], value[i], context)) return false;
   }
   return true;
 }

@@ -65,8 +65,8 @@ void ReadPose(const Json& entry, SceneObject& object, ReadContext& context) {
     const Json& value = entry["scale"];
     Vector3 scale = transform.LocalScale();
     if (value.is_number()) {
-      scale = Vector3(value.get<float>());
-      transform.SetLocalScale(scale);
+      float factor = 1.0f;
+      if (FieldCodec<float>::Read(factor, value, context)) transform.SetLocalScale(Vector3(factor));
     } else if (FieldCodec<Vector3>::Read(scale, value, context)) {
       transform.SetLocalScale(scale);
     }

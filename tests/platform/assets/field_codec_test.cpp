@@ -47,3 +47,32 @@ TEST(IntegerFields, WholeDoublesInRangeAreRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// Vector and colour components are floats: a number beyond a float's range used to become
+// infinity, which a frame cannot use and which writes back as null.
+TEST(VectorFields, ComponentsBeyondAFloatAreRefusedAtTheirIndex) {
+  LoadReport report;
+  ReadContext context(report, "assets/data/Numbers.json", nullptr);
+  Vector3 vector{1.0f, 2.0f, 3.0f};
+  EXPECT_FALSE(FieldCodec<Vector3>::Read(vector, Json::parse("[0, 3.5e38, 0]"), context));
+  EXPECT_EQ(vector, Vector3(1.0f, 2.0f, 3.0f));
+  Color color;
+  EXPECT_FALSE(FieldCodec<Color>::Read(color, Json::parse("[1, 1, -1e39]"), context));
+  ASSERT_EQ(report.Count(), 2u);
+  EXPECT_EQ(report.Issues()[0].pointer, "/1");
+  EXPECT_EQ(report.Issues()[0].message, "expected a number that fits a float, found the number 3.5e+38");
+  EXPECT_EQ(report.Issues()[1].pointer, "/2");
+}
+
+TEST(VectorFields, TheLargestFloatIsRead) {
+  LoadReport report;
+  ReadContext context(report, "assets/data/Numbers.json", nullptr);
+  Vector2 vector{};
+  EXPECT_TRUE(FieldCodec<Vector2>::Read(vector, Json::parse("[3.4028234e38, -3.4028234e38]"), context));
+  EXPECT_EQ(vector.x, std::numeric_limits<float>::max());
+  EXPECT_FALSE(report.HasErrors()) << report.Format();
+}
+
+}  // namespace
