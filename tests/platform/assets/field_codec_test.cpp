@@ -76,3 +76,29 @@ TEST(VectorFields, TheLargestFloatIsRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// The length of a quaternion with large components overflowed a float, and it normalised to
+// zero: no rotation at all, accepted as one.
+TEST(RotationFields, QuaternionsWithLargeComponentsNormaliseToARotation) {
+  LoadReport report;
+  ReadContext context(report, "assets/data/Rotations.json", nullptr);
+  Quaternion rotation = IdentityRotation();
+  ASSERT_TRUE(FieldCodec<Quaternion>::Read(rotation, Json::parse("[0, 0, 3e38, 3e38]"), context)) << report.Format();
+  EXPECT_NEAR(glm::length(rotation), 1.0f, 1e-6f);
+  EXPECT_NEAR(rotation.z, 0.70710678f, 1e-6f);
+  EXPECT_NEAR(rotation.w, 0.70710678f, 1e-6f);
+}
+
+TEST(RotationFields, AQuaternionOfLengthZeroIsRefused) {
+  LoadReport report;
+  ReadContext context(report, "assets/data/Rotations.json", nullptr);
+  Quaternion rotation = IdentityRotation();
+  EXPECT_FALSE(FieldCodec<Quaternion>::Read(rotation, Json::parse("[0, 0, 0, 1e-30]"), context));
+  EXPECT_EQ(rotation, IdentityRotation());
+  ASSERT_EQ(report.Count(), 1u);
+  EXPECT_EQ(report.Issues()[0].message, "a quaternion of length 0 is no rotation");
+}
+
+}  // namespace
