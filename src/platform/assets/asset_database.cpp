@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/assets/asset_name.h"
+#include "platform/assets/data_asset_reader.h"
 #include "platform/assets/json_file.h"
 #include "platform/assets/type_registry.h"
 #include "platform/core/scene.h"
@@ -97,7 +98,6 @@ bool AssetDatabase::LoadAll(LoadReport& report, bool runLoadedHooks) {
     std::string display;
   };
   std::vector<PendingAsset> pending;
-  const TypeRegistry& registry = TypeRegistry::Instance();
   const fs::path dataFolder = _root / "data";
   for (const fs::path& file : JsonFilesUnder(dataFolder)) {
     const std::string display = DisplayPath(_root, file);
@@ -108,22 +108,10 @@ bool AssetDatabase::LoadAll(LoadReport& report, bool runLoadedHooks) {
     }
     std::optional<Json> document = ReadJsonFile(file, display, report);
     if (!document) continue;
-    ReadContext context(report, display, nullptr);
-    if (!document->is_object() || !document->contains("type") || !(*document)["type"].is_string()) {
-      context.Error("expected a data asset {\"type\": \"Name\", ...}, found " + DescribeJson(*document));
-      continue;
-    }
-    const std::string typeName = (*document)["type"].get<std::string>();
-    const TypeInfo* type = registry.Find(typeName);
-    if (!type || type->category != TypeCategory::DataAsset || !type->create) {
-      ReadContext::Step step(context, "type");
-      context.Error(type ? "\"" + typeName + "\" is not a data asset type" : "unknown type \"" + typeName + "\"");
-      continue;
-    }
-    std::unique_ptr<Object> created = type->create();
-    auto* asset = static_cast<DataAsset*>(created.release());
-    asset->SetName(name);
-    _assets.emplace(name, std::unique_ptr<DataAsset>(asset));
+    std::unique_ptr<DataAsset> created = CreateDataAsset(*document, name, display, report);
+    if (!created) continue;
+    DataAsset* asset = created.get();
+    _assets.emplace(name, std::move(created));
     _files[asset] = display;
     pending.push_back({asset, std::move(*document), display});
   }
@@ -132,18 +120,7 @@ bool AssetDatabase::LoadAll(LoadReport& report, bool runLoadedHooks) {
 
   for (PendingAsset& item : pending) {
     RecordingResolver resolver(*this, _dependencies[item.asset]);
-    ReadContext context(report, item.display, &resolver);
-    const TypeInfo* type = registry.TypeOf(*item.asset);
-    for (const auto& [key, value] : item.document.items()) {
-      if (key == "type") continue;
-      ReadContext::Step step(context, key);
-      const FieldInfo* field = registry.FindField(*type, key);
-      if (!field) {
-        context.Error("unknown field of " + type->name);
-        continue;
-      }
-      field->read(static_cast<Object*>(item.asset), value, context);
-    }
+    ReadDataAssetFields(item.document, *item.asset, item.display, report, resolver);
   }
 
   _order = HookOrder();

@@ -211,12 +211,15 @@ bool FieldCodec<Quaternion>::Read(Quaternion& out, const Json& value, ReadContex
   if (!internal::ReadFloats(value, context, components, 4, "Euler angles [x, y, z] or a quaternion [x, y, z, w]")) {
     return false;
   }
-  const Quaternion q(components[3], components[0], components[1], components[2]);
-  if (glm::length(q) < 1e-6f) {
+  // In doubles: the squares of large float components overflow a float, and the quaternion would
+  // normalise to zero.
+  const glm::dquat q(components[3], components[0], components[1], components[2]);
+  const double length = glm::length(q);
+  if (length < 1e-6) {
     context.Error("a quaternion of length 0 is no rotation");
     return false;
   }
-  out = glm::normalize(q);
+  out = Quaternion(q / length);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include <string_view>
 
 #include "platform/assets/json.h"
 #include "platform/assets/load_report.h"
@@ -15,6 +16,8 @@ std::string DisplayPath(const std::filesystem::path& root, const std::filesystem
 
 // Every .json file below a folder, in a stable order so loading is the same on every machine.
 std::vector<std::filesystem::path> JsonFilesUnder(const std::filesystem::path& folder);
+// Parses authored JSON text; malformed text is one issue in the report.
+std::optional<Json> ParseJson(std::string_view text, const std::string& displayName, LoadReport& report);
 
 // Reads and parses a JSON file; a missing, unreadable or malformed file is one issue in the report.
 std::optional<Json> ReadJsonFile(const std::filesystem::path& file, const std::string& displayName, LoadReport& report);
