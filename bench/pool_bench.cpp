@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include "platform/core/runtime.h"
 #include "platform/core/scene.h"
@@ -153,6 +154,8 @@ BENCHMARK(BM_PlaceAndActivateDirectly)->Repetitions(5)->ReportAggregatesOnly(tru
 // Prints the table as usual and keeps the medians for the ratios at the end.
 class MedianReporter final : public benchmark::ConsoleReporter {
 public:
+  // Colours only on a terminal, as the library's own reporter does by default.
+  MedianReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.aggregate_name == "median") medians[run.run_name.function_name] = run.GetAdjustedRealTime();
