@@ -13,7 +13,7 @@ namespace Engine {
 // How a file under the asset root is named in messages: "assets/scenes/Level3.json".
 std::string DisplayPath(const std::filesystem::path& root, const std::filesystem::path& file);
 
-// Parses authored JSON text; malformed text is one issue in the report.
+// Parses authored JSON text; malformed text is one problem in the report.
 std::optional<Json> ParseJson(std::string_view text, const std::string& displayName, LoadReport& report);
 
 // Reads and parses a JSON file; a missing, unreadable or malformed file is one issue in the report.
