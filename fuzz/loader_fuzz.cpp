@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the scene, template and data asset loaders. The first byte picks the
 // loader ('d' a data asset, 't' a template, anything else a scene); the rest is the file's text.
 //
-// A loader must never crash or trip a sanitizer, must refuse a file only with issues in the report
+// A loader must never crash or trip a sanitizer, must refuse a file only with problems in the report
 // (each naming the file and a place inside the document), and what it accepts must be usable:
 // the tree matches the file, every field writes back in a form that reads back the same, copies
 // are whole, and the scene loads, runs and unloads.
@@ -46,19 +46,19 @@ void Expect(bool ok, const char* what) {
 // A refusal must say why, for this file, at a place that exists in the document (the key itself
 // may be the missing thing, so its parent must exist).
 void ExpectRefusal(const LoadReport& report, const std::string& file, const Json* document) {
-  Expect(report.HasErrors(), "a file was refused without an issue in the report");
+  Expect(report.HasErrors(), "a file was refused with nothing in the report");
   if (g_verbose) std::fprintf(stderr, "loader_fuzz: refused:\n%s\n", report.Format().c_str());
-  for (const LoadIssue& issue : report.Issues()) {
-    if (issue.file != file) Fail("an issue names another file: " + issue.Format());
-    if (issue.message.empty()) Fail("an issue without a message: " + issue.Format());
-    if (issue.pointer.empty()) continue;
-    if (issue.pointer[0] != '/') Fail("an issue's place is not a JSON pointer: " + issue.Format());
-    if (!document) Fail("an issue points into a document that did not parse: " + issue.Format());
+  for (const LoadIssue& problem : report.Issues()) {
+    if (problem.file != file) Fail("a problem names another file: " + problem.Format());
+    if (problem.message.empty()) Fail("a problem without a message: " + problem.Format());
+    if (problem.pointer.empty()) continue;
+    if (problem.pointer[0] != '/') Fail("a problem's place is not a JSON pointer: " + problem.Format());
+    if (!document) Fail("a problem points into a document that did not parse: " + problem.Format());
     try {
-      const Json::json_pointer pointer(issue.pointer);
-      if (!document->contains(pointer.parent_pointer())) Fail("an issue points outside the file: " + issue.Format());
+      const Json::json_pointer pointer(problem.pointer);
+      if (!document->contains(pointer.parent_pointer())) Fail("a problem points outside the file: " + problem.Format());
     } catch (const Json::exception&) {
-      Fail("an issue's place is not a valid JSON pointer: " + issue.Format());
+      Fail("a problem's place is not a valid JSON pointer: " + problem.Format());
     }
   }
 }
@@ -80,7 +80,7 @@ private:
 };
 
 // Every field of an accepted object writes a form that survives text, and that a fresh instance
-// reads back without an issue and writes the same way (rotations go through Euler angles, so only
+// reads back without a problem and writes the same way (rotations go through Euler angles, so only
 // their survival is checked).
 void CheckFieldsRoundTrip(const Object& object, const ReferenceResolver& resolver, const std::string& file) {
   const TypeRegistry& registry = TypeRegistry::Instance();
@@ -265,7 +265,7 @@ std::optional<ObjectTree> ReadTree(std::string_view text, const std::string& fil
     Expect(tree.roots.empty() && tree.ids.empty(), "a refused file left objects behind");
     return std::nullopt;
   }
-  Expect(!report.HasErrors(), "a file was accepted with issues");
+  Expect(!report.HasErrors(), "a file was accepted with problems reported");
   CheckTree(tree, document);
   if (!UsesTemplates(document)) {
     // Objects copied from a template keep the template's ids, which need not name anything here.
@@ -309,14 +309,14 @@ void FuzzDataAsset(std::string_view text) {
     ExpectRefusal(report, file, &*document);
     return;
   }
-  Expect(!report.HasErrors(), "a data asset was made with issues");
+  Expect(!report.HasErrors(), "a data asset was made with problems reported");
   Expect(asset->Name() == "Fuzzed", "a data asset lost its name");
   const LoaderFuzz::WithAsset resolver(FixedProject::Instance(), "Fuzzed", *asset);
   if (!ReadDataAssetFields(*document, *asset, file, report, resolver)) {
     ExpectRefusal(report, file, &*document);
     return;
   }
-  Expect(!report.HasErrors(), "a data asset was read with issues");
+  Expect(!report.HasErrors(), "a data asset was read with problems reported");
   CheckFieldsRoundTrip(*asset, resolver, file);
   if (const auto* config = dynamic_cast<const LoaderFuzz::Config*>(asset.get())) {
     ExpectRotation(config->facing, "Config.facing");

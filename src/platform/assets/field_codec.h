@@ -6,6 +6,7 @@
 #include <string>
 #include <type_traits>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "platform/assets/json.h"
@@ -257,11 +258,21 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
         out = static_cast<E>(*number);
         return true;
       }
-    } else if (value.is_number_integer() || value.is_number_unsigned()) {
-      const auto number = value.get<std::int64_t>();
-      if (info->NameOf(number)) {
-        out = static_cast<E>(number);
-        return true;
+    } else if (value.is_number_integer()) {
+      // Numbers must fit the enum's own type: 255 is not an int8 enum's -1.
+      using Underlying = std::underlying_type_t<E>;
+      const bool isUnsigned = value.is_number_unsigned();
+      const bool fits =
+          isUnsigned ? std::cmp_less_equal(value.get<std::uint64_t>(), std::numeric_limits<Underlying>::max())
+                     : std::in_range<Underlying>(value.get<std::int64_t>());
+      if (fits) {
+        const auto underlying = isUnsigned ? static_cast<Underlying>(value.get<std::uint64_t>())
+                                           : static_cast<Underlying>(value.get<std::int64_t>());
+        // Registrations keep values as int64, the top half of uint64 wrapped below zero.
+        if (info->NameOf(static_cast<std::int64_t>(underlying))) {
+          out = static_cast<E>(underlying);
+          return true;
+        }
       }
     }
     std::string names;

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "platform/assets/json.h"
 #include "platform/assets/load_report.h"
@@ -16,7 +16,7 @@ std::string DisplayPath(const std::filesystem::path& root, const std::filesystem
 
 // Every .json file below a folder, in a stable order so loading is the same on every machine.
 std::vector<std::filesystem::path> JsonFilesUnder(const std::filesystem::path& folder);
-// Parses authored JSON text; malformed text is one issue in the report.
+// Parses authored JSON text; malformed text is one problem in the report.
 std::optional<Json> ParseJson(std::string_view text, const std::string& displayName, LoadReport& report);
 
 // Reads and parses a JSON file; a missing, unreadable or malformed file is one issue in the report.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/assets/type_builder.h"
+
 using namespace Engine;
 
 namespace {
@@ -99,6 +101,48 @@ TEST(RotationFields, AQuaternionOfLengthZeroIsRefused) {
   EXPECT_EQ(rotation, IdentityRotation());
   ASSERT_EQ(report.Count(), 1u);
   EXPECT_EQ(report.Issues()[0].message, "a quaternion of length 0 is no rotation");
+}
+
+}  // namespace
+
+namespace {
+
+enum class Small : std::int8_t { Minus = -1, One = 1 };
+enum class Wide : std::uint64_t { Zero = 0, Top = 1ull << 63 };
+
+const TypeRegistration enums([] {
+  RegisterEnum<Small>("FieldCodecTestSmall", {{"Minus", -1}, {"One", 1}});
+  RegisterEnum<Wide>("FieldCodecTestWide", {{"Zero", 0}, {"Top", static_cast<std::int64_t>(Wide::Top)}});
+});
+
+template <class E>
+bool ReadEnum(E& out, const char* text) {
+  LoadReport report;
+  ReadContext context(report, "assets/data/Enums.json", nullptr);
+  const bool ok = FieldCodec<E>::Read(out, Json::parse(text), context);
+  EXPECT_EQ(ok, !report.HasErrors()) << report.Format();
+  return ok;
+}
+
+// Numbers were read as int64 whatever the enum's type, so 255 or 2^64 - 1 passed for -1.
+TEST(EnumFields, NumbersOutsideTheEnumsTypeAreRefused) {
+  Small small = Small::One;
+  EXPECT_FALSE(ReadEnum(small, "255"));
+  EXPECT_FALSE(ReadEnum(small, "18446744073709551615"));
+  EXPECT_EQ(small, Small::One);
+  Wide wide = Wide::Zero;
+  EXPECT_FALSE(ReadEnum(wide, "-9223372036854775808"));
+  EXPECT_EQ(wide, Wide::Zero);
+}
+
+TEST(EnumFields, NumbersOfTheEnumsTypeAreRead) {
+  Small small = Small::One;
+  EXPECT_TRUE(ReadEnum(small, "-1"));
+  EXPECT_EQ(small, Small::Minus);
+  Wide wide = Wide::Zero;
+  EXPECT_TRUE(ReadEnum(wide, "9223372036854775808"));
+  EXPECT_EQ(wide, Wide::Top);
+  EXPECT_EQ(FieldCodec<Wide>::Write(wide), "Top");
 }
 
 }  // namespace
