@@ -11,9 +11,40 @@
 namespace Engine {
 namespace {
 
-const std::set<std::string, std::less<>> kObjectKeys = {"id",  "name",     "parent", "active",     "tag",
-                                                        "layer", "position", "rotation", "scale", "components",
-                                                        "template"};
+// The known keys of one object entry, found in one pass over it.
+struct ObjectKeys {
+  const Json* id = nullptr;
+  const Json* name = nullptr;
+  const Json* parent = nullptr;
+  const Json* active = nullptr;
+  const Json* tag = nullptr;
+  const Json* layer = nullptr;
+  const Json* position = nullptr;
+  const Json* rotation = nullptr;
+  const Json* scale = nullptr;
+  const Json* components = nullptr;
+  const Json* templateName = nullptr;
+
+  // Returns false for a key that is not one of them.
+  bool Take(const std::string& key, const Json& value) {
+    const Json** slot = nullptr;
+    switch (key.empty() ? '\0' : key[0]) {
+      case 'i': slot = key == "id" ? &id : nullptr; break;
+      case 'n': slot = key == "name" ? &name : nullptr; break;
+      case 'p': slot = key == "parent" ? &parent : key == "position" ? &position : nullptr; break;
+      case 'a': slot = key == "active" ? &active : nullptr; break;
+      case 't': slot = key == "tag" ? &tag : key == "template" ? &templateName : nullptr; break;
+      case 'l': slot = key == "layer" ? &layer : nullptr; break;
+      case 'r': slot = key == "rotation" ? &rotation : nullptr; break;
+      case 's': slot = key == "scale" ? &scale : nullptr; break;
+      case 'c': slot = key == "components" ? &components : nullptr; break;
+      default: break;
+    }
+    if (!slot) return false;
+    *slot = &value;
+    return true;
+  }
+};
 
 // Resolves "#id" within the file being read and everything else through the project.
 class FileResolver final : public ReferenceResolver {
@@ -49,21 +80,21 @@ bool IsValidId(std::string_view id) {
   return true;
 }
 
-void ReadPose(const Json& entry, SceneObject& object, ReadContext& context) {
+void ReadPose(const ObjectKeys& entry, SceneObject& object, ReadContext& context) {
   Transform& transform = object.GetTransform();
-  if (entry.contains("position")) {
+  if (entry.position) {
     ReadContext::Step step(context, "position");
     Vector3 position = transform.LocalPosition();
-    if (FieldCodec<Vector3>::Read(position, entry["position"], context)) transform.SetLocalPosition(position);
+    if (FieldCodec<Vector3>::Read(position, *entry.position, context)) transform.SetLocalPosition(position);
   }
-  if (entry.contains("rotation")) {
+  if (entry.rotation) {
     ReadContext::Step step(context, "rotation");
     Quaternion rotation = transform.LocalRotation();
-    if (FieldCodec<Quaternion>::Read(rotation, entry["rotation"], context)) transform.SetLocalRotation(rotation);
+    if (FieldCodec<Quaternion>::Read(rotation, *entry.rotation, context)) transform.SetLocalRotation(rotation);
   }
-  if (entry.contains("scale")) {
+  if (entry.scale) {
     ReadContext::Step step(context, "scale");
-    const Json& value = entry["scale"];
+    const Json& value = *entry.scale;
     Vector3 scale = transform.LocalScale();
     float uniform = 1.0f;
     if (value.is_number()) {
@@ -82,25 +113,26 @@ bool CreateObject(const Json& entry, ReadContext& context, const ReferenceResolv
     context.Error("expected an object {\"id\": ..., ...}, found " + DescribeJson(entry));
     return false;
   }
+  ObjectKeys keys;
   for (const auto& [key, value] : entry.items()) {
-    if (kObjectKeys.contains(key)) continue;
+    if (keys.Take(key, value)) continue;
     ReadContext::Step step(context, key);
     context.Error("unknown field of a scene object");
   }
   std::string id;
   {
     ReadContext::Step step(context, "id");
-    if (!entry.contains("id")) {
+    if (!keys.id) {
       context.Error("every object needs an \"id\"");
-    } else if (!entry["id"].is_string() || !IsValidId(entry["id"].get<std::string>())) {
-      context.Error("expected an id of letters, digits, _ and -, found " + DescribeJson(entry["id"]));
+    } else if (!(*keys.id).is_string() || !IsValidId((*keys.id).get<std::string>())) {
+      context.Error("expected an id of letters, digits, _ and -, found " + DescribeJson((*keys.id)));
     } else {
-      id = entry["id"].get<std::string>();
+      id = (*keys.id).get<std::string>();
     }
   }
-  if (entry.contains("template")) {
+  if (keys.templateName) {
     ReadContext::Step step(context, "template");
-    const Json& name = entry["template"];
+    const Json& name = (*keys.templateName);
     Template* source = name.is_string() ? project.FindTemplate(name.get<std::string>()) : nullptr;
     if (!source) {
       context.Error(name.is_string() ? NoTemplateMessage(name.get<std::string>())
@@ -109,7 +141,7 @@ bool CreateObject(const Json& entry, ReadContext& context, const ReferenceResolv
       pending.owned = CopyTree(source->Root());
       pending.source = source;
     }
-    if (entry.contains("components")) {
+    if (keys.components) {
       ReadContext::Step components(context, "components");
       context.Error("an object made from a template takes its components from the template");
     }
@@ -118,22 +150,22 @@ bool CreateObject(const Json& entry, ReadContext& context, const ReferenceResolv
   SceneObject& object = *pending.owned;
   pending.object = &object;
   object.SetFileId(id);
-  if (entry.contains("name")) {
+  if (keys.name) {
     ReadContext::Step step(context, "name");
     std::string name;
-    if (FieldCodec<std::string>::Read(name, entry["name"], context)) object.SetName(std::move(name));
-  } else if (!entry.contains("template")) {
+    if (FieldCodec<std::string>::Read(name, (*keys.name), context)) object.SetName(std::move(name));
+  } else if (!keys.templateName) {
     object.SetName(id);
   }
-  if (entry.contains("active")) {
+  if (keys.active) {
     ReadContext::Step step(context, "active");
     bool active = true;
-    if (FieldCodec<bool>::Read(active, entry["active"], context)) object.SetActive(active);
+    if (FieldCodec<bool>::Read(active, (*keys.active), context)) object.SetActive(active);
   }
-  if (entry.contains("tag")) {
+  if (keys.tag) {
     ReadContext::Step step(context, "tag");
     std::string tag;
-    if (FieldCodec<std::string>::Read(tag, entry["tag"], context)) {
+    if (FieldCodec<std::string>::Read(tag, (*keys.tag), context)) {
       if (settings.HasTag(tag)) {
         object.SetTag(tag);
       } else {
@@ -141,9 +173,9 @@ bool CreateObject(const Json& entry, ReadContext& context, const ReferenceResolv
       }
     }
   }
-  if (entry.contains("layer")) {
+  if (keys.layer) {
     ReadContext::Step step(context, "layer");
-    const Json& layer = entry["layer"];
+    const Json& layer = (*keys.layer);
     int number = -1;
     if (layer.is_string()) number = settings.LayerNumber(layer.get<std::string>());
     if (layer.is_number_integer() && layer.get<std::int64_t>() >= 0 && layer.get<std::int64_t>() < 32) {
@@ -156,20 +188,20 @@ bool CreateObject(const Json& entry, ReadContext& context, const ReferenceResolv
       object.SetLayer(number);
     }
   }
-  if (entry.contains("parent")) {
+  if (keys.parent) {
     ReadContext::Step step(context, "parent");
-    const Json& parent = entry["parent"];
+    const Json& parent = (*keys.parent);
     if (parent.is_string() && parent.get<std::string>().starts_with('#') && parent.get<std::string>().size() > 1) {
       pending.parentId = parent.get<std::string>().substr(1);
     } else if (!parent.is_null()) {
       context.Error("expected the parent as \"#id\" or null, found " + DescribeJson(parent));
     }
   }
-  ReadPose(entry, object, context);
+  ReadPose(keys, object, context);
 
-  if (entry.contains("components") && !entry.contains("template")) {
+  if (keys.components && !keys.templateName) {
     ReadContext::Step step(context, "components");
-    const Json& components = entry["components"];
+    const Json& components = (*keys.components);
     if (!components.is_array()) {
       context.Error("expected an array of components, found " + DescribeJson(components));
     } else {

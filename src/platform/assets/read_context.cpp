@@ -6,6 +6,10 @@ namespace {
 // JSON pointer escaping: "~" becomes "~0" and "/" becomes "~1".
 void AppendToken(std::string& pointer, std::string_view token) {
   pointer.push_back('/');
+  if (token.find_first_of("~/") == std::string_view::npos) {
+    pointer.append(token);
+    return;
+  }
   for (char c : token) {
     if (c == '~') {
       pointer += "~0";
