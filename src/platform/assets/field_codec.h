@@ -74,6 +74,9 @@ const char* IntegerName() {
 }
 
 bool ReadFloats(const Json& value, ReadContext& context, float* out, std::size_t count, const char* what);
+
+// The UTF-8 text of one code point; a lone surrogate, which UTF-8 cannot hold, gives U+FFFD.
+std::string Utf8FromCodePoint(char32_t codePoint);
 Json WriteFloats(const float* values, std::size_t count);
 
 // The reference text of an object for writing: "@Name", "#id", "#id/Type" or "prefab:Name".
@@ -110,7 +113,7 @@ struct FieldCodec<bool> {
 };
 
 template <class T>
-struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char16_t>>> {
   static FieldType Type() { return {FieldKind::Integer, internal::IntegerName<T>()}; }
   static bool Read(T& out, const Json& value, ReadContext& context) {
     const std::string range = std::to_string(std::numeric_limits<T>::min()) + " to " +
@@ -169,6 +172,15 @@ struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     return true;
   }
   static Json Write(T value) { return value; }
+};
+
+// A UTF-16 code unit, authored as a one-character string ("A", "\u00e9") or as its number.
+// Written as the character, or as the number for a lone surrogate, which no string can hold.
+template <>
+struct FieldCodec<char16_t> {
+  static FieldType Type() { return {FieldKind::Integer, "char16"}; }
+  static bool Read(char16_t& out, const Json& value, ReadContext& context);
+  static Json Write(char16_t value);
 };
 
 template <>
@@ -236,6 +248,15 @@ struct FieldCodec<Color> {
   static Json Write(const Color& value);
 };
 
+// 8-bit colours are [r, g, b] or [r, g, b, a] with whole numbers in 0..255, or "#RRGGBB" /
+// "#RRGGBBAA".
+template <>
+struct FieldCodec<Color32> {
+  static FieldType Type() { return {FieldKind::Color, "Color32"}; }
+  static bool Read(Color32& out, const Json& value, ReadContext& context);
+  static Json Write(const Color32& value);
+};
+
 template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
   static const EnumInfo* Info() { return TypeRegistry::Instance().FindEnum(std::type_index(typeid(E))); }
@@ -288,7 +309,10 @@ struct FieldCodec<std::vector<T>> {
     bool ok = true;
     for (std::size_t i = 0; i < value.size(); ++i) {
       ReadContext::Step step(context, i);
-      ok = Element::Read(items[i], value[i], context) && ok;
+      // Through a local, since std::vector<bool> hands out proxies rather than references.
+      T item{};
+      ok = Element::Read(item, value[i], context) && ok;
+      items[i] = std::move(item);
     }
     if (ok) out = std::move(items);
     return ok;

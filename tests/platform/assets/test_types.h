@@ -55,6 +55,9 @@ public:
   Engine::Vector4 weights{1.0f, 0.0f, 0.0f, 0.0f};
   Engine::Quaternion spin = Engine::IdentityRotation();
   Engine::Color tint{1.0f, 1.0f, 1.0f, 1.0f};
+  Engine::Color32 shade;
+  char16_t letter = u'a';
+  std::vector<bool> switches;
   Suit suit = Suit::Spades;
   std::vector<float> steps;
   Reward reward;
