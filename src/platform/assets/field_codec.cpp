@@ -210,12 +210,86 @@ bool ReadResponseEntry(const Json& value, ReadContext& context, ResponseEntry& e
     context.Error("the target's type is not registered, so it has no operations");
     return false;
   }
-  entry.operation = TypeRegistry::Instance().FindOperation(*type, call);
-  if (!entry.operation) {
+  entry.overloads = TypeRegistry::Instance().FindOperations(*type, call);
+  if (entry.overloads.empty()) {
     context.Error("unknown operation \"" + call + "\" of " + type->name);
     return false;
   }
+  entry.operation = entry.overloads.front();
   return ok;
+}
+
+namespace {
+
+std::string ParameterList(const OperationInfo& operation) {
+  std::string list;
+  for (const std::string& p : operation.parameterTypes) list += (list.empty() ? "" : ", ") + p;
+  return "(" + list + ")";
+}
+
+std::string Forms(const std::vector<const OperationInfo*>& overloads) {
+  std::string forms;
+  for (const OperationInfo* operation : overloads) forms += (forms.empty() ? "" : " or ") + ParameterList(*operation);
+  return forms;
+}
+
+}  // namespace
+
+bool ChooseResponseCall(const ResponseEntry& entry, const std::type_index* forwarded, ReadContext& context,
+                        ResponseCall& chosen) {
+  const std::vector<const OperationInfo*>& overloads = entry.overloads;
+  const std::string& name = overloads.front()->name;
+  if (entry.arguments) {
+    const Json& arguments = *entry.arguments;
+    ReadContext::Step step(context, "args");
+    std::vector<const OperationInfo*> candidates;
+    for (const OperationInfo* operation : overloads) {
+      if (operation->parameterIds.size() == arguments.size()) candidates.push_back(operation);
+    }
+    // With one form to choose from, its own messages say best what does not fit.
+    if (overloads.size() == 1 || candidates.size() == 1) {
+      const OperationInfo* operation = candidates.empty() ? overloads.front() : candidates.front();
+      chosen.fixedCall = operation->bindArguments(arguments, context);
+      chosen.operation = operation;
+      return static_cast<bool>(chosen.fixedCall);
+    }
+    if (candidates.empty()) {
+      context.Error(name + " takes " + Forms(overloads) + ", found " + std::to_string(arguments.size()) + " argument" +
+                    (arguments.size() == 1 ? "" : "s"));
+      return false;
+    }
+    // Several forms take this many arguments: the first that reads them without a problem.
+    for (const OperationInfo* operation : candidates) {
+      LoadReport scratch;
+      ReadContext trial(scratch, context.File(), context.Resolver());
+      std::function<void(Object&)> call = operation->bindArguments(arguments, trial);
+      if (call && !scratch.HasErrors()) {
+        chosen.fixedCall = std::move(call);
+        chosen.operation = operation;
+        return true;
+      }
+    }
+    context.Error("the arguments fit no form of " + name + ": " + Forms(candidates));
+    return false;
+  }
+  for (const OperationInfo* operation : overloads) {
+    if (!operation->parameterIds.empty()) continue;
+    ReadContext::Step step(context, "args");
+    chosen.fixedCall = operation->bindArguments(Json::array(), context);
+    chosen.operation = operation;
+    return static_cast<bool>(chosen.fixedCall);
+  }
+  if (forwarded) {
+    for (const OperationInfo* operation : overloads) {
+      if (operation->parameterIds.size() == 1 && operation->parameterIds[0] == *forwarded && operation->invokeWith) {
+        chosen.operation = operation;
+        return true;
+      }
+    }
+  }
+  context.Error(name + " takes " + Forms(overloads) + "; give its arguments in \"args\"" +
+                (forwarded ? " or call an operation that takes the list's argument" : ""));
+  return false;
 }
 
 }  // namespace Engine::internal

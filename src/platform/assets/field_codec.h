@@ -86,15 +86,28 @@ std::string ReferenceText(const Object* object);
 Object* ResolveReference(const Json& value, ReadContext& context, FieldKind kind, const TypeInfo* wanted,
                          const std::function<bool(const Object&)>& fits, const std::string& wantedName);
 
-// Reads one configured entry of a response list; returns the target, the operation and fills
-// `arguments` with the authored arguments (null when there are none).
+// Reads one configured entry of a response list; returns the target, the operation's overloads
+// (the first also as `operation`) and fills `arguments` with the authored arguments (null when
+// there are none).
 struct ResponseEntry {
   Object* target = nullptr;
   const OperationInfo* operation = nullptr;
+  std::vector<const OperationInfo*> overloads;
   bool enabled = true;
   const Json* arguments = nullptr;
 };
 bool ReadResponseEntry(const Json& value, ReadContext& context, ResponseEntry& entry);
+
+// The overload a response entry calls. With "args": the one whose parameters fit them. Without:
+// the parameterless one, else one whose single parameter is the list's argument type
+// (`forwarded`, null for a list without one). `fixedCall` is set when the call carries its own
+// arguments; otherwise the operation receives the invocation's argument. False after reporting.
+struct ResponseCall {
+  const OperationInfo* operation = nullptr;
+  std::function<void(Object&)> fixedCall;
+};
+bool ChooseResponseCall(const ResponseEntry& entry, const std::type_index* forwarded, ReadContext& context,
+                        ResponseCall& chosen);
 
 }  // namespace internal
 
@@ -422,35 +435,31 @@ struct FieldCodec<ResponseList<A...>> {
 
 private:
   static bool AddEntry(ResponseList<A...>& list, const internal::ResponseEntry& entry, ReadContext& context) {
-    const OperationInfo& operation = *entry.operation;
-    if (entry.arguments || operation.parameterIds.empty()) {
-      const Json empty = Json::array();
-      const Json& arguments = entry.arguments ? *entry.arguments : empty;
-      ReadContext::Step step(context, "args");
-      std::function<void(Object&)> call = operation.bindArguments(arguments, context);
-      if (!call) return false;
-      list.AddConfiguredFixed(*entry.target, operation.name, std::move(call),
+    internal::ResponseCall chosen;
+    const std::type_index* forwarded = nullptr;
+    if constexpr (sizeof...(A) == 1) {
+      static const std::type_index argumentType(typeid(std::decay_t<typename internal::FirstType<A...>::type>));
+      forwarded = &argumentType;
+    }
+    if (!internal::ChooseResponseCall(entry, forwarded, context, chosen)) return false;
+    const OperationInfo& operation = *chosen.operation;
+    if (chosen.fixedCall) {
+      list.AddConfiguredFixed(*entry.target, operation.name, std::move(chosen.fixedCall),
                               entry.arguments ? entry.arguments->dump() : std::string(), entry.enabled);
       return true;
     }
     if constexpr (sizeof...(A) == 1) {
       using Argument = std::decay_t<typename internal::FirstType<A...>::type>;
-      if (operation.parameterIds.size() == 1 && operation.parameterIds[0] == std::type_index(typeid(Argument))) {
-        auto invoke = operation.invokeWith;
-        list.AddConfigured(
-            *entry.target, operation.name,
-            [invoke](Object& target, A... argument) {
-              const Argument& value = (argument, ...);
-              invoke(target, &value);
-            },
-            entry.enabled);
-        return true;
-      }
+      auto invoke = operation.invokeWith;
+      list.AddConfigured(
+          *entry.target, operation.name,
+          [invoke](Object& target, A... argument) {
+            const Argument& value = (argument, ...);
+            invoke(target, &value);
+          },
+          entry.enabled);
+      return true;
     }
-    std::string parameters;
-    for (const std::string& p : operation.parameterTypes) parameters += (parameters.empty() ? "" : ", ") + p;
-    context.Error(operation.name + " takes (" + parameters + "); give its arguments in \"args\"" +
-                  (sizeof...(A) == 1 ? " or call an operation that takes the list's argument" : ""));
     return false;
   }
 };
