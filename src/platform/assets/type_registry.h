@@ -54,6 +54,8 @@ struct FieldType {
 struct FieldInfo {
   std::string name;
   FieldType type;
+  // Works the type out again: a reference's name depends on registrations that may come later.
+  std::function<FieldType()> describe;
   Json defaultValue;
   // Checked by the validator: a reference that must be set.
   bool required = false;
@@ -71,6 +73,7 @@ struct FieldInfo {
 struct OperationInfo {
   std::string name;
   std::vector<std::string> parameterTypes;
+  std::function<std::vector<std::string>()> describeParameters;
   std::vector<std::type_index> parameterIds;
   // Reads authored arguments once and returns the call, or an empty function after reporting
   // what did not fit.
@@ -133,6 +136,10 @@ public:
   static TypeRegistry& Instance();
 
   TypeInfo& Add(TypeInfo info);
+  // Says that fields or operations were added, so their type names are worked out again before
+  // they are next read: types register from static initialisers in no set order, and the name of
+  // a reference ("reference to Transform") needs its target registered.
+  void NamesChanged() { _namesCurrent = false; }
   void AddEnum(EnumInfo info);
   // A check the validator runs on every scene it loads.
   void AddSceneCheck(SceneCheck check) { _sceneChecks.push_back(std::move(check)); }
@@ -167,6 +174,9 @@ private:
   std::map<std::string, std::unique_ptr<EnumInfo>, std::less<>> _enums;
   std::map<std::type_index, EnumInfo*> _enumsByType;
   std::vector<SceneCheck> _sceneChecks;
+  mutable bool _namesCurrent = true;
+
+  void RefreshNames() const;
 };
 
 // Runs a registration function once during start-up:

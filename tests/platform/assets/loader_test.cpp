@@ -214,6 +214,23 @@ TEST(TypeRegistry, ListsEveryOverloadOfAnOperation) {
   EXPECT_EQ(listed, 2u);
 }
 
+TEST_F(Loader, TypeNamesNameTypesRegisteredLater) {
+  const TypeRegistry& registry = TypeRegistry::Instance();
+  const TypeInfo* early = registry.Find("TestEarly");
+  ASSERT_NE(early, nullptr);
+  EXPECT_EQ(registry.FindField(*early, "late")->type.name, "reference to TestLate");
+  EXPECT_THAT(registry.FindOperation(*early, "Meet")->parameterTypes, ElementsAre("reference to TestLate"));
+
+  assets.Write("data/Met.json", R"({"type": "TestEarly"})");
+  Load();
+  ObjectTree tree;
+  const LoadReport report = ReadSceneText(
+      R"({"objects": [{"id": "a", "components": [{"type": "TestThrower",
+          "onThrow": [{"target": "@Met", "call": "Meet", "args": []}]}]}]})",
+      tree);
+  EXPECT_THAT(report.Format(), HasSubstr("Meet takes 1 argument (reference to TestLate), found 0"));
+}
+
 TEST_F(Loader, TemplateCopiesPointIntoThemselves) {
   Load();
   Runtime runtime;

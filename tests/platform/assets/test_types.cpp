@@ -15,6 +15,8 @@ const Engine::TypeRegistration registration([] {
   using namespace Engine;
   RegisterEnum<Suit>("TestSuit", {{"Hearts", 0}, {"Spades", 1}, {"Joker", 7}});
   RegisterRecord<Reward>("TestReward").Field("coins", &Reward::coins).Field("decks", &Reward::decks);
+  RegisterDataAsset<Early>("TestEarly").Field("late", &Early::late).Operation("Meet", &Early::Meet);
+  RegisterDataAsset<Late>("TestLate");
   RegisterDataAsset<Deck>("TestDeck")
       .Field("count", &Deck::count)
       .Field("suit", &Deck::suit)

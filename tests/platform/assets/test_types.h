@@ -78,4 +78,15 @@ public:
   void Aim(Engine::Vector3 at) { Calls().push_back(GetSceneObject().Name() + ".Aim " + std::to_string(at.x)); }
 };
 
+class Late;
+
+// Registered before the type its field and operation refer to, as types of different files may be.
+class Early final : public Engine::DataAsset {
+public:
+  Engine::Ref<Late> late;
+  void Meet(Engine::Ref<Late> other) { late = other; }
+};
+
+class Late final : public Engine::DataAsset {};
+
 }  // namespace AssetTests
