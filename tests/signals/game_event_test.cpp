@@ -280,4 +280,11 @@ TEST(GameEvent, ARaiseWithNoReceiversDoesNothing) {
   EXPECT_THAT(channel.StackTraces(), IsEmpty()) << "raises are not recorded";
 }
 
+TEST(GameEvent, ThePayloadlessChannelHasTheDataAssetTextForm) {
+  GameEvent channel("OnGameWon");
+  EXPECT_EQ(channel.ToString(), "OnGameWon (GameEvent)");
+  EXPECT_EQ(IntGameEvent().ToString(), "GameEventBase<int32>");
+  EXPECT_EQ(SceneObjectGameEvent().ToString(), "GameEventBase<reference to scene object>");
+}
+
 }  // namespace
