@@ -1,12 +1,231 @@
 #include "app/headless_command.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <memory>
 #include <ostream>
 
-namespace App {
+#include "app/headless_options.h"
+#include "app/headless_player.h"
+#include "app/headless_script.h"
+#include "platform/assets/asset_database.h"
+#include "platform/core/headless_driver.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/runtime.h"
+#include "platform/core/time.h"
+#include "platform/input/input.h"
+#include "platform/store/save_store.h"
+#include "platform/trace/engine_trace.h"
+#include "platform/trace/trace.h"
 
-int RunHeadlessCommand(const CommandLine&, std::ostream&, std::ostream& err) {
-  err << "cardduel: 'headless' is not available yet\n";
-  return 2;
+namespace App {
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kFailed = 1;
+constexpr int kBadCommandLine = 2;
+constexpr const char* kPrefix = "cardduel headless: ";
+
+// Puts the process-wide log state back after a run, so runs in one process do not leak into
+// each other (the game switches its log off).
+class LogStateGuard {
+public:
+  LogStateGuard() : _enabled(Engine::Log::Enabled()) { Engine::Log::SetEnabled(true); }
+  ~LogStateGuard() { Engine::Log::SetEnabled(_enabled); }
+  LogStateGuard(const LogStateGuard&) = delete;
+  LogStateGuard& operator=(const LogStateGuard&) = delete;
+
+private:
+  bool _enabled;
+};
+
+// Sends engine diagnostics to the command's error stream and counts the errors among them.
+class DiagnosticsCounter {
+public:
+  explicit DiagnosticsCounter(std::ostream& err) {
+    _previous = Engine::Diagnostics::SetSink([this, &err](const Engine::LogLine& line) {
+      if (line.level == Engine::LogLevel::Error) ++_errors;
+      err << Engine::FormatLogLine(line) << '\n';
+    });
+  }
+  ~DiagnosticsCounter() { Engine::Diagnostics::SetSink(std::move(_previous)); }
+  DiagnosticsCounter(const DiagnosticsCounter&) = delete;
+  DiagnosticsCounter& operator=(const DiagnosticsCounter&) = delete;
+
+  std::size_t Errors() const { return _errors; }
+
+private:
+  Engine::LogSink _previous;
+  std::size_t _errors = 0;
+};
+
+std::string JoinedScenes(const std::vector<std::string>& scenes) {
+  std::string text;
+  for (const std::string& scene : scenes) text += (text.empty() ? "" : ", ") + scene;
+  return text.empty() ? "none" : text;
+}
+
+struct Prepared {
+  std::string scene;
+  Script script;
+};
+
+// Everything that can be checked before the run: the assets, the scene, the script. Prints what
+// is wrong and gives the exit status, or kOk.
+int Prepare(const HeadlessOptions& options, const Engine::AssetDatabase& assets, const Engine::LoadReport& report,
+            bool loaded, Prepared& prepared, std::ostream& err) {
+  if (!loaded) {
+    err << report.Format() << '\n'
+        << kPrefix << report.Count() << (report.Count() == 1 ? " problem" : " problems") << " in "
+        << assets.Root().string() << "; nothing ran\n";
+    return kFailed;
+  }
+  const std::vector<std::string>& scenes = assets.Settings().scenes;
+  if (options.scene) {
+    if (std::find(scenes.begin(), scenes.end(), *options.scene) == scenes.end()) {
+      err << kPrefix << "--scene: no scene \"" << *options.scene << "\" in the build (" << JoinedScenes(scenes)
+          << ")\n";
+      return kBadCommandLine;
+    }
+    prepared.scene = *options.scene;
+  } else if (scenes.empty()) {
+    err << kPrefix << "the project lists no scenes to start in; nothing ran\n";
+    return kFailed;
+  } else {
+    prepared.scene = scenes.front();
+  }
+  if (options.script) {
+    ScriptChecks checks;
+    checks.assets = &assets;
+    checks.screenSize = assets.Settings().screenSize;
+    checks.objectIds = KnownObjectIds(assets);
+    checks.endTime = options.EndTime();
+    Engine::LoadReport problems;
+    if (!LoadScript(*options.script, *options.script, checks, problems, prepared.script)) {
+      err << problems.Format() << '\n' << kPrefix << "the script has problems; nothing ran\n";
+      return kFailed;
+    }
+  }
+  return kOk;
+}
+
+// Runs the game with the trace going to `trace`; returns the number of errors of the run.
+std::size_t Run(const HeadlessOptions& options, const CommandLine& line, Engine::AssetDatabase& assets,
+                const Prepared& prepared, std::ostream& trace, std::ostream& err, bool& traceWritten) {
+  LogStateGuard logState;
+  DiagnosticsCounter diagnostics(err);
+  std::size_t errors = 0;
+  {
+    Engine::TraceSession session(trace);
+    std::unique_ptr<Engine::SaveStore> store;  // outlives everything that may write to it
+    Engine::Runtime runtime;
+    assets.Settings().ApplyTo(runtime);
+    assets.RegisterSceneFactories(runtime.Scenes());
+    Engine::EngineTrace engineTrace(runtime);
+
+    Engine::Trace::Write(
+        "run.start", {{"scene", prepared.scene},
+                      {"seed", options.seed},
+                      {"steps", prepared.script.steps.size()},
+                      {options.frames ? "frames" : "seconds",
+                       options.frames ? Engine::TraceValue(*options.frames) : Engine::TraceValue(*options.EndTime())}});
+
+    // A test run must never touch the player's save: without --save it plays on one in memory.
+    store = line.savePath ? Engine::SaveStore::Open(*line.savePath) : Engine::SaveStore::OpenInMemory();
+    engineTrace.WatchStore(*store);
+    Engine::SaveStore::CurrentScope currentStore(*store);
+
+    for (Engine::DataAsset* asset : assets.Assets()) asset->OnLoaded();
+
+    // The start scene is there before the first frame, so steps at 0 can already reach it.
+    auto start = runtime.Scenes().LoadScene(prepared.scene);
+    runtime.Scenes().ProcessPendingOperations(runtime.GetClock().frameCount + 1);
+
+    ScriptPlayer player(prepared.script, [&err](const std::string& message) { err << message << '\n'; });
+    Engine::Disposable feed;
+    if (start->Succeeded()) {
+      if (!prepared.script.steps.empty()) {
+        Engine::Input& input = Engine::Input::Current();
+        feed = input.AddFeed([&player, &input] { player.RunDue(input, Engine::Time::GameTime()); });
+      }
+      Engine::HeadlessDriver driver(runtime);
+      if (options.frames) {
+        driver.RunFrames(*options.frames);
+      } else {
+        const double end = *options.EndTime();
+        driver.RunForGameTime(end);
+        if (Engine::Time::GameTime() + 1e-9 < end) {
+          Engine::Diagnostics::Error("game time stood still at " + std::to_string(Engine::Time::GameTime()) +
+                                     " seconds (a time scale of 0?); stopped after " +
+                                     std::to_string(Engine::Time::FrameCount()) + " frames");
+        }
+      }
+      feed.Dispose();
+    }
+
+    // Shut down as the game does on quit, in the trace: every scene unloaded, then run.end.
+    runtime.Scenes().UnloadAll();
+    runtime.ProcessDestructions();
+    player.ReportUnrun();
+    errors = player.Failures() + diagnostics.Errors();
+    Engine::Trace::Write("run.end", {{"errors", errors}});
+    Engine::Trace::Flush();
+    traceWritten = session.Good();
+  }
+  return errors;
+}
+
+}  // namespace
+
+int RunHeadlessCommand(const CommandLine& line, std::ostream& out, std::ostream& err) {
+  HeadlessOptions options;
+  std::string error;
+  if (!ParseHeadlessOptions(line.words, options, error)) {
+    err << kPrefix << error << '\n' << kHeadlessUsage;
+    return kBadCommandLine;
+  }
+  if (options.help) {
+    out << kHeadlessUsage;
+    return kOk;
+  }
+
+  // Seeded before any game code runs (field reading, loaded hooks, the start scene), so each of
+  // them draws the same numbers every run.
+  Engine::Random::InitState(options.seed);
+  Engine::AssetDatabase assets(ResolveAssetRoot(line.assetRoot));
+  Engine::LoadReport report;
+  const bool loaded = assets.LoadAll(report, false);
+  Prepared prepared;
+  if (const int status = Prepare(options, assets, report, loaded, prepared, err); status != kOk) return status;
+
+  // Opened only now, so a run that cannot start leaves an earlier trace file as it was.
+  std::ofstream file;
+  if (options.trace) {
+    file.open(*options.trace, std::ios::binary | std::ios::trunc);
+    if (!file) {
+      err << kPrefix << "cannot write the trace to " << *options.trace << ": " << std::strerror(errno) << '\n';
+      return kFailed;
+    }
+  }
+  bool traceWritten = true;
+  const std::size_t errors = Run(options, line, assets, prepared, options.trace ? file : out, err, traceWritten);
+  if (options.trace) {
+    file.close();
+    traceWritten = traceWritten && !file.fail();
+  }
+  if (!traceWritten) {
+    err << kPrefix << "could not write all of the trace to " << (options.trace ? *options.trace : "standard output")
+        << '\n';
+    return kFailed;
+  }
+  if (errors > 0) {
+    err << kPrefix << "the run had " << errors << (errors == 1 ? " error" : " errors") << '\n';
+    return kFailed;
+  }
+  return kOk;
 }
 
 }  // namespace App

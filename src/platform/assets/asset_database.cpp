@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/assets/asset_name.h"
+#include "platform/assets/data_asset_reader.h"
 #include "platform/assets/json_file.h"
 #include "platform/assets/type_registry.h"
 #include "platform/core/scene.h"
@@ -12,18 +13,6 @@ namespace Engine {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Every .json file below a folder, in a stable order so loading is the same on every machine.
-std::vector<fs::path> JsonFilesUnder(const fs::path& folder) {
-  std::vector<fs::path> files;
-  std::error_code ec;
-  if (!fs::is_directory(folder, ec)) return files;
-  for (fs::recursive_directory_iterator it(folder, ec), end; it != end && !ec; it.increment(ec)) {
-    if (it->is_regular_file(ec) && it->path().extension() == ".json") files.push_back(it->path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
 
 // Notes which data assets a data asset refers to, so loaded hooks can run dependencies first.
 class RecordingResolver final : public ReferenceResolver {
@@ -109,7 +98,6 @@ bool AssetDatabase::LoadAll(LoadReport& report, bool runLoadedHooks) {
     std::string display;
   };
   std::vector<PendingAsset> pending;
-  const TypeRegistry& registry = TypeRegistry::Instance();
   const fs::path dataFolder = _root / "data";
   for (const fs::path& file : JsonFilesUnder(dataFolder)) {
     const std::string display = DisplayPath(_root, file);
@@ -120,22 +108,10 @@ bool AssetDatabase::LoadAll(LoadReport& report, bool runLoadedHooks) {
     }
     std::optional<Json> document = ReadJsonFile(file, display, report);
     if (!document) continue;
-    ReadContext context(report, display, nullptr);
-    if (!document->is_object() || !document->contains("type") || !(*document)["type"].is_string()) {
-      context.Error("expected a data asset {\"type\": \"Name\", ...}, found " + DescribeJson(*document));
-      continue;
-    }
-    const std::string typeName = (*document)["type"].get<std::string>();
-    const TypeInfo* type = registry.Find(typeName);
-    if (!type || type->category != TypeCategory::DataAsset || !type->create) {
-      ReadContext::Step step(context, "type");
-      context.Error(type ? "\"" + typeName + "\" is not a data asset type" : "unknown type \"" + typeName + "\"");
-      continue;
-    }
-    std::unique_ptr<Object> created = type->create();
-    auto* asset = static_cast<DataAsset*>(created.release());
-    asset->SetName(name);
-    _assets.emplace(name, std::unique_ptr<DataAsset>(asset));
+    std::unique_ptr<DataAsset> created = CreateDataAsset(*document, name, display, report);
+    if (!created) continue;
+    DataAsset* asset = created.get();
+    _assets.emplace(name, std::move(created));
     _files[asset] = display;
     pending.push_back({asset, std::move(*document), display});
   }
@@ -144,18 +120,7 @@ bool AssetDatabase::LoadAll(LoadReport& report, bool runLoadedHooks) {
 
   for (PendingAsset& item : pending) {
     RecordingResolver resolver(*this, _dependencies[item.asset]);
-    ReadContext context(report, item.display, &resolver);
-    const TypeInfo* type = registry.TypeOf(*item.asset);
-    for (const auto& [key, value] : item.document.items()) {
-      if (key == "type") continue;
-      ReadContext::Step step(context, key);
-      const FieldInfo* field = registry.FindField(*type, key);
-      if (!field) {
-        context.Error("unknown field of " + type->name);
-        continue;
-      }
-      field->read(static_cast<Object*>(item.asset), value, context);
-    }
+    ReadDataAssetFields(item.document, *item.asset, item.display, report, resolver);
   }
 
   _order = HookOrder();
@@ -183,12 +148,17 @@ void AssetDatabase::LoadTemplates(LoadReport& report) {
 std::vector<DataAsset*> AssetDatabase::HookOrder() const {
   std::vector<DataAsset*> order;
   std::set<const DataAsset*> visited;
-  // Depth first in name order; a cycle is broken where it closes.
+  // Depth first in name order, dependencies too (their set is ordered by address); a cycle is
+  // broken where it closes.
   std::function<void(DataAsset*)> visit = [&](DataAsset* asset) {
     if (!visited.insert(asset).second) return;
     auto it = _dependencies.find(asset);
     if (it != _dependencies.end()) {
-      for (const DataAsset* dependency : it->second) visit(const_cast<DataAsset*>(dependency));
+      std::vector<DataAsset*> dependencies;
+      for (const DataAsset* dependency : it->second) dependencies.push_back(const_cast<DataAsset*>(dependency));
+      std::sort(dependencies.begin(), dependencies.end(),
+                [](const DataAsset* a, const DataAsset* b) { return a->Name() < b->Name(); });
+      for (DataAsset* dependency : dependencies) visit(dependency);
     }
     order.push_back(asset);
   };
@@ -225,6 +195,18 @@ bool AssetDatabase::ReadScene(std::string_view name, ObjectTree& tree, LoadRepor
   const fs::path file = AssetFilePath(_root, "scenes", name);
   const std::string display = DisplayPath(_root, file);
   const std::optional<Json> document = ReadJsonFile(file, display, report);
+  if (!document) return false;
+  return ReadObjectTree(*document, display, report, *this, _settings, tree);
+}
+
+bool AssetDatabase::ReadTemplate(std::string_view name, ObjectTree& tree, LoadReport& report) const {
+  const Template* loaded = FindTemplate(name);
+  if (!loaded) {
+    report.Add("template \"" + std::string(name) + "\"", "", "no such template");
+    return false;
+  }
+  const std::string display = FileOf(*loaded);
+  const std::optional<Json> document = ReadJsonFile(AssetFilePath(_root, "prefabs", name), display, report);
   if (!document) return false;
   return ReadObjectTree(*document, display, report, *this, _settings, tree);
 }

@@ -55,6 +55,9 @@ public:
   // Reads a scene's file into detached trees. False, with every problem in the report, when the
   // file is missing or does not fit.
   bool ReadScene(std::string_view name, ObjectTree& tree, LoadReport& report) const;
+  // Reads a loaded template's file again into detached trees, for checks that need to know where
+  // each of its objects was authored.
+  bool ReadTemplate(std::string_view name, ObjectTree& tree, LoadReport& report) const;
   // Makes every scene of the build list load from its file. A scene that does not fit is refused
   // whole with its problems as the error, and nothing else changes.
   void RegisterSceneFactories(SceneManager& scenes) const;

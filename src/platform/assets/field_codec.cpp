@@ -1,5 +1,6 @@
 #include "platform/assets/field_codec.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -10,14 +11,12 @@ bool ReadFloats(const Json& value, ReadContext& context, float* out, std::size_t
     context.Error(std::string("expected ") + what + ", found " + DescribeJson(value));
     return false;
   }
+  float read[4] = {};
   for (std::size_t i = 0; i < count; ++i) {
-    if (!value[i].is_number()) {
-      ReadContext::Step step(context, i);
-      context.Error("expected a number, found " + DescribeJson(value[i]));
-      return false;
-    }
-    out[i] = value[i].get<float>();
+    ReadContext::Step step(context, i);
+    if (!FieldCodec<float>::Read(read[i], value[i], context)) return false;
   }
+  std::copy(read, read + count, out);
   return true;
 }
 
@@ -123,7 +122,7 @@ Object* ResolveReference(const Json& value, ReadContext& context, FieldKind kind
       if (!text.starts_with("prefab:")) return wrongForm();
       Template* found = resolver ? resolver->FindTemplate(std::string_view(text).substr(7)) : nullptr;
       if (!found) {
-        context.Error("no template named \"" + text.substr(7) + "\"");
+        context.Error(NoTemplateMessage(std::string_view(text).substr(7)));
         return nullptr;
       }
       return found;
@@ -308,12 +307,15 @@ bool FieldCodec<Quaternion>::Read(Quaternion& out, const Json& value, ReadContex
   if (!internal::ReadFloats(value, context, components, 4, "Euler angles [x, y, z] or a quaternion [x, y, z, w]")) {
     return false;
   }
-  const Quaternion q(components[3], components[0], components[1], components[2]);
-  if (glm::length(q) < 1e-6f) {
+  // In doubles: the squares of large float components overflow a float, and the quaternion would
+  // normalise to zero.
+  const glm::dquat q(components[3], components[0], components[1], components[2]);
+  const double length = glm::length(q);
+  if (length < 1e-6) {
     context.Error("a quaternion of length 0 is no rotation");
     return false;
   }
-  out = glm::normalize(q);
+  out = Quaternion(q / length);
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <type_traits>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "platform/assets/json.h"
@@ -153,8 +154,11 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
     }
     if (value.is_number_float()) {
       const double number = value.get<double>();
+      // The upper bound is 2^digits, exclusive: a 64-bit maximum rounds up to it as a double, and
+      // converting 2^63 to an int64 is undefined.
+      const double end = std::ldexp(1.0, std::numeric_limits<T>::digits);
       if (std::floor(number) == number && number >= static_cast<double>(std::numeric_limits<T>::min()) &&
-          number <= static_cast<double>(std::numeric_limits<T>::max())) {
+          number < end) {
         out = static_cast<T>(number);
         return true;
       }
@@ -288,11 +292,21 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
         out = static_cast<E>(*number);
         return true;
       }
-    } else if (value.is_number_integer() || value.is_number_unsigned()) {
-      const auto number = value.get<std::int64_t>();
-      if (info->NameOf(number)) {
-        out = static_cast<E>(number);
-        return true;
+    } else if (value.is_number_integer()) {
+      // Numbers must fit the enum's own type: 255 is not an int8 enum's -1.
+      using Underlying = std::underlying_type_t<E>;
+      const bool isUnsigned = value.is_number_unsigned();
+      const bool fits =
+          isUnsigned ? std::cmp_less_equal(value.get<std::uint64_t>(), std::numeric_limits<Underlying>::max())
+                     : std::in_range<Underlying>(value.get<std::int64_t>());
+      if (fits) {
+        const auto underlying = isUnsigned ? static_cast<Underlying>(value.get<std::uint64_t>())
+                                           : static_cast<Underlying>(value.get<std::int64_t>());
+        // Registrations keep values as int64, the top half of uint64 wrapped below zero.
+        if (info->NameOf(static_cast<std::int64_t>(underlying))) {
+          out = static_cast<E>(underlying);
+          return true;
+        }
       }
     }
     std::string names;
@@ -468,6 +482,7 @@ private:
 template <class T, class Enable>
 struct FieldCodec {
   static_assert(std::is_class_v<T>, "no authored form for this field type");
+  static constexpr bool IsRecord = true;
   static const TypeInfo* Info() { return TypeRegistry::Instance().Find(std::type_index(typeid(T))); }
   static FieldType Type() {
     const TypeInfo* info = Info();
@@ -515,5 +530,24 @@ struct FieldCodec {
     }
   }
 };
+
+namespace internal {
+
+// Whether a field of this type holds registered records, directly or in (nested) arrays.
+template <class T>
+constexpr bool HoldsRecords = requires { FieldCodec<T>::IsRecord; };
+template <class T>
+constexpr bool HoldsRecords<std::vector<T>> = HoldsRecords<T>;
+
+template <class T>
+void VisitRecords(const T& value, const std::string& pointer, const RecordVisitor& visit) {
+  if constexpr (IsVector<T>::value) {
+    for (std::size_t i = 0; i < value.size(); ++i) VisitRecords(value[i], pointer + "/" + std::to_string(i), visit);
+  } else if (const TypeInfo* info = FieldCodec<T>::Info()) {
+    visit(*info, &value, pointer);
+  }
+}
+
+}  // namespace internal
 
 }  // namespace Engine

@@ -1,5 +1,6 @@
 #include "platform/assets/json_file.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -13,7 +14,34 @@ std::string DisplayPath(const std::filesystem::path& root, const std::filesystem
   return (name / file.lexically_relative(normal)).generic_string();
 }
 
-std::optional<Json> ReadJsonFile(const std::filesystem::path& file, const std::string& displayName, LoadReport& report) {
+std::vector<std::filesystem::path> JsonFilesUnder(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) return files;
+  for (std::filesystem::recursive_directory_iterator it(folder, ec), end; it != end && !ec; it.increment(ec)) {
+    if (it->is_regular_file(ec) && it->path().extension() == ".json") files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::optional<Json> ParseJson(std::string_view text, const std::string& displayName, LoadReport& report) {
+  try {
+    return Json::parse(text);
+  } catch (const Json::exception& e) {
+    // Malformed text is a parse error; a number beyond a double's range is reported as out of
+    // range, from inside the parser. The message carries the line and column or the number; drop
+    // the library's "[json.exception...]" prefix.
+    std::string message = e.what();
+    const std::size_t start = message.find("] ");
+    if (start != std::string::npos) message = message.substr(start + 2);
+    report.Add(displayName, "", "not valid JSON: " + message);
+    return std::nullopt;
+  }
+}
+
+std::optional<Json> ReadJsonFile(const std::filesystem::path& file, const std::string& displayName,
+                                 LoadReport& report) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) {
     report.Add(displayName, "", "no such file");
@@ -26,16 +54,7 @@ std::optional<Json> ReadJsonFile(const std::filesystem::path& file, const std::s
     report.Add(displayName, "", "could not be read");
     return std::nullopt;
   }
-  try {
-    return Json::parse(text.str());
-  } catch (const Json::parse_error& e) {
-    // The library's message carries the line and column; drop its "[json.exception...]" prefix.
-    std::string message = e.what();
-    const std::size_t start = message.find("] ");
-    if (start != std::string::npos) message = message.substr(start + 2);
-    report.Add(displayName, "", "not valid JSON: " + message);
-    return std::nullopt;
-  }
+  return ParseJson(text.str(), displayName, report);
 }
 
 }  // namespace Engine

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/assets/json.h"
 #include "platform/assets/load_report.h"
@@ -11,6 +13,11 @@ namespace Engine {
 
 // How a file under the asset root is named in messages: "assets/scenes/Level3.json".
 std::string DisplayPath(const std::filesystem::path& root, const std::filesystem::path& file);
+
+// Every .json file below a folder, in a stable order so loading is the same on every machine.
+std::vector<std::filesystem::path> JsonFilesUnder(const std::filesystem::path& folder);
+// Parses authored JSON text; malformed text is one problem in the report.
+std::optional<Json> ParseJson(std::string_view text, const std::string& displayName, LoadReport& report);
 
 // Reads and parses a JSON file; a missing, unreadable or malformed file is one issue in the report.
 std::optional<Json> ReadJsonFile(const std::filesystem::path& file, const std::string& displayName, LoadReport& report);

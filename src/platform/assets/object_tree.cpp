@@ -35,6 +35,7 @@ struct PendingObject {
   std::size_t index = 0;
   std::unique_ptr<SceneObject> owned;
   SceneObject* object = nullptr;
+  const Template* source = nullptr;
   std::string parentId;
   std::vector<std::pair<const Json*, Component*>> components;  // entry, created component
 };
@@ -64,9 +65,9 @@ void ReadPose(const Json& entry, SceneObject& object, ReadContext& context) {
     ReadContext::Step step(context, "scale");
     const Json& value = entry["scale"];
     Vector3 scale = transform.LocalScale();
+    float uniform = 1.0f;
     if (value.is_number()) {
-      scale = Vector3(value.get<float>());
-      transform.SetLocalScale(scale);
+      if (FieldCodec<float>::Read(uniform, value, context)) transform.SetLocalScale(Vector3(uniform));
     } else if (FieldCodec<Vector3>::Read(scale, value, context)) {
       transform.SetLocalScale(scale);
     }
@@ -102,10 +103,11 @@ bool CreateObject(const Json& entry, ReadContext& context, const ReferenceResolv
     const Json& name = entry["template"];
     Template* source = name.is_string() ? project.FindTemplate(name.get<std::string>()) : nullptr;
     if (!source) {
-      context.Error(name.is_string() ? "no template named \"" + name.get<std::string>() + "\""
+      context.Error(name.is_string() ? NoTemplateMessage(name.get<std::string>())
                                      : "expected a template name, found " + DescribeJson(name));
     } else {
       pending.owned = CopyTree(source->Root());
+      pending.source = source;
     }
     if (entry.contains("components")) {
       ReadContext::Step components(context, "components");
@@ -273,6 +275,7 @@ bool ReadObjectTree(const Json& document, const std::string& file, LoadReport& r
     owner->AdoptChild(std::move(item.owned));
   }
   for (PendingObject& item : pending) {
+    tree.entries.push_back({item.object, item.source});
     if (item.owned) tree.roots.push_back(std::move(item.owned));
   }
 

@@ -13,11 +13,19 @@
 namespace Engine {
 
 struct ProjectSettings;
+class Template;
 
 // The objects of one scene or template file, built as detached trees: nothing in them has run.
 struct ObjectTree {
   std::vector<std::unique_ptr<SceneObject>> roots;
   std::unordered_map<std::string, SceneObject*> ids;
+  // What each entry of "objects" made, in file order, so checks can say where an object was
+  // authored.
+  struct Entry {
+    SceneObject* object = nullptr;
+    const Template* source = nullptr;  // the template it is a copy of, if any
+  };
+  std::vector<Entry> entries;
 };
 
 // Reads {"objects": [...]} in file order: creates every object and component, builds the

@@ -29,6 +29,10 @@ ReadContext::Step::Step(ReadContext& context, std::size_t index)
   AppendToken(context._pointer, std::to_string(index));
 }
 
+std::string NoTemplateMessage(std::string_view name) {
+  return "no loaded template named \"" + std::string(name) + "\": its file is missing or has errors of its own";
+}
+
 std::string DescribeJson(const Json& value) {
   switch (value.type()) {
     case Json::value_t::null: return "null";

@@ -57,6 +57,9 @@ private:
   const ReferenceResolver* _resolver;
 };
 
+// For a template name that finds nothing; the file may be there and have been refused.
+std::string NoTemplateMessage(std::string_view name);
+
 // Describes a JSON value for messages: "a string", "the number 3", "an object".
 std::string DescribeJson(const Json& value);
 

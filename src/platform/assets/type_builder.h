@@ -57,6 +57,11 @@ public:
     if constexpr (internal::IsRef<F>::value) {
       field.isEmpty = [member](const void* instance) { return !(Cast(instance).*member).IsAlive(); };
     }
+    if constexpr (internal::HoldsRecords<F>) {
+      field.visitRecords = [member](const void* instance, const RecordVisitor& visit) {
+        internal::VisitRecords(Cast(instance).*member, std::string(), visit);
+      };
+    }
     if (const void* sample = Sample()) field.defaultValue = field.write(sample);
     _info.fields.push_back(std::move(field));
     TypeRegistry::Instance().NamesChanged();

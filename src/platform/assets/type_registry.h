@@ -48,6 +48,12 @@ struct FieldType {
   std::string name;
 };
 
+struct TypeInfo;
+
+// Called with each record a field holds: its type, the record, and its JSON pointer below the
+// field ("" for the field itself, "/2" for an element of an array).
+using RecordVisitor = std::function<void(const TypeInfo& type, const void* record, const std::string& pointer)>;
+
 // An authored field of a registered type. Accessors take a pointer to an instance of the type
 // that registered the field (an Object* for objects, so fields of a base type work on derived
 // objects too).
@@ -66,6 +72,9 @@ struct FieldInfo {
   std::function<void(void* instance, const CopyMap& map)> remap;
   // For required references: whether the field is still empty.
   std::function<bool(const void* instance)> isEmpty;
+  // For fields holding registered records, directly or in arrays: visits each record, so the
+  // validator can check them as it checks their owner.
+  std::function<void(const void* instance, const RecordVisitor& visit)> visitRecords;
 };
 
 // A registered operation that authored wiring (response lists, animation events, scripts) calls.
@@ -110,21 +119,41 @@ struct EnumInfo {
   const std::int64_t* ValueOf(std::string_view valueName) const;
 };
 
-// Reports problems found by authoring checks.
+// Reports problems found by authoring checks, at the instance being checked (a data asset, a
+// component, a record or a whole scene) in the file that authors it.
 class ValidationContext {
 public:
-  ValidationContext(LoadReport& report, std::string file, std::string pointer = {})
-      : _report(report), _file(std::move(file)), _pointer(std::move(pointer)) {}
+  // Where an object of the checked file is authored, as a JSON pointer ("/objects/3" or
+  // "/objects/3/components/1"); empty when the file does not author it.
+  using Locator = std::function<std::string(const Object& object)>;
+
+  ValidationContext(LoadReport& report, std::string file, std::string pointer = {}, Locator locate = {})
+      : _report(report), _file(std::move(file)), _pointer(std::move(pointer)), _locate(std::move(locate)) {}
+
+  // At the checked instance.
   void Error(std::string message) { _report.Add(_file, _pointer, std::move(message)); }
-  void ErrorAt(std::string pointer, std::string message) {
+  // Below the checked instance: ErrorAt("/speed", ...) for one of its fields.
+  void ErrorAt(const std::string& pointer, std::string message) {
     _report.Add(_file, _pointer + pointer, std::move(message));
   }
+  // At the entry of the file that authors an object or component; parts of a template copy report
+  // at the object made from the template. At the checked instance when the file has no such entry.
+  void ErrorOn(const Object& object, std::string message) {
+    std::string pointer = _locate ? _locate(object) : std::string();
+    _report.Add(_file, pointer.empty() ? _pointer : std::move(pointer), std::move(message));
+  }
+  // A context for a part of the checked instance, such as a record in one of its fields.
+  ValidationContext At(const std::string& pointer) const {
+    return ValidationContext(_report, _file, _pointer + pointer, _locate);
+  }
   const std::string& File() const { return _file; }
+  const std::string& Pointer() const { return _pointer; }
 
 private:
   LoadReport& _report;
   std::string _file;
   std::string _pointer;
+  Locator _locate;
 };
 
 // The one table of authored types: what each is called, how it is made, its fields and its
@@ -141,7 +170,9 @@ public:
   // a reference ("reference to Transform") needs its target registered.
   void NamesChanged() { _namesCurrent = false; }
   void AddEnum(EnumInfo info);
-  // A check the validator runs on every scene it loads.
+  // A check the validator runs on every scene it reads. The scene is detached: its objects are in
+  // place with their components filled, nothing in it has run, and it is dropped after the checks.
+  // Its name is the scene's, its build index its place in the build list (-1 when it is not there).
   void AddSceneCheck(SceneCheck check) { _sceneChecks.push_back(std::move(check)); }
 
   const TypeInfo* Find(std::string_view name) const;

@@ -27,6 +27,8 @@ public:
   ~Component() override;
 
   SceneObject& GetSceneObject() const { return *_owner; }
+  // Whether the component is on an object yet; one made on its own (a sample, a test) is not.
+  bool IsAttached() const { return _owner != nullptr; }
   Transform& GetTransform() const;
 
   // The component's own switch; it runs only while this is on and its object is active.

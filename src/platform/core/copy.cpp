@@ -26,15 +26,16 @@ std::unique_ptr<SceneObject> CopyNode(const SceneObject& original, CopyMap& map)
   copy->GetTransform().CopyLocalPoseFrom(original.GetTransform());
   map.Add(original, *copy);
   map.Add(original.GetTransform(), copy->GetTransform());
-  for (const auto& component : original.Components()) {
-    std::unique_ptr<Component> componentCopy = component->Clone();
-    if (!componentCopy && g_copier) componentCopy = g_copier(*component);
+  for (const auto& owned : original.Components()) {
+    const Component& component = *owned;
+    std::unique_ptr<Component> componentCopy = component.Clone();
+    if (!componentCopy && g_copier) componentCopy = g_copier(component);
     if (!componentCopy) {
       Diagnostics::Warning("copy of '" + original.Name() + "' leaves out a component of type " +
-                           typeid(*component).name() + ", which cannot be copied");
+                           typeid(component).name() + ", which cannot be copied");
       continue;
     }
-    map.Add(*component, *componentCopy);
+    map.Add(component, *componentCopy);
     copy->AttachComponent(std::move(componentCopy));
   }
   for (const auto& child : original.Children()) copy->AdoptChild(CopyNode(*child, map));

@@ -33,7 +33,8 @@ enum class FrameHook {
 // One frame, in this order:
 //   1. Input hooks.
 //   2. Scene operations requested in earlier frames: objects created and enabled, the
-//      scene-loaded notification, completion callbacks.
+//      scene-loaded notification, completion callbacks; after the run's first scene load, the
+//      first-scene-loaded handlers (OnFirstSceneLoaded).
 //   3. Start for components enabled since the last frame.
 //   4. Fixed steps while the accumulator of game time allows: FixedUpdate, physics step, trigger
 //      and collision events.
@@ -59,6 +60,12 @@ public:
 
   // Adds work at a point of the frame; hooks at one point run in the order they were added.
   Disposable AddHook(FrameHook hook, std::function<void()> work);
+
+  // The start-up hook: runs the handler once per runtime, right after the first scene load has
+  // completed and before any Start of that frame (see SceneManager::OnFirstSceneLoaded).
+  Disposable OnFirstSceneLoaded(std::function<void()> handler) {
+    return _scenes.OnFirstSceneLoaded(std::move(handler));
+  }
 
   // Destroys an object at the end of this frame, or once this much game time has passed.
   void Destroy(Object& object, double delaySeconds = 0.0);

@@ -82,6 +82,14 @@ Scene* SceneManager::ActiveScene() const {
   return _loaded.empty() ? nullptr : _loaded.front().get();
 }
 
+Disposable SceneManager::OnFirstSceneLoaded(std::function<void()> handler) {
+  if (_firstSceneLoaded) {
+    handler();
+    return {};
+  }
+  return _firstSceneLoadedHandlers.Subscribe(std::move(handler));
+}
+
 void SceneManager::ProcessPendingOperations(std::int64_t frame) {
   // Operations requested while these run wait for the next frame.
   std::vector<std::shared_ptr<AsyncOperation>> due;
@@ -123,6 +131,11 @@ void SceneManager::Load(AsyncOperation& op) {
   loaded.MarkLoaded();
   sceneLoaded.Invoke(loaded, op._mode);
   Finish(op, {});
+  if (!_firstSceneLoaded) {
+    // Set first, so a handler added from inside one of these runs at once instead of never.
+    _firstSceneLoaded = true;
+    _firstSceneLoadedHandlers.Invoke();
+  }
 }
 
 void SceneManager::Unload(AsyncOperation& op) {

@@ -90,6 +90,13 @@ public:
   // Just before a scene's objects are destroyed on unload.
   Event<Scene&> sceneUnloaded;
 
+  // Runs the handler once, when the first scene load of the run has completed in the scene step:
+  // after its objects were created and enabled, its scene-loaded notification and its completion
+  // callbacks, and before any Start of that frame. Refused loads and scenes made with CreateScene
+  // do not count. A handler added once that has happened runs at once.
+  Disposable OnFirstSceneLoaded(std::function<void()> handler);
+  bool HasLoadedFirstScene() const { return _firstSceneLoaded; }
+
   // The frame loop's scene step: completes the operations requested before this frame, in
   // request order.
   void ProcessPendingOperations(std::int64_t frame);
@@ -110,6 +117,8 @@ private:
   std::vector<std::unique_ptr<Scene>> _loaded;
   std::vector<std::shared_ptr<AsyncOperation>> _pending;
   Scene* _active = nullptr;
+  Event<> _firstSceneLoadedHandlers;
+  bool _firstSceneLoaded = false;
 };
 
 // Every component of type T on active objects of the loaded scenes, in lookup order: scenes in

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <climits>
 #include <ctime>
 #include <filesystem>
@@ -242,6 +243,8 @@ int Saturate(sqlite3_int64 value) {
   return static_cast<int>(std::clamp<sqlite3_int64>(value, INT_MIN, INT_MAX));
 }
 
+SaveStore* g_current = nullptr;
+
 std::string Quoted(std::string_view key) {
   std::string text = "'";
   text += key;
@@ -402,6 +405,10 @@ bool SaveStore::SetInt(std::string_view key, int value) {
     } else {
       it->second = value;
     }
+    Change change;
+    change.key = key;
+    change.value = value;
+    Tell(change);
     return true;
   }
   ReportFailure("save " + Quoted(key));
@@ -417,7 +424,12 @@ bool SaveStore::DeleteKey(std::string_view key) {
   if (rc == SQLITE_DONE) {
     auto it = _values.find(key);
     if (it != _values.end()) _values.erase(it);
-    return sqlite3_changes(_db) > 0;
+    Change change;
+    change.kind = Change::Kind::Delete;
+    change.key = key;
+    change.removed = sqlite3_changes(_db) > 0;
+    Tell(change);
+    return change.removed;
   }
   ReportFailure("delete " + Quoted(key));
   return false;
@@ -439,7 +451,28 @@ std::vector<SaveStore::Entry> SaveStore::DeleteAll() {
   }
   std::sort(removed.begin(), removed.end());
   _values.clear();
+  Change change;
+  change.kind = Change::Kind::DeleteAll;
+  change.removedCount = removed.size();
+  Tell(change);
   return removed;
 }
+
+SaveStore::WriteObserver SaveStore::SetWriteObserver(WriteObserver observer) {
+  WriteObserver previous = std::move(_observer);
+  _observer = std::move(observer);
+  return previous;
+}
+
+SaveStore& SaveStore::Current() {
+  assert(g_current && "no save store is installed for this run");
+  return *g_current;
+}
+
+bool SaveStore::HasCurrent() { return g_current != nullptr; }
+
+SaveStore::CurrentScope::CurrentScope(SaveStore& store) : _previous(g_current) { g_current = &store; }
+
+SaveStore::CurrentScope::~CurrentScope() { g_current = _previous; }
 
 }  // namespace Engine

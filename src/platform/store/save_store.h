@@ -25,6 +25,19 @@ class SaveStore {
 public:
   using Entry = std::pair<std::string, int>;
 
+  // A committed change, as told to the write observer.
+  struct Change {
+    enum class Kind { Set, Delete, DeleteAll };
+    Kind kind = Kind::Set;
+    std::string_view key;          // Set and Delete
+    int value = 0;                 // Set: the new value
+    bool removed = false;          // Delete: whether the key was there
+    std::size_t removedCount = 0;  // DeleteAll: how many keys went
+  };
+  // Hears every change after it committed, never a failed one; must not change the store itself.
+  // The trace listens here.
+  using WriteObserver = std::function<void(const Change&)>;
+
   // Opens or creates the save file, creating its folder when needed. Never returns null.
   //
   // A file that is not a readable save (not a database, truncated, or without a proper kv table)
@@ -55,6 +68,26 @@ public:
   // when the delete failed (diagnostic); then nothing was removed.
   std::vector<Entry> DeleteAll();
 
+  // Replaces the observer; an empty one stops the reports. Returns the previous observer.
+  WriteObserver SetWriteObserver(WriteObserver observer);
+
+  // The store the running game reads and writes, installed for the length of a run by whoever
+  // runs the game (the window, the headless runner, a test) through a CurrentScope. Game code
+  // must not keep the reference beyond the run.
+  static SaveStore& Current();
+  static bool HasCurrent();
+  // Makes a store the current one while alive; restores the one before when destroyed.
+  class CurrentScope {
+  public:
+    explicit CurrentScope(SaveStore& store);
+    ~CurrentScope();
+    CurrentScope(const CurrentScope&) = delete;
+    CurrentScope& operator=(const CurrentScope&) = delete;
+
+  private:
+    SaveStore* _previous;
+  };
+
   // The file asked for (also when Open fell back to memory), or ":memory:".
   const std::string& Path() const { return _path; }
   // Whether writes reach a file.
@@ -79,6 +112,9 @@ private:
   static bool Prepare(sqlite3* db, Statements& statements, std::string& reason);
 
   void ReportFailure(std::string_view action) const;
+  void Tell(const Change& change) const {
+    if (_observer) _observer(change);
+  }
   // Fills the copy of the values; false when the file could not be read.
   bool LoadValues(std::string& reason);
 
@@ -86,6 +122,7 @@ private:
   sqlite3* _db = nullptr;
   Statements _statements;
   std::map<std::string, int, std::less<>> _values;
+  WriteObserver _observer;
   bool _persistent = false;
   bool _openFailed = false;
   mutable bool _lastCallFailed = false;

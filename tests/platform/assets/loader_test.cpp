@@ -298,7 +298,7 @@ TEST_F(Loader, ProblemsNameTheFilePointerAndWhatWasExpected) {
       {R"({"objects": [{"id": "a", "components": [{"type": "TestThrower", "partner": "#a/Transform"}]}]})",
        "/objects/0/components/0/partner: object \"a\" has no Transform component that is a TestThrower"},
       {R"({"objects": [{"id": "a", "components": [{"type": "TestThrower", "cardTemplate": "prefab:Ghost"}]}]})",
-       "/objects/0/components/0/cardTemplate: no template named \"Ghost\""},
+       "/objects/0/components/0/cardTemplate: no loaded template named \"Ghost\""},
       {R"({"objects": [{"id": "a", "components": [{"type": "TestThrower", "onThrow": [{"target": "#a", "call": "Fly"}]}]}]})",
        "/objects/0/components/0/onThrow/0/call: unknown operation \"Fly\" of SceneObject"},
       {R"({"objects": [{"id": "a", "components": [{"type": "TestThrower", "onThrow": [{"target": "#a", "call": "SetActive"}]}]}]})",

@@ -133,6 +133,57 @@ TEST(SaveStoreMemoryTest, WorksWithoutAFile) {
   EXPECT_EQ(store->Entries(), (Entries{{"a", 1}, {"b", 2}}));
 }
 
+// Plays a fixed series of writes and returns what the write observer heard, one line per change.
+std::vector<std::string> Observe(SaveStore& store) {
+  std::vector<std::string> heard;
+  store.SetWriteObserver([&heard](const SaveStore::Change& change) {
+    switch (change.kind) {
+      case SaveStore::Change::Kind::Set:
+        heard.push_back("set " + std::string(change.key) + "=" + std::to_string(change.value));
+        break;
+      case SaveStore::Change::Kind::Delete:
+        heard.push_back("delete " + std::string(change.key) + (change.removed ? "" : " (absent)"));
+        break;
+      case SaveStore::Change::Kind::DeleteAll:
+        heard.push_back("delete all " + std::to_string(change.removedCount));
+        break;
+    }
+  });
+  store.SetInt("x", 1);
+  store.SetInt("x", 2);
+  store.SetInt("y", 3);
+  store.DeleteKey("x");
+  store.DeleteKey("x");
+  store.DeleteAll();
+  store.DeleteAll();
+  store.SetWriteObserver(nullptr);
+  store.SetInt("after", 1);
+  return heard;
+}
+
+TEST(SaveStoreObserverTest, HearsEveryCommittedChangeInOrder) {
+  auto store = SaveStore::OpenInMemory();
+  EXPECT_THAT(Observe(*store), ::testing::ElementsAre("set x=1", "set x=2", "set y=3", "delete x",
+                                                      "delete x (absent)", "delete all 1", "delete all 0"));
+  EXPECT_EQ(store->Entries(), (Entries{{"after", 1}}));
+}
+
+TEST(SaveStoreCurrentTest, ScopesNestAndRestore) {
+  EXPECT_FALSE(SaveStore::HasCurrent());
+  auto outer = SaveStore::OpenInMemory();
+  auto inner = SaveStore::OpenInMemory();
+  {
+    SaveStore::CurrentScope useOuter(*outer);
+    EXPECT_EQ(&SaveStore::Current(), outer.get());
+    {
+      SaveStore::CurrentScope useInner(*inner);
+      EXPECT_EQ(&SaveStore::Current(), inner.get());
+    }
+    EXPECT_EQ(&SaveStore::Current(), outer.get());
+  }
+  EXPECT_FALSE(SaveStore::HasCurrent());
+}
+
 // Files that are a usable save as they are: opened quietly, nothing moved.
 struct AcceptedCase {
   const char* name;
@@ -199,8 +250,11 @@ TEST_P(SaveStoreRefusedWriteTest, ReportsFailureAndKeepsData) {
       "CREATE TRIGGER no_delete BEFORE DELETE ON kv BEGIN SELECT RAISE(ABORT, 'refused'); END;");
 
   LogCapture capture;
+  bool heard = false;
+  store->SetWriteObserver([&heard](const SaveStore::Change&) { heard = true; });
   EXPECT_FALSE(GetParam().write(*store));
   EXPECT_TRUE(store->LastCallFailed());
+  EXPECT_FALSE(heard) << "a refused write is not a change";
   ASSERT_EQ(capture.Lines().size(), 1u);
   EXPECT_EQ(capture.Lines()[0].level, LogLevel::Error);
   EXPECT_THAT(capture.Lines()[0].message, HasSubstr(path));

@@ -1,0 +1,191 @@
+// The object pool: InstantiateItem on a pool of 3 entries of 100 items when a free item exists,
+// against placing and activating a known object directly, measured in the same run. Each call is
+// paired with the item's return (a deactivation) so the pool stays in the same state; the peer
+// does the same pair, so the ratio is the pool's own cost on top of the engine's activation.
+// The goal is at most 1 µs per call and no allocation: allocations are counted per call and the
+// program fails if a steady-state call allocates, so the ctest smoke run guards that.
+//
+// No frame runs inside the timed loops: an activation costs the OnEnable walk there, and the
+// engine's start and update-list bookkeeping happens in the frame loop, not in the call.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include "platform/core/runtime.h"
+#include "platform/core/scene.h"
+#include "platform/core/template.h"
+#include "services/pooling_system.h"
+
+namespace {
+
+std::uint64_t g_allocations = 0;
+
+void* Allocate(std::size_t size) {
+  ++g_allocations;
+  return std::malloc(size == 0 ? 1 : size);
+}
+
+}  // namespace
+
+// Every plain allocation goes through malloc so the counter sees it; deletes mirror it. GCC cannot
+// see that new and delete are replaced as a pair once they are inlined, hence the pragma.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+  if (void* memory = Allocate(size)) return memory;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+using namespace Engine;
+using GameAssets::Scripts::PoolingSystem;
+
+constexpr int Entries = 3;
+constexpr int ItemsPerEntry = 100;
+constexpr int WarmUpCalls = 64;
+
+double g_worstAllocationsPerCall = 0.0;
+
+// What a pooled effect or card carries: something that reacts to being switched on and off.
+class Effect final : public Cloneable<Effect> {
+public:
+  void OnEnable() override { ++enables; }
+  void OnDisable() override { ++disables; }
+  std::int64_t enables = 0;
+  std::int64_t disables = 0;
+};
+
+// A runtime with one scene and a pool of three entries, the requested one last, so a request
+// compares all three names.
+struct PoolScene {
+  PoolScene() : scene(runtime.Scenes().CreateScene("Bench")) {
+    const char* names[Entries] = {"SplashEffect", "PopEffect", "CardInHand"};
+    for (const char* name : names) {
+      auto& source = templates.emplace_back(std::make_unique<Template>(name));
+      source->Root().AddComponent<Effect>();
+      source->Root().CreateChild("Mesh").AddComponent<Effect>();
+    }
+    SceneObject& object = scene.CreateObject("Pool");
+    object.SetActive(false);
+    pool = &object.AddComponent<PoolingSystem>();
+    for (const auto& source : templates) pool->poolingItems.push_back({source.get(), ItemsPerEntry});
+    pool->poolExpand = false;
+    object.SetActive(true);
+    runtime.Frame(1.0 / 60.0);
+  }
+
+  // Puts the first `count` items of the requested entry in use.
+  void TakeFirst(int count) {
+    for (int i = 0; i < count; ++i) pool->PooledItems()[Entries - 1][static_cast<std::size_t>(i)]->SetActive(true);
+  }
+
+  Runtime runtime;
+  Scene& scene;
+  std::vector<std::unique_ptr<Template>> templates;
+  PoolingSystem* pool = nullptr;
+};
+
+// Counts allocations over the timed loop only, after a warm-up, and reports them per call.
+template <class Call>
+void RunCounted(benchmark::State& state, Call&& call) {
+  for (int i = 0; i < WarmUpCalls; ++i) call();
+  const std::uint64_t before = g_allocations;
+  for (auto _ : state) call();
+  const double perCall = static_cast<double>(g_allocations - before) / static_cast<double>(state.iterations());
+  if (perCall > g_worstAllocationsPerCall) g_worstAllocationsPerCall = perCall;
+  state.counters["allocs_per_call"] = perCall;
+}
+
+// The free item is the last of its list: every other item is in use, so the scan is the longest.
+void BM_InstantiateItemLastFree(benchmark::State& state) {
+  PoolScene bench;
+  bench.TakeFirst(ItemsPerEntry - 1);
+  const Vector3 at{1.0f, 2.0f, 3.0f};
+  RunCounted(state, [&] {
+    SceneObject* item = bench.pool->InstantiateItem("CardInHand", at);
+    benchmark::DoNotOptimize(item);
+    item->SetActive(false);
+  });
+}
+BENCHMARK(BM_InstantiateItemLastFree)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Every item is free, as in a pool whose items come back quickly: the scan stops at the first.
+void BM_InstantiateItemFirstFree(benchmark::State& state) {
+  PoolScene bench;
+  const Vector3 at{1.0f, 2.0f, 3.0f};
+  RunCounted(state, [&] {
+    SceneObject* item = bench.pool->InstantiateItem("CardInHand", at);
+    benchmark::DoNotOptimize(item);
+    item->SetActive(false);
+  });
+}
+BENCHMARK(BM_InstantiateItemFirstFree)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The peer: the same placement, activation and return on an item the caller already holds.
+void BM_PlaceAndActivateDirectly(benchmark::State& state) {
+  PoolScene bench;
+  SceneObject* item = bench.pool->PooledItems()[Entries - 1].back().Get();
+  const Vector3 at{1.0f, 2.0f, 3.0f};
+  RunCounted(state, [&] {
+    item->GetTransform().SetPosition(at);
+    item->SetActive(true);
+    benchmark::DoNotOptimize(item);
+    item->SetActive(false);
+  });
+}
+BENCHMARK(BM_PlaceAndActivateDirectly)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Prints the table as usual and keeps the medians for the ratios at the end.
+class MedianReporter final : public benchmark::ConsoleReporter {
+public:
+  // Colours only on a terminal, as the library's own reporter does by default.
+  MedianReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.aggregate_name == "median") medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> medians;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  MedianReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  const auto peer = reporter.medians.find("BM_PlaceAndActivateDirectly");
+  if (peer != reporter.medians.end() && peer->second > 0.0) {
+    for (const char* name : {"BM_InstantiateItemLastFree", "BM_InstantiateItemFirstFree"}) {
+      const auto found = reporter.medians.find(name);
+      if (found == reporter.medians.end()) continue;
+      std::printf("%s: median %.1f ns, %.2f x the direct peer (%.1f ns)\n", name, found->second,
+                  found->second / peer->second, peer->second);
+    }
+  }
+  if (g_worstAllocationsPerCall > 0.0) {
+    std::fprintf(stderr, "a steady-state InstantiateItem allocated (%.3f allocations per call); expected none\n",
+                 g_worstAllocationsPerCall);
+    return 1;
+  }
+  return 0;
+}

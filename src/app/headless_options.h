@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace App {
+
+// The words of `cardduel headless`; --assets and --save belong to the program and are read before.
+struct HeadlessOptions {
+  static constexpr double DefaultSeconds = 5.0;
+
+  std::optional<std::string> scene;    // --scene NAME: instead of the first scene of project.json
+  std::optional<std::string> script;   // --script FILE
+  std::uint64_t seed = 0;              // --seed N
+  std::optional<double> seconds;       // --seconds S of game time
+  std::optional<std::int64_t> frames;  // --frames N
+  std::optional<std::string> trace;    // --trace FILE; standard output without it
+  bool help = false;
+
+  // Game seconds to run for, unless a number of frames was asked for.
+  std::optional<double> EndTime() const {
+    if (frames) return std::nullopt;
+    return seconds.value_or(DefaultSeconds);
+  }
+};
+
+// False, with the reason in `error`, when the words do not make a valid command.
+bool ParseHeadlessOptions(const std::vector<std::string>& words, HeadlessOptions& options, std::string& error);
+
+inline constexpr const char* kHeadlessUsage =
+    "usage: cardduel headless [--assets DIR] [--scene NAME] [--script FILE] [--seed N]\n"
+    "                         [--seconds S | --frames N] [--trace FILE] [--save PATH]\n"
+    "Runs the game without a window at 60 frames per second of real time and writes a trace of\n"
+    "what happened, one JSON object per line.\n"
+    "  --assets DIR    asset root (default: $CARDDUEL_ASSETS, else the project's assets/)\n"
+    "  --scene NAME    scene to start in (default: the first scene of project.json)\n"
+    "  --script FILE   timed finger events and calls to play (JSON; see docs/headless.md)\n"
+    "  --seed N        seed of the random generator (default 0)\n"
+    "  --seconds S     game seconds to run (default 5)\n"
+    "  --frames N      frames to run instead\n"
+    "  --trace FILE    write the trace there (default: standard output)\n"
+    "  --save PATH     play on this save file (default: a save in memory, so no real save is touched)\n"
+    "exit status: 0 ran without errors, 1 the assets, the script or the run had errors,\n"
+    "             2 the command line is wrong\n";
+
+}  // namespace App

@@ -1,0 +1,106 @@
+#include "app/headless_player.h"
+
+#include "platform/assets/type_registry.h"
+#include "platform/core/runtime.h"
+#include "platform/core/scene.h"
+#include "platform/core/time.h"
+#include "platform/input/input.h"
+#include "platform/trace/trace.h"
+
+namespace App {
+namespace {
+
+// Slack for game time summed frame by frame: 30 frames of 1/60 s may come to just under 0.5.
+constexpr double kTimeSlack = 1e-9;
+
+// The first live object with this file id, in the engine's lookup order.
+Engine::SceneObject* FindObject(std::string_view id) {
+  for (const auto& scene : Engine::Scenes().LoadedScenes()) {
+    for (const auto& root : scene->RootObjects()) {
+      Engine::SceneObject* found = nullptr;
+      root->VisitTree([&](Engine::SceneObject& object) {
+        if (!found && !object.IsBeingDestroyed() && object.FileId() == id) found = &object;
+      });
+      if (found) return found;
+    }
+  }
+  return nullptr;
+}
+
+// The first component of the object that is of the type, the transform first as in references.
+Engine::Component* FindComponent(Engine::SceneObject& object, const Engine::TypeInfo& type) {
+  const Engine::TypeRegistry& registry = Engine::TypeRegistry::Instance();
+  auto matches = [&](const Engine::Component& component) {
+    const Engine::TypeInfo* own = registry.TypeOf(component);
+    return own && registry.IsA(*own, type);
+  };
+  if (matches(object.GetTransform())) return &object.GetTransform();
+  for (const auto& component : object.Components()) {
+    if (matches(*component)) return component.get();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+ScriptPlayer::ScriptPlayer(const Script& script, ErrorSink onError) : _script(script), _onError(std::move(onError)) {}
+
+void ScriptPlayer::RunDue(Engine::Input& input, double gameTime) {
+  while (_next < _script.steps.size() && _script.steps[_next].at <= gameTime + kTimeSlack) {
+    Run(_script.steps[_next++], input);
+  }
+}
+
+void ScriptPlayer::Run(const ScriptStep& step, Engine::Input& input) {
+  switch (step.action) {
+    case ScriptStep::Action::FingerDown:
+      input.QueueFingerDown(step.position, step.finger);
+      break;
+    case ScriptStep::Action::FingerUp:
+      input.QueueFingerUp(step.position, step.finger);
+      break;
+    case ScriptStep::Action::Tap:
+      input.QueueTap(step.position, step.finger);
+      break;
+    case ScriptStep::Action::Call: {
+      std::string error;
+      Engine::Object* target = FindTarget(step, error);
+      if (!target) {
+        Fail(step, "call", error);
+        return;
+      }
+      Engine::Trace::Write("call", {{"step", step.index}, {"call", step.call}, {"args", step.args}});
+      step.invoke(*target);
+      return;
+    }
+  }
+  input.DeliverQueued();
+}
+
+Engine::Object* ScriptPlayer::FindTarget(const ScriptStep& step, std::string& error) const {
+  if (step.target == ScriptStep::Target::Asset) return step.asset;
+  Engine::SceneObject* object = FindObject(step.objectId);
+  if (!object) {
+    error = "no loaded scene has an object with the id \"" + step.objectId + "\"";
+    return nullptr;
+  }
+  if (step.target == ScriptStep::Target::SceneObject) return object;
+  Engine::Component* component = FindComponent(*object, *step.componentType);
+  if (!component) error = "object \"" + step.objectId + "\" has no " + step.componentType->name + " component";
+  return component;
+}
+
+void ScriptPlayer::Fail(const ScriptStep& step, const std::string& where, const std::string& message) {
+  ++_failures;
+  Engine::Trace::Write("script.error", {{"step", step.index}, {"error", message}});
+  _onError(_script.file + ": /" + std::to_string(step.index) + (where.empty() ? "" : "/" + where) + ": " + message +
+           " (frame " + std::to_string(Engine::Time::FrameCount()) + ")");
+}
+
+void ScriptPlayer::ReportUnrun() {
+  for (; _next < _script.steps.size(); ++_next) {
+    Fail(_script.steps[_next], "", "never ran: the run ended first");
+  }
+}
+
+}  // namespace App

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "app/headless_script.h"
+
+namespace Engine {
+class Input;
+class Object;
+}  // namespace Engine
+
+namespace App {
+
+// Plays a script's steps in the input phase of the frames they are due in.
+//
+// A step runs in the first frame whose game time has reached its "at" (within a nanosecond),
+// after the steps before it in the file. Finger steps are delivered at once, so a call after a
+// tap in the same frame sees the tap's effects. A call writes a "call" line to the trace, then
+// runs. A call whose scene object or component is not there when it is due fails: a
+// "script.error" line, a message to the error sink, and the run goes on.
+class ScriptPlayer {
+public:
+  using ErrorSink = std::function<void(const std::string& message)>;
+
+  ScriptPlayer(const Script& script, ErrorSink onError);
+
+  // Runs every step due at this game time that has not run yet.
+  void RunDue(Engine::Input& input, double gameTime);
+  // Reports each step that never ran as an error; once the run is over.
+  void ReportUnrun();
+
+  // Steps that failed or never ran.
+  std::size_t Failures() const { return _failures; }
+
+private:
+  void Run(const ScriptStep& step, Engine::Input& input);
+  Engine::Object* FindTarget(const ScriptStep& step, std::string& error) const;
+  void Fail(const ScriptStep& step, const std::string& where, const std::string& message);
+
+  const Script& _script;
+  ErrorSink _onError;
+  std::size_t _next = 0;
+  std::size_t _failures = 0;
+};
+
+}  // namespace App

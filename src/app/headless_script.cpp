@@ -1,0 +1,318 @@
+#include "app/headless_script.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <map>
+
+#include "platform/assets/asset_database.h"
+#include "platform/assets/asset_name.h"
+#include "platform/assets/field_codec.h"
+#include "platform/assets/json_file.h"
+#include "platform/assets/read_context.h"
+#include "platform/assets/type_registry.h"
+
+namespace App {
+namespace {
+
+using Engine::DescribeJson;
+using Engine::Json;
+using Engine::ReadContext;
+using Engine::TypeRegistry;
+
+constexpr int kFingers = 10;
+constexpr const char* kCallForms = "\"@Asset.Operation\", \"#id.Operation\" or \"#id/Type.Operation\"";
+
+const std::map<std::string, ScriptStep::Action, std::less<>> kActions = {
+    {"fingerDown", ScriptStep::Action::FingerDown},
+    {"fingerUp", ScriptStep::Action::FingerUp},
+    {"tap", ScriptStep::Action::Tap},
+    {"call", ScriptStep::Action::Call},
+};
+
+bool IsIdentifier(std::string_view text) {
+  if (text.empty() || std::isdigit(static_cast<unsigned char>(text[0]))) return false;
+  for (char c : text) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  }
+  return true;
+}
+
+bool IsObjectId(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') return false;
+  }
+  return true;
+}
+
+// The shortest form that reads back the same: 5, 0.25, 1080.
+std::string Number(double value) {
+  char text[64];
+  const auto result = std::to_chars(std::begin(text), std::end(text), value);
+  return std::string(text, result.ptr);
+}
+
+// What the steps read so far leave behind for the next one.
+struct ReadState {
+  double previousAt = 0.0;
+  std::map<int, std::size_t> fingersDown;  // finger → the step that put it down
+};
+
+void ReadAt(const Json& step, ReadContext& context, const ScriptChecks& checks, ReadState& state, ScriptStep& out) {
+  if (!step.contains("at")) {
+    context.Error("every step needs an \"at\": when it runs, in seconds of game time");
+    return;
+  }
+  ReadContext::Step at(context, "at");
+  const Json& value = step["at"];
+  if (!value.is_number() || !std::isfinite(value.get<double>()) || value.get<double>() < 0.0) {
+    context.Error("expected seconds of game time, a number of 0 or more, found " + DescribeJson(value));
+    return;
+  }
+  out.at = value.get<double>();
+  if (out.at < state.previousAt) {
+    context.Error(Number(out.at) + " is earlier than the step before it (" + Number(state.previousAt) +
+                  "); steps go in time order");
+    return;
+  }
+  state.previousAt = out.at;
+  if (checks.endTime && out.at > *checks.endTime) {
+    context.Error(Number(out.at) + " is after the end of the run at " + Number(*checks.endTime) +
+                  " seconds of game time; run longer with --seconds");
+  }
+}
+
+void ReadFinger(const Json& step, const std::string& action, ReadContext& context, const ScriptChecks& checks,
+                ReadState& state, ScriptStep& out) {
+  if (step.contains("finger")) {
+    ReadContext::Step finger(context, "finger");
+    const Json& value = step["finger"];
+    if (!value.is_number_integer() || value.get<std::int64_t>() < 0 || value.get<std::int64_t>() >= kFingers) {
+      context.Error("expected a finger number from 0 to " + std::to_string(kFingers - 1) + ", found " +
+                    DescribeJson(value));
+      return;
+    }
+    out.finger = value.get<int>();
+  }
+  ReadContext::Step position(context, action);
+  const Json& value = step[action];
+  if (!Engine::FieldCodec<Engine::Vector2>::Read(out.position, value, context)) return;
+  const Engine::Vector2 screen = checks.screenSize;
+  if (out.position.x < 0.0f || out.position.y < 0.0f || out.position.x > screen.x || out.position.y > screen.y) {
+    context.Error(value.dump() + " is outside the screen (" + Number(screen.x) + " x " + Number(screen.y) +
+                  " pixels, origin bottom-left)");
+    return;
+  }
+  const auto held = state.fingersDown.find(out.finger);
+  const std::string finger = "finger " + std::to_string(out.finger);
+  const std::string since = held == state.fingersDown.end() ? "" : " (since step " + std::to_string(held->second) + ")";
+  switch (out.action) {
+    case ScriptStep::Action::FingerDown:
+      if (held != state.fingersDown.end()) {
+        context.Error(finger + " is already down" + since);
+        return;
+      }
+      state.fingersDown.emplace(out.finger, out.index);
+      return;
+    case ScriptStep::Action::FingerUp:
+      if (held == state.fingersDown.end()) {
+        context.Error(finger + " is not down; put it down with a fingerDown step first");
+        return;
+      }
+      state.fingersDown.erase(held);
+      return;
+    case ScriptStep::Action::Tap:
+      if (held != state.fingersDown.end()) context.Error(finger + " is down" + since + "; a tap needs it up");
+      return;
+    case ScriptStep::Action::Call:
+      return;
+  }
+}
+
+// Finds what "@Asset.Operation", "#id.Operation" or "#id/Type.Operation" names, as far as it can
+// be found before the run; returns the type whose operation is called, or null after an error.
+const Engine::TypeInfo* ReadTarget(const std::string& text, ReadContext& context, const ScriptChecks& checks,
+                                   ScriptStep& out, std::string& operation) {
+  const TypeRegistry& registry = TypeRegistry::Instance();
+  const std::size_t dot = text.rfind('.');
+  const std::string target = text.substr(0, dot == std::string::npos ? 0 : dot);
+  operation = dot == std::string::npos ? std::string() : text.substr(dot + 1);
+  auto malformed = [&]() -> const Engine::TypeInfo* {
+    context.Error(std::string("expected ") + kCallForms + ", found \"" + text + "\"");
+    return nullptr;
+  };
+  if (target.size() < 2 || !IsIdentifier(operation)) return malformed();
+
+  if (target[0] == '@') {
+    const std::string name = target.substr(1);
+    if (!Engine::IsValidAssetName(name)) return malformed();
+    out.target = ScriptStep::Target::Asset;
+    out.asset = checks.assets ? checks.assets->FindAsset(name) : nullptr;
+    if (!out.asset) {
+      context.Error("no data asset named \"" + name + "\"");
+      return nullptr;
+    }
+    return registry.TypeOf(*out.asset);
+  }
+  if (target[0] != '#') return malformed();
+  const std::size_t slash = target.find('/');
+  out.objectId = target.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
+  if (!IsObjectId(out.objectId)) return malformed();
+  const Engine::TypeInfo* type = registry.Find("SceneObject");
+  out.target = ScriptStep::Target::SceneObject;
+  if (slash != std::string::npos) {
+    const std::string typeName = target.substr(slash + 1);
+    if (typeName.empty()) return malformed();
+    type = registry.Find(typeName);
+    const Engine::TypeInfo* component = registry.Find("Component");
+    if (!type) {
+      context.Error("unknown type \"" + typeName + "\"");
+      return nullptr;
+    }
+    if (!component || !registry.IsA(*type, *component)) {
+      context.Error("\"" + typeName + "\" is not a component type");
+      return nullptr;
+    }
+    out.target = ScriptStep::Target::Component;
+    out.componentType = type;
+  }
+  if (!checks.objectIds.contains(out.objectId)) {
+    context.Error("no object has the id \"" + out.objectId + "\" in the scenes of the build or in a template");
+    return nullptr;
+  }
+  return type;
+}
+
+void ReadCall(const Json& step, ReadContext& context, const ScriptChecks& checks, ScriptStep& out) {
+  if (step.contains("finger")) {
+    ReadContext::Step finger(context, "finger");
+    context.Error("only finger steps take a finger");
+  }
+  const Engine::OperationInfo* operation = nullptr;
+  {
+    ReadContext::Step call(context, "call");
+    const Json& value = step["call"];
+    if (!value.is_string()) {
+      context.Error(std::string("expected ") + kCallForms + ", found " + DescribeJson(value));
+      return;
+    }
+    out.call = value.get<std::string>();
+    std::string operationName;
+    const Engine::TypeInfo* type = ReadTarget(out.call, context, checks, out, operationName);
+    if (!type) return;
+    operation = TypeRegistry::Instance().FindOperation(*type, operationName);
+    if (!operation) {
+      context.Error("unknown operation \"" + operationName + "\" of " + type->name);
+      return;
+    }
+  }
+  // Argument problems point at "args", or at the call when there are none.
+  const bool hasArgs = step.contains("args");
+  ReadContext::Step where(context, hasArgs ? "args" : "call");
+  if (hasArgs) {
+    if (!step["args"].is_array()) {
+      context.Error("expected an array of arguments, found " + DescribeJson(step["args"]));
+      return;
+    }
+    out.args = step["args"];
+  }
+  out.invoke = operation->bindArguments(out.args, context);
+}
+
+bool ReadStep(const Json& step, ReadContext& context, const ScriptChecks& checks, ReadState& state, ScriptStep& out) {
+  const std::size_t before = context.ErrorCount();
+  if (!step.is_object()) {
+    context.Error("expected a step {\"at\": seconds, ...}, found " + DescribeJson(step));
+    return false;
+  }
+  std::vector<std::string> actions;
+  for (const auto& [key, value] : step.items()) {
+    if (kActions.contains(key)) {
+      actions.push_back(key);
+    } else if (key != "at" && key != "finger" && key != "args") {
+      ReadContext::Step field(context, key);
+      context.Error("unknown field of a step (expected at; fingerDown, fingerUp, tap or call; finger or args)");
+    }
+  }
+  ReadAt(step, context, checks, state, out);
+  if (actions.empty()) {
+    context.Error("a step needs an action: fingerDown, fingerUp, tap or call");
+    return false;
+  }
+  if (actions.size() > 1) {
+    context.Error("a step takes one action; found " + actions[0] + " and " + actions[1]);
+    return false;
+  }
+  out.action = kActions.find(actions[0])->second;
+  if (out.action == ScriptStep::Action::Call) {
+    ReadCall(step, context, checks, out);
+  } else {
+    if (step.contains("args")) {
+      ReadContext::Step args(context, "args");
+      context.Error("only call steps take args");
+    }
+    ReadFinger(step, actions[0], context, checks, state, out);
+  }
+  return context.ErrorCount() == before;
+}
+
+}  // namespace
+
+std::set<std::string, std::less<>> KnownObjectIds(const Engine::AssetDatabase& assets) {
+  std::set<std::string, std::less<>> ids;
+  for (const Engine::Template* made : assets.Templates()) {
+    made->Root().VisitTree([&ids](Engine::SceneObject& object) {
+      if (!object.FileId().empty()) ids.insert(object.FileId());
+    });
+  }
+  // Only the ids are wanted: a scene file that does not read is reported when it loads.
+  for (const std::string& scene : assets.Settings().scenes) {
+    if (!Engine::IsValidAssetName(scene)) continue;
+    Engine::LoadReport ignored;
+    const std::optional<Json> document =
+        Engine::ReadJsonFile(Engine::AssetFilePath(assets.Root(), "scenes", scene), scene, ignored);
+    if (!document || !document->is_object() || !document->contains("objects") || !(*document)["objects"].is_array()) {
+      continue;
+    }
+    for (const Json& object : (*document)["objects"]) {
+      if (object.is_object() && object.contains("id") && object["id"].is_string()) {
+        ids.insert(object["id"].get<std::string>());
+      }
+    }
+  }
+  return ids;
+}
+
+bool ReadScript(const Json& document, const std::string& file, const ScriptChecks& checks, Engine::LoadReport& report,
+                Script& script) {
+  script = {};
+  script.file = file;
+  ReadContext context(report, file, checks.assets);
+  if (!document.is_array()) {
+    context.Error("expected an array of steps [{\"at\": seconds, ...}, ...], found " + DescribeJson(document));
+    return false;
+  }
+  const std::size_t before = report.Count();
+  ReadState state;
+  for (std::size_t i = 0; i < document.size(); ++i) {
+    ReadContext::Step step(context, i);
+    ScriptStep read;
+    read.index = i;
+    if (ReadStep(document[i], context, checks, state, read)) script.steps.push_back(std::move(read));
+  }
+  if (report.Count() != before) {
+    script.steps.clear();
+    return false;
+  }
+  return true;
+}
+
+bool LoadScript(const std::filesystem::path& path, const std::string& file, const ScriptChecks& checks,
+                Engine::LoadReport& report, Script& script) {
+  const std::optional<Json> document = Engine::ReadJsonFile(path, file, report);
+  if (!document) return false;
+  return ReadScript(*document, file, checks, report, script);
+}
+
+}  // namespace App

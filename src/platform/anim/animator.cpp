@@ -1,0 +1,125 @@
+#include "platform/anim/animator.h"
+
+#include <algorithm>
+#include <set>
+
+#include "platform/assets/type_builder.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
+
+namespace Engine {
+
+const char* AnimatorParameterKindName(AnimatorParameterKind kind) {
+  return kind == AnimatorParameterKind::Bool ? "bool" : "trigger";
+}
+
+std::vector<Animator::Value>& Animator::Values() const {
+  if (!_valuesReady) {
+    _valuesReady = true;
+    for (const AnimatorParameter& declared : parameters) {
+      const auto sameName = [&declared](const Value& value) { return value.name == declared.name; };
+      if (std::any_of(_values.begin(), _values.end(), sameName)) continue;
+      const bool start = declared.kind == AnimatorParameterKind::Bool && declared.defaultValue;
+      _values.push_back({declared.name, declared.kind, start});
+    }
+  }
+  return _values;
+}
+
+Animator::Value* Animator::Find(std::string_view name) const {
+  for (Value& value : Values()) {
+    if (value.name == name) return &value;
+  }
+  return nullptr;
+}
+
+bool Animator::HasKind(Value& value, AnimatorParameterKind kind, const char* operation) const {
+  if (value.kind == kind) return true;
+  if (!value.mismatchReported) {
+    value.mismatchReported = true;
+    const std::string owner = IsAttached() ? GetSceneObject().Name() : std::string("(no object)");
+    Diagnostics::Warning("animator on '" + owner + "': " + operation + " wants a " + AnimatorParameterKindName(kind) +
+                         " but parameter '" + value.name + "' is a " + AnimatorParameterKindName(value.kind) +
+                         "; the call is ignored");
+  }
+  return false;
+}
+
+Animator::Value* Animator::FindForWrite(const std::string& name, AnimatorParameterKind kind, const char* operation) {
+  if (Value* value = Find(name)) return HasKind(*value, kind, operation) ? value : nullptr;
+  Values().push_back({name, kind, false});
+  return &Values().back();
+}
+
+void Animator::SetTrigger(const std::string& name) {
+  if (Value* value = FindForWrite(name, AnimatorParameterKind::Trigger, "SetTrigger")) value->value = true;
+}
+
+void Animator::ResetTrigger(const std::string& name) {
+  Value* value = Find(name);
+  if (value && HasKind(*value, AnimatorParameterKind::Trigger, "ResetTrigger")) value->value = false;
+}
+
+bool Animator::IsTriggerSet(std::string_view name) const {
+  Value* value = Find(name);
+  return value && HasKind(*value, AnimatorParameterKind::Trigger, "IsTriggerSet") && value->value;
+}
+
+bool Animator::ConsumeTrigger(std::string_view name) {
+  Value* value = Find(name);
+  if (!value || !HasKind(*value, AnimatorParameterKind::Trigger, "ConsumeTrigger") || !value->value) return false;
+  value->value = false;
+  return true;
+}
+
+void Animator::SetBool(const std::string& name, bool on) {
+  if (Value* value = FindForWrite(name, AnimatorParameterKind::Bool, "SetBool")) value->value = on;
+}
+
+bool Animator::GetBool(std::string_view name) const {
+  Value* value = Find(name);
+  return value && HasKind(*value, AnimatorParameterKind::Bool, "GetBool") && value->value;
+}
+
+std::optional<AnimatorParameterKind> Animator::KindOf(std::string_view name) const {
+  if (const Value* value = Find(name)) return value->kind;
+  return std::nullopt;
+}
+
+namespace {
+
+const TypeRegistration registration([] {
+  RegisterEnum<AnimatorParameterKind>("AnimatorParameterKind", {{"trigger", 0}, {"bool", 1}});
+  RegisterRecord<AnimatorParameter>("AnimatorParameter")
+      .Summary("A parameter of an animator: a trigger or a bool, with the value a bool starts with.")
+      .Field("name", &AnimatorParameter::name)
+      .Field("kind", &AnimatorParameter::kind)
+      .Field("default", &AnimatorParameter::defaultValue);
+  RegisterComponent<Animator>("Animator")
+      .Summary(
+          "An animation state machine's triggers and bools. Names not listed are created by the first call "
+          "that sets them.")
+      .Field("parameters", &Animator::parameters)
+      .Operation("SetTrigger", &Animator::SetTrigger)
+      .Operation("ResetTrigger", &Animator::ResetTrigger)
+      .Operation("SetBool", &Animator::SetBool)
+      .Validate([](const Animator& animator, ValidationContext& context) {
+        std::set<std::string, std::less<>> seen;
+        for (std::size_t i = 0; i < animator.parameters.size(); ++i) {
+          const AnimatorParameter& parameter = animator.parameters[i];
+          const std::string at = "/parameters/" + std::to_string(i);
+          if (parameter.name.empty()) {
+            context.ErrorAt(at + "/name", "expected a parameter name, found an empty one");
+          } else if (!seen.insert(parameter.name).second) {
+            context.ErrorAt(at + "/name", "parameter '" + parameter.name +
+                                              "' is declared twice; the first declaration is the one used");
+          }
+          if (parameter.kind == AnimatorParameterKind::Trigger && parameter.defaultValue) {
+            context.ErrorAt(at + "/default", "a trigger always starts unset; \"default\" applies to bools only");
+          }
+        }
+      });
+});
+
+}  // namespace
+}  // namespace Engine

@@ -1,0 +1,78 @@
+#include "platform/input/input.h"
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+
+#include "platform/core/runtime.h"
+#include "platform/trace/trace.h"
+
+namespace Engine {
+namespace {
+Input* g_input = nullptr;
+}  // namespace
+
+Input::Input() {
+  if (g_input) throw std::logic_error("only one input may exist at a time");
+  g_input = this;
+}
+
+Input::~Input() {
+  if (g_input == this) g_input = nullptr;
+}
+
+Input& Input::Current() {
+  if (g_input) return *g_input;
+  auto input = std::make_shared<Input>();
+  // The hook owns the input, so it goes when the runtime drops its hooks.
+  Runtime::Current().AddHook(FrameHook::Input, [input] { input->RunInputPhase(); });
+  return *input;
+}
+
+Input* Input::Find() { return g_input; }
+
+void Input::QueueFingerDown(Vector2 position, int finger) { _queue.push_back({Phase::Down, {finger, position}}); }
+
+void Input::QueueFingerUp(Vector2 position, int finger) { _queue.push_back({Phase::Up, {finger, position}}); }
+
+void Input::QueueTap(Vector2 position, int finger) {
+  QueueFingerDown(position, finger);
+  QueueFingerUp(position, finger);
+}
+
+Disposable Input::AddFeed(std::function<void()> feed) { return _feeds.Subscribe(std::move(feed)); }
+
+bool Input::IsDown(int finger) const {
+  return std::any_of(_down.begin(), _down.end(), [finger](const FingerEvent& e) { return e.finger == finger; });
+}
+
+void Input::RunInputPhase() {
+  _feeds.Invoke();
+  DeliverQueued();
+}
+
+void Input::DeliverQueued() {
+  std::vector<Queued> due;
+  due.swap(_queue);
+  for (const Queued& item : due) Deliver(item);
+}
+
+void Input::Deliver(const Queued& item) {
+  const FingerEvent& event = item.event;
+  auto held = std::find_if(_down.begin(), _down.end(), [&](const FingerEvent& e) { return e.finger == event.finger; });
+  if (item.phase == Phase::Down) {
+    if (held == _down.end()) {
+      _down.push_back(event);
+    } else {
+      held->position = event.position;
+    }
+    Trace::Write("input", {{"event", "fingerDown"}, {"finger", event.finger}, {"position", event.position}});
+    fingerDown.Invoke(event);
+  } else {
+    if (held != _down.end()) _down.erase(held);
+    Trace::Write("input", {{"event", "fingerUp"}, {"finger", event.finger}, {"position", event.position}});
+    fingerUp.Invoke(event);
+  }
+}
+
+}  // namespace Engine

@@ -1,0 +1,133 @@
+#include "services/pooling_system.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/assets/type_builder.h"
+#include "platform/rx/rx.h"
+
+namespace GameAssets::Scripts {
+
+using Engine::SceneObject;
+
+void PoolingSystem::Awake() {
+  Instance = this;
+  _pooledItems.assign(poolingItems.size(), {});
+  for (std::size_t i = 0; i < poolingItems.size(); ++i) {
+    const std::int32_t count = poolingItems[i].amount > 0 ? poolingItems[i].amount : defaultPoolAmount;
+    if (count < 1) continue;
+    _pooledItems[i].reserve(static_cast<std::size_t>(count));
+    for (std::int32_t n = 0; n < count; ++n) {
+      if (!MakeCopy(i)) break;
+    }
+  }
+}
+
+SceneObject* PoolingSystem::MakeCopy(std::size_t entry) {
+  const Engine::Template* source = poolingItems[entry].itemTemplate.Get();
+  if (!source) return nullptr;
+  SceneObject* copy = Engine::Instantiate(*source);
+  if (!copy) return nullptr;
+  copy->SetActive(false);
+  _pooledItems[entry].emplace_back(copy);
+  copy->SetParent(&GetSceneObject(), true);
+  return copy;
+}
+
+SceneObject* PoolingSystem::GetPooledItem(std::string_view itemType) {
+  // Before Awake there are no lists yet, and nothing to hand out.
+  const std::size_t entries = std::min(poolingItems.size(), _pooledItems.size());
+  for (std::size_t i = 0; i < entries; ++i) {
+    const Engine::Template* source = poolingItems[i].itemTemplate.Get();
+    if (!source || source->Name() != itemType) continue;
+    for (const Engine::Ref<SceneObject>& item : _pooledItems[i]) {
+      // A copy destroyed by someone else reads empty and is passed over.
+      SceneObject* object = item.Get();
+      if (object && !object->ActiveInHierarchy()) return object;
+    }
+    return poolExpand ? MakeCopy(i) : nullptr;
+  }
+  return nullptr;
+}
+
+SceneObject* PoolingSystem::InstantiateItem(std::string_view itemType) {
+  SceneObject* item = GetPooledItem(itemType);
+  if (item) item->SetActive(true);
+  return item;
+}
+
+SceneObject* PoolingSystem::InstantiateItem(std::string_view itemType, const Engine::Vector3& itemPosition) {
+  SceneObject* item = GetPooledItem(itemType);
+  if (!item) return nullptr;
+  item->GetTransform().SetPosition(itemPosition);
+  item->SetActive(true);
+  return item;
+}
+
+SceneObject* PoolingSystem::InstantiateItem(std::string_view itemType, const Engine::Vector3& itemPosition,
+                                            const Engine::Quaternion& itemRotation) {
+  SceneObject* item = GetPooledItem(itemType);
+  if (!item) return nullptr;
+  item->GetTransform().SetPosition(itemPosition);
+  item->GetTransform().SetRotation(itemRotation);
+  item->SetActive(true);
+  return item;
+}
+
+SceneObject* PoolingSystem::InstantiateItem(std::string_view itemType, const Engine::Vector3& itemPosition,
+                                            const Engine::Quaternion& itemRotation, SceneObject* myParent) {
+  SceneObject* item = GetPooledItem(itemType);
+  if (!item) return nullptr;
+  item->GetTransform().SetPosition(itemPosition);
+  item->GetTransform().SetRotation(itemRotation);
+  item->SetParent(myParent, true);
+  item->SetActive(true);
+  return item;
+}
+
+void PoolingSystem::DestroyItem(Engine::Ref<SceneObject> myObject, float duration) {
+  // An object that is already gone has nothing to come back.
+  if (!myObject) return;
+  // The timer ends with the pool's object, so holding that object (not this component) is enough.
+  const Engine::Ref<SceneObject> home(GetSceneObject());
+  Engine::Rx::Timer(duration)
+      .Subscribe([home, myObject](const Engine::Rx::Unit&) {
+        SceneObject* object = myObject.Get();
+        SceneObject* pool = home.Get();
+        if (!object || !pool) return;
+        object->SetParent(pool, true);
+        object->SetActive(false);
+      })
+      .AddTo(GetSceneObject());
+}
+
+namespace {
+
+const Engine::TypeRegistration registration([] {
+  using Entry = PoolingSystem::PoolingItems;
+  Engine::RegisterRecord<Entry>("PoolingItems")
+      .Summary(
+          "One pool entry: the template to copy, whose name is the entry's key, and how many copies to make at "
+          "start (0 or less: the pool's defaultPoolAmount).")
+      .Field("template", &Entry::itemTemplate)
+      .Field("amount", &Entry::amount);
+  Engine::RegisterComponent<PoolingSystem>("PoolingSystem")
+      .Summary(
+          "The scene's object pool: copies of templates made at start and handed out by template name; an item "
+          "is free while it is not active in the hierarchy.")
+      .Field("poolingItems", &PoolingSystem::poolingItems)
+      .Field("defaultPoolAmount", &PoolingSystem::defaultPoolAmount)
+      .Field("poolExpand", &PoolingSystem::poolExpand)
+      .Operation("DestroyItem", &PoolingSystem::DestroyItem)
+      .Validate([](const PoolingSystem& pool, Engine::ValidationContext& context) {
+        for (std::size_t i = 0; i < pool.poolingItems.size(); ++i) {
+          if (pool.poolingItems[i].itemTemplate) continue;
+          context.ErrorAt("/poolingItems/" + std::to_string(i) + "/template",
+                          "expected a template to copy (\"prefab:Name\"), found none; the entry would make no "
+                          "copies and serve no request");
+        }
+      });
+});
+
+}  // namespace
+}  // namespace GameAssets::Scripts

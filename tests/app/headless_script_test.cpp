@@ -1,0 +1,191 @@
+#include "app/headless_script.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "headless_test_game.h"
+#include "platform/assets/asset_database.h"
+#include "platform/assets/type_registry.h"
+
+namespace App {
+namespace {
+
+using ::testing::ElementsAre;
+
+class HeadlessScriptTest : public ::testing::Test {
+protected:
+  HeadlessScriptTest() {
+    HeadlessTest::WriteGame(root);
+    Engine::LoadReport report;
+    EXPECT_TRUE(assets.LoadAll(report)) << report.Format();
+    checks.assets = &assets;
+    checks.screenSize = assets.Settings().screenSize;
+    checks.objectIds = KnownObjectIds(assets);
+    checks.endTime = 5.0;
+  }
+
+  // Every problem of a script, one per line.
+  std::string Problems(const std::string& text) {
+    Engine::LoadReport report;
+    Script script;
+    const bool ok = ReadScript(Engine::Json::parse(text), "script.json", checks, report, script);
+    EXPECT_EQ(ok, !report.HasErrors());
+    if (!ok) {
+      EXPECT_TRUE(script.steps.empty());
+    }
+    return report.Format();
+  }
+
+  TestSupport::TempAssetRoot root;
+  Engine::AssetDatabase assets{root.Root()};
+  ScriptChecks checks;
+};
+
+TEST_F(HeadlessScriptTest, KnowsTheIdsOfEveryBuildScene) {
+  EXPECT_THAT(checks.objectIds, ElementsAre("door", "lamp", "table"));
+}
+
+TEST_F(HeadlessScriptTest, ReadsEveryActionAndCallForm) {
+  Engine::LoadReport report;
+  Script script;
+  ASSERT_TRUE(ReadScript(Engine::Json::parse(R"([
+    {"at": 0, "fingerDown": [10, 20], "finger": 3},
+    {"at": 0, "fingerUp": [1080, 1920], "finger": 3},
+    {"at": 0.5, "tap": [0, 0]},
+    {"at": 1, "call": "@Coins.Add", "args": [5]},
+    {"at": 1, "call": "#door.SetActive", "args": [false]},
+    {"at": 5, "call": "#table/HeadlessTestTapCounter.Forget"},
+    {"at": 5, "call": "#lamp/Transform.SetLocalPosition", "args": [[1, 2, 3]]}
+  ])"),
+                         "script.json", checks, report, script))
+      << report.Format();
+  ASSERT_EQ(script.steps.size(), 7u);
+  const ScriptStep& down = script.steps[0];
+  EXPECT_EQ(down.action, ScriptStep::Action::FingerDown);
+  EXPECT_EQ(down.finger, 3);
+  EXPECT_EQ(down.position, Engine::Vector2(10.0f, 20.0f));
+  EXPECT_EQ(script.steps[2].action, ScriptStep::Action::Tap);
+  EXPECT_EQ(script.steps[2].finger, 0);
+  EXPECT_EQ(script.steps[2].at, 0.5);
+
+  const ScriptStep& add = script.steps[3];
+  EXPECT_EQ(add.target, ScriptStep::Target::Asset);
+  EXPECT_EQ(add.asset, assets.FindAsset("Coins"));
+  EXPECT_EQ(add.args, Engine::Json::parse("[5]"));
+  EXPECT_TRUE(add.invoke);
+  EXPECT_EQ(script.steps[4].target, ScriptStep::Target::SceneObject);
+  EXPECT_EQ(script.steps[4].objectId, "door");
+  const ScriptStep& forget = script.steps[5];
+  EXPECT_EQ(forget.target, ScriptStep::Target::Component);
+  EXPECT_EQ(forget.objectId, "table");
+  EXPECT_EQ(forget.componentType, Engine::TypeRegistry::Instance().Find("HeadlessTestTapCounter"));
+  EXPECT_EQ(forget.args, Engine::Json::array());
+  EXPECT_EQ(script.steps[6].componentType->name, "Transform");
+  EXPECT_EQ(script.steps[6].index, 6u);
+}
+
+TEST_F(HeadlessScriptTest, NamesTheStepAndWhatIsWrongWithIt) {
+  const struct {
+    const char* script;
+    const char* problem;
+  } cases[] = {
+      {R"({})", R"(script.json: expected an array of steps [{"at": seconds, ...}, ...], found an object)"},
+      {R"([5])", R"(script.json: /0: expected a step {"at": seconds, ...}, found the number 5)"},
+      // Time.
+      {R"([{"tap": [1, 1]}])", R"(script.json: /0: every step needs an "at": when it runs, in seconds of game time)"},
+      {R"([{"at": "soon", "tap": [1, 1]}])",
+       R"(script.json: /0/at: expected seconds of game time, a number of 0 or more, found the string "soon")"},
+      {R"([{"at": -0.5, "tap": [1, 1]}])",
+       "script.json: /0/at: expected seconds of game time, a number of 0 or more, found the number -0.5"},
+      {R"([{"at": 1, "tap": [1, 1]}, {"at": 0.5, "tap": [1, 1]}])",
+       "script.json: /1/at: 0.5 is earlier than the step before it (1); steps go in time order"},
+      {R"([{"at": 5.25, "tap": [1, 1]}])",
+       "script.json: /0/at: 5.25 is after the end of the run at 5 seconds of game time; run longer with --seconds"},
+      // Shape.
+      {R"([{"at": 0}])", "script.json: /0: a step needs an action: fingerDown, fingerUp, tap or call"},
+      {R"([{"at": 0, "tap": [1, 1], "call": "@Coins.Roll"}])",
+       "script.json: /0: a step takes one action; found tap and call"},
+      {R"([{"at": 0, "swipe": [1, 1]}])",
+       "script.json: /0/swipe: unknown field of a step (expected at; fingerDown, fingerUp, tap or call; finger or "
+       "args)\nscript.json: /0: a step needs an action: fingerDown, fingerUp, tap or call"},
+      // Fingers.
+      {R"([{"at": 0, "tap": [1]}])", "script.json: /0/tap: expected an array of 2 numbers [x, y], found an array"},
+      {R"([{"at": 0, "tap": [1081, 5]}])",
+       "script.json: /0/tap: [1081,5] is outside the screen (1080 x 1920 pixels, origin bottom-left)"},
+      {R"([{"at": 0, "tap": [5, -1]}])",
+       "script.json: /0/tap: [5,-1] is outside the screen (1080 x 1920 pixels, origin bottom-left)"},
+      {R"([{"at": 0, "tap": [5, 5], "finger": 10}])",
+       "script.json: /0/finger: expected a finger number from 0 to 9, found the number 10"},
+      {R"([{"at": 0, "tap": [5, 5], "args": []}])", "script.json: /0/args: only call steps take args"},
+      {R"([{"at": 0, "fingerUp": [5, 5]}])",
+       "script.json: /0/fingerUp: finger 0 is not down; put it down with a fingerDown step first"},
+      {R"([{"at": 0, "fingerDown": [5, 5], "finger": 2}, {"at": 0, "fingerDown": [5, 5], "finger": 2}])",
+       "script.json: /1/fingerDown: finger 2 is already down (since step 0)"},
+      {R"([{"at": 0, "fingerDown": [5, 5]}, {"at": 1, "tap": [5, 5]}])",
+       "script.json: /1/tap: finger 0 is down (since step 0); a tap needs it up"},
+      // Calls.
+      {R"([{"at": 0, "call": 5}])",
+       R"(script.json: /0/call: expected "@Asset.Operation", "#id.Operation" or "#id/Type.Operation", found the number 5)"},
+      {R"([{"at": 0, "call": "@Coins.Add", "args": [1], "finger": 1}])",
+       "script.json: /0/finger: only finger steps take a finger"},
+      {R"([{"at": 0, "call": "@Wallet.Add", "args": [1]}])", R"(script.json: /0/call: no data asset named "Wallet")"},
+      {R"([{"at": 0, "call": "@Coins.Proceed"}])",
+       R"(script.json: /0/call: unknown operation "Proceed" of HeadlessTestCounter)"},
+      {R"([{"at": 0, "call": "#table/Wallet.Add"}])", R"(script.json: /0/call: unknown type "Wallet")"},
+      {R"([{"at": 0, "call": "#table/HeadlessTestCounter.Roll"}])",
+       R"(script.json: /0/call: "HeadlessTestCounter" is not a component type)"},
+      {R"([{"at": 0, "call": "#chair.SetActive", "args": [true]}])",
+       R"(script.json: /0/call: no object has the id "chair" in the scenes of the build or in a template)"},
+      {R"([{"at": 0, "call": "#table/HeadlessTestTapCounter.SetActive", "args": [true]}])",
+       R"(script.json: /0/call: unknown operation "SetActive" of HeadlessTestTapCounter)"},
+      {R"([{"at": 0, "call": "@Coins.Add"}])", "script.json: /0/call: Add takes 1 argument (int32), found 0"},
+      {R"([{"at": 0, "call": "@Coins.Roll", "args": [1]}])",
+       "script.json: /0/args: Roll takes 0 arguments (), found 1"},
+      {R"([{"at": 0, "call": "@Coins.Add", "args": {"amount": 1}}])",
+       "script.json: /0/args: expected an array of arguments, found an object"},
+      {R"([{"at": 0, "call": "#door.SetActive", "args": ["yes"]}])",
+       R"(script.json: /0/args/0: expected true or false, found the string "yes")"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Problems(c.script), c.problem) << c.script;
+
+  // Calls that do not fit any form.
+  for (const char* call : {"Coins.Add", "@Coins", "@Coins.", "@.Add", "#.SetActive", "#table/.Forget", "@Co ins.Add",
+                           "#table.Set-Active", "#ta ble.SetActive", "@../Coins.Add"}) {
+    EXPECT_EQ(Problems(std::string(R"([{"at": 0, "call": ")") + call + R"("}])"),
+              std::string(R"(script.json: /0/call: expected "@Asset.Operation", "#id.Operation" or )") +
+                  R"("#id/Type.Operation", found ")" + call + "\"")
+        << call;
+  }
+}
+
+TEST_F(HeadlessScriptTest, ReportsEveryBadStepAtOnce) {
+  EXPECT_EQ(Problems(R"([
+    {"at": 0, "call": "@Coins.Proceed"},
+    {"at": 1, "tap": [1, 1]},
+    {"at": 2, "tap": [1, 1], "finger": -1},
+    {"at": 1.5, "call": "@Coins.Roll"}
+  ])"),
+            "script.json: /0/call: unknown operation \"Proceed\" of HeadlessTestCounter\n"
+            "script.json: /2/finger: expected a finger number from 0 to 9, found the number -1\n"
+            "script.json: /3/at: 1.5 is earlier than the step before it (2); steps go in time order");
+}
+
+TEST_F(HeadlessScriptTest, RunsOfFramesLeaveTheEndUnchecked) {
+  checks.endTime.reset();
+  EXPECT_EQ(Problems(R"([{"at": 1000, "tap": [1, 1]}])"), "");
+}
+
+TEST_F(HeadlessScriptTest, FilesThatAreNotJsonSayWhere) {
+  const std::string path = root.File("broken.json");
+  TestSupport::TempAssetRoot::WriteFile(path, "[{\"at\": 0,\n  \"tap\": [1, 1]\n");
+  Engine::LoadReport report;
+  Script script;
+  EXPECT_FALSE(LoadScript(path, "broken.json", checks, report, script));
+  EXPECT_THAT(report.Format(), ::testing::StartsWith("broken.json: not valid JSON: parse error at line 3"));
+  report = {};
+  EXPECT_FALSE(LoadScript(root.File("missing.json"), "missing.json", checks, report, script));
+  EXPECT_EQ(report.Format(), "missing.json: no such file");
+}
+
+}  // namespace
+}  // namespace App
