@@ -5,11 +5,11 @@
 namespace Corvane {
 
 void RaiseTrace::Write(const GameEventBase<>& channel) {
-  if (s_writer) s_writer(channel.Name(), nullptr);
+  Engine::Trace::Write("channel.raise", {{"channel", channel.Name()}});
 }
 
 void RaiseTrace::Write(const GameEventBase<>& channel, std::string_view payload) {
-  if (s_writer) s_writer(channel.Name(), &payload);
+  Engine::Trace::Write("channel.raise", {{"channel", channel.Name()}, {"payload", payload}});
 }
 
 }  // namespace Corvane

@@ -1,56 +1,45 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <optional>
+#include <sstream>
 
+#include "platform/trace/trace.h"
 #include "signals/base_variable.h"
 #include "signals/game_event_base.h"
-#include "signals/raise_trace.h"
 
 using namespace Corvane;
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 
 namespace {
 
-std::vector<std::string>& Records() {
-  static std::vector<std::string> records;
-  return records;
+// The lines written to a trace, without their frame and time.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line.substr(line.find("\"kind\"")));
+  return lines;
 }
 
-void Collect(std::string_view channel, const std::string_view* payload) {
-  Records().push_back(std::string(channel) + (payload ? " " + std::string(*payload) : std::string()));
-}
-
-// Turns the records on for one test and off again after it.
-class RaiseTraces : public ::testing::Test {
-protected:
-  RaiseTraces() {
-    Records().clear();
-    RaiseTrace::SetWriter(&Collect);
-  }
-  ~RaiseTraces() override { RaiseTrace::SetWriter(nullptr); }
-};
-
-TEST_F(RaiseTraces, EveryRaiseWritesItsChannelAndPayload) {
+TEST(RaiseTrace, EveryRaiseWritesItsChannelAndPayload) {
   GameEvent won("OnGameWon");
   IntGameEvent scored("OnScore");
   SceneObjectGameEvent spawned("OnSpawned");
   FloatVariable aspect("Aspect");
-  won.Raise();
-  scored.Raise(5);
-  scored.Raise();
-  spawned.Raise(nullptr);
-  aspect.Value(0.75f);
-  EXPECT_THAT(Records(), ElementsAre("OnGameWon", "OnScore 5", "OnScore", "OnSpawned null", "Aspect 0.75"));
-}
-
-TEST_F(RaiseTraces, NothingIsWrittenWhileTheTraceIsOff) {
-  RaiseTrace::SetWriter(nullptr);
-  EXPECT_FALSE(RaiseTrace::On());
-  IntGameEvent scored("OnScore");
-  scored.Raise(5);
-  EXPECT_THAT(Records(), IsEmpty());
+  std::ostringstream out;
+  {
+    Engine::TraceSession session(out);
+    won.Raise();
+    scored.Raise(5);
+    scored.Raise();
+    spawned.Raise(nullptr);
+    aspect.Value(0.75f);
+  }
+  EXPECT_THAT(Lines(out.str()),
+              ElementsAre(R"("kind":"channel.raise","channel":"OnGameWon"})",
+                          R"("kind":"channel.raise","channel":"OnScore","payload":"5"})",
+                          R"("kind":"channel.raise","channel":"OnScore"})",
+                          R"("kind":"channel.raise","channel":"OnSpawned","payload":"null"})",
+                          R"("kind":"channel.raise","channel":"Aspect","payload":"0.75"})"));
 }
 
 }  // namespace
