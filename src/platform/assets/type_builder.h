@@ -43,6 +43,7 @@ public:
     FieldInfo field;
     field.name = std::move(name);
     field.type = Codec::Type();
+    field.describe = &Codec::Type;
     field.read = [member](void* instance, const Json& value, ReadContext& context) {
       Codec::Read(Cast(instance).*member, value, context);
     };
@@ -63,6 +64,7 @@ public:
     }
     if (const void* sample = Sample()) field.defaultValue = field.write(sample);
     _info.fields.push_back(std::move(field));
+    TypeRegistry::Instance().NamesChanged();
     return *this;
   }
 
@@ -125,15 +127,15 @@ private:
     static_assert(std::is_base_of_v<Object, T>, "only objects have operations");
     OperationInfo operation;
     operation.name = std::move(name);
-    operation.parameterTypes = {FieldCodec<std::decay_t<P>>::Type().name...};
+    operation.describeParameters = [] { return std::vector<std::string>{FieldCodec<std::decay_t<P>>::Type().name...}; };
+    operation.parameterTypes = operation.describeParameters();
     operation.parameterIds = {std::type_index(typeid(std::decay_t<P>))...};
     const std::string operationName = operation.name;
-    const std::vector<std::string> parameterTypes = operation.parameterTypes;
-    operation.bindArguments = [call, operationName, parameterTypes](
+    operation.bindArguments = [call, operationName, describe = operation.describeParameters](
                                   const Json& arguments, ReadContext& context) -> std::function<void(Object&)> {
       if (!arguments.is_array() || arguments.size() != sizeof...(P)) {
         std::string list;
-        for (const std::string& p : parameterTypes) list += (list.empty() ? "" : ", ") + p;
+        for (const std::string& p : describe()) list += (list.empty() ? "" : ", ") + p;
         context.Error(operationName + " takes " + std::to_string(sizeof...(P)) + " argument" +
                       (sizeof...(P) == 1 ? "" : "s") + " (" + list + "), found " +
                       (arguments.is_array() ? std::to_string(arguments.size()) : DescribeJson(arguments)));
@@ -152,6 +154,7 @@ private:
       };
     }
     _info.operations.push_back(std::move(operation));
+    TypeRegistry::Instance().NamesChanged();
     return *this;
   }
 

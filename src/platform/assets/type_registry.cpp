@@ -50,8 +50,22 @@ TypeRegistry& TypeRegistry::Instance() {
   return registry;
 }
 
+void TypeRegistry::RefreshNames() const {
+  if (_namesCurrent) return;
+  _namesCurrent = true;
+  for (const auto& [name, type] : _types) {
+    for (FieldInfo& field : type->fields) {
+      if (field.describe) field.type = field.describe();
+    }
+    for (OperationInfo& operation : type->operations) {
+      if (operation.describeParameters) operation.parameterTypes = operation.describeParameters();
+    }
+  }
+}
+
 TypeInfo& TypeRegistry::Add(TypeInfo info) {
   if (_types.contains(info.name)) throw std::logic_error("type '" + info.name + "' is registered twice");
+  _namesCurrent = false;
   auto owned = std::make_unique<TypeInfo>(std::move(info));
   TypeInfo& added = *owned;
   _byType[added.type] = &added;
@@ -109,6 +123,7 @@ bool TypeRegistry::IsA(const TypeInfo& type, const TypeInfo& base) const {
 }
 
 std::vector<const FieldInfo*> TypeRegistry::Fields(const TypeInfo& type) const {
+  RefreshNames();
   std::vector<const FieldInfo*> fields;
   if (const TypeInfo* base = Base(type)) fields = Fields(*base);
   for (const FieldInfo& field : type.fields) fields.push_back(&field);
@@ -116,6 +131,7 @@ std::vector<const FieldInfo*> TypeRegistry::Fields(const TypeInfo& type) const {
 }
 
 const FieldInfo* TypeRegistry::FindField(const TypeInfo& type, std::string_view name) const {
+  RefreshNames();
   for (const TypeInfo* t = &type; t; t = Base(*t)) {
     for (const FieldInfo& field : t->fields) {
       if (field.name == name) return &field;
@@ -125,6 +141,7 @@ const FieldInfo* TypeRegistry::FindField(const TypeInfo& type, std::string_view 
 }
 
 const OperationInfo* TypeRegistry::FindOperation(const TypeInfo& type, std::string_view name) const {
+  RefreshNames();
   for (const TypeInfo* t = &type; t; t = Base(*t)) {
     for (const OperationInfo& operation : t->operations) {
       if (operation.name == name) return &operation;
@@ -133,19 +150,41 @@ const OperationInfo* TypeRegistry::FindOperation(const TypeInfo& type, std::stri
   return nullptr;
 }
 
+namespace {
+
+bool Hidden(const std::vector<const OperationInfo*>& found, const OperationInfo& operation) {
+  for (const OperationInfo* earlier : found) {
+    if (earlier->name == operation.name && earlier->parameterIds == operation.parameterIds) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<const OperationInfo*> TypeRegistry::FindOperations(const TypeInfo& type, std::string_view name) const {
+  RefreshNames();
+  std::vector<const OperationInfo*> overloads;
+  for (const TypeInfo* t = &type; t; t = Base(*t)) {
+    for (const OperationInfo& operation : t->operations) {
+      if (operation.name == name && !Hidden(overloads, operation)) overloads.push_back(&operation);
+    }
+  }
+  return overloads;
+}
+
 std::vector<const OperationInfo*> TypeRegistry::Operations(const TypeInfo& type) const {
+  RefreshNames();
   std::vector<const OperationInfo*> operations;
   for (const TypeInfo* t = &type; t; t = Base(*t)) {
     for (const OperationInfo& operation : t->operations) {
-      if (!FindOperation(type, operation.name) || FindOperation(type, operation.name) == &operation) {
-        operations.push_back(&operation);
-      }
+      if (!Hidden(operations, operation)) operations.push_back(&operation);
     }
   }
   return operations;
 }
 
 std::vector<const TypeInfo*> TypeRegistry::Types() const {
+  RefreshNames();
   std::vector<const TypeInfo*> types;
   for (const auto& [name, type] : _types) types.push_back(type.get());
   return types;

@@ -60,6 +60,8 @@ using RecordVisitor = std::function<void(const TypeInfo& type, const void* recor
 struct FieldInfo {
   std::string name;
   FieldType type;
+  // Works the type out again: a reference's name depends on registrations that may come later.
+  std::function<FieldType()> describe;
   Json defaultValue;
   // Checked by the validator: a reference that must be set.
   bool required = false;
@@ -76,9 +78,11 @@ struct FieldInfo {
 };
 
 // A registered operation that authored wiring (response lists, animation events, scripts) calls.
+// A type may register several operations of one name with different parameters (overloads).
 struct OperationInfo {
   std::string name;
   std::vector<std::string> parameterTypes;
+  std::function<std::vector<std::string>()> describeParameters;
   std::vector<std::type_index> parameterIds;
   // Reads authored arguments once and returns the call, or an empty function after reporting
   // what did not fit.
@@ -161,6 +165,10 @@ public:
   static TypeRegistry& Instance();
 
   TypeInfo& Add(TypeInfo info);
+  // Says that fields or operations were added, so their type names are worked out again before
+  // they are next read: types register from static initialisers in no set order, and the name of
+  // a reference ("reference to Transform") needs its target registered.
+  void NamesChanged() { _namesCurrent = false; }
   void AddEnum(EnumInfo info);
   // A check the validator runs on every scene it reads. The scene is detached: its objects are in
   // place with their components filled, nothing in it has run, and it is dropped after the checks.
@@ -179,8 +187,12 @@ public:
   // Every field, base types first.
   std::vector<const FieldInfo*> Fields(const TypeInfo& type) const;
   const FieldInfo* FindField(const TypeInfo& type, std::string_view name) const;
-  // Own operations first, then the base type's.
+  // The first operation of that name: own operations first, then the base type's.
   const OperationInfo* FindOperation(const TypeInfo& type, std::string_view name) const;
+  // Every overload of that name, own first, then the base types' in registration order. A base
+  // operation with the same parameters as one already found is hidden by it.
+  std::vector<const OperationInfo*> FindOperations(const TypeInfo& type, std::string_view name) const;
+  // Every callable operation with the same hiding rule, own first.
   std::vector<const OperationInfo*> Operations(const TypeInfo& type) const;
 
   std::vector<const TypeInfo*> Types() const;
@@ -193,6 +205,9 @@ private:
   std::map<std::string, std::unique_ptr<EnumInfo>, std::less<>> _enums;
   std::map<std::type_index, EnumInfo*> _enumsByType;
   std::vector<SceneCheck> _sceneChecks;
+  mutable bool _namesCurrent = true;
+
+  void RefreshNames() const;
 };
 
 // Runs a registration function once during start-up:

@@ -15,6 +15,8 @@ const Engine::TypeRegistration registration([] {
   using namespace Engine;
   RegisterEnum<Suit>("TestSuit", {{"Hearts", 0}, {"Spades", 1}, {"Joker", 7}});
   RegisterRecord<Reward>("TestReward").Field("coins", &Reward::coins).Field("decks", &Reward::decks);
+  RegisterDataAsset<Early>("TestEarly").Field("late", &Early::late).Operation("Meet", &Early::Meet);
+  RegisterDataAsset<Late>("TestLate");
   RegisterDataAsset<Deck>("TestDeck")
       .Field("count", &Deck::count)
       .Field("suit", &Deck::suit)
@@ -23,7 +25,10 @@ const Engine::TypeRegistration registration([] {
       .Field("rewards", &Deck::rewards)
       .Field("onEmpty", &Deck::onEmpty)
       .Operation("Shuffle", &Deck::Shuffle)
-      .Operation("Deal", &Deck::Deal);
+      .Operation("Shuffle", &Deck::ShuffleTimes)
+      .Operation("Deal", &Deck::Deal)
+      .Operation("Draw", &Deck::Draw)
+      .Operation("Draw", &Deck::DrawAll);
   RegisterComponent<Thrower>("TestThrower")
       .Field("flag", &Thrower::flag)
       .Field("tiny", &Thrower::tiny)
@@ -38,6 +43,9 @@ const Engine::TypeRegistration registration([] {
       .Field("weights", &Thrower::weights)
       .Field("spin", &Thrower::spin)
       .Field("tint", &Thrower::tint)
+      .Field("shade", &Thrower::shade)
+      .Field("letter", &Thrower::letter)
+      .Field("switches", &Thrower::switches)
       .Field("suit", &Thrower::suit)
       .Field("steps", &Thrower::steps)
       .Field("reward", &Thrower::reward)
@@ -50,6 +58,7 @@ const Engine::TypeRegistration registration([] {
       .Field("onThrow", &Thrower::onThrow)
       .Field("onScore", &Thrower::onScore)
       .Operation("Hit", &Thrower::Hit)
+      .Operation("Score", &Thrower::ScoreNamed)
       .Operation("Score", &Thrower::Score)
       .Operation("Aim", &Thrower::Aim);
 });
