@@ -381,14 +381,21 @@ struct FieldCodec<Ref<T>> {
     }
   }
   static FieldType Type() { return {Kind(), "reference to " + WantedName()}; }
+  // Every object fits a reference to any object; comparing that cast with null is a warning.
+  static bool Fits(const Object& object) {
+    if constexpr (std::is_base_of_v<T, Object>) {
+      return true;
+    } else {
+      return dynamic_cast<const T*>(&object) != nullptr;
+    }
+  }
   static bool Read(Ref<T>& out, const Json& value, ReadContext& context) {
     if (value.is_null()) {
       out.Reset();
       return true;
     }
     Object* found = internal::ResolveReference(
-        value, context, Kind(), Wanted(), [](const Object& o) { return dynamic_cast<const T*>(&o) != nullptr; },
-        WantedName());
+        value, context, Kind(), Wanted(), [](const Object& o) { return Fits(o); }, WantedName());
     if (!found) return false;
     out = Ref<T>(*found, dynamic_cast<T*>(found));
     return true;
