@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace Engine::internal {
 
@@ -17,6 +18,27 @@ bool ReadFloats(const Json& value, ReadContext& context, float* out, std::size_t
   }
   std::copy(read, read + count, out);
   return true;
+}
+
+std::string Utf8FromCodePoint(char32_t codePoint) {
+  if ((codePoint >= 0xD800 && codePoint <= 0xDFFF) || codePoint > 0x10FFFF) codePoint = 0xFFFD;
+  std::string text;
+  if (codePoint < 0x80) {
+    text.push_back(static_cast<char>(codePoint));
+  } else if (codePoint < 0x800) {
+    text.push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
+    text.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+  } else if (codePoint < 0x10000) {
+    text.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
+    text.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+    text.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+  } else {
+    text.push_back(static_cast<char>(0xF0 | (codePoint >> 18)));
+    text.push_back(static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F)));
+    text.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+    text.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+  }
+  return text;
 }
 
 Json WriteFloats(const float* values, std::size_t count) {
@@ -187,12 +209,86 @@ bool ReadResponseEntry(const Json& value, ReadContext& context, ResponseEntry& e
     context.Error("the target's type is not registered, so it has no operations");
     return false;
   }
-  entry.operation = TypeRegistry::Instance().FindOperation(*type, call);
-  if (!entry.operation) {
+  entry.overloads = TypeRegistry::Instance().FindOperations(*type, call);
+  if (entry.overloads.empty()) {
     context.Error("unknown operation \"" + call + "\" of " + type->name);
     return false;
   }
+  entry.operation = entry.overloads.front();
   return ok;
+}
+
+namespace {
+
+std::string ParameterList(const OperationInfo& operation) {
+  std::string list;
+  for (const std::string& p : operation.parameterTypes) list += (list.empty() ? "" : ", ") + p;
+  return "(" + list + ")";
+}
+
+std::string Forms(const std::vector<const OperationInfo*>& overloads) {
+  std::string forms;
+  for (const OperationInfo* operation : overloads) forms += (forms.empty() ? "" : " or ") + ParameterList(*operation);
+  return forms;
+}
+
+}  // namespace
+
+bool ChooseResponseCall(const ResponseEntry& entry, const std::type_index* forwarded, ReadContext& context,
+                        ResponseCall& chosen) {
+  const std::vector<const OperationInfo*>& overloads = entry.overloads;
+  const std::string& name = overloads.front()->name;
+  if (entry.arguments) {
+    const Json& arguments = *entry.arguments;
+    ReadContext::Step step(context, "args");
+    std::vector<const OperationInfo*> candidates;
+    for (const OperationInfo* operation : overloads) {
+      if (operation->parameterIds.size() == arguments.size()) candidates.push_back(operation);
+    }
+    // With one form to choose from, its own messages say best what does not fit.
+    if (overloads.size() == 1 || candidates.size() == 1) {
+      const OperationInfo* operation = candidates.empty() ? overloads.front() : candidates.front();
+      chosen.fixedCall = operation->bindArguments(arguments, context);
+      chosen.operation = operation;
+      return static_cast<bool>(chosen.fixedCall);
+    }
+    if (candidates.empty()) {
+      context.Error(name + " takes " + Forms(overloads) + ", found " + std::to_string(arguments.size()) + " argument" +
+                    (arguments.size() == 1 ? "" : "s"));
+      return false;
+    }
+    // Several forms take this many arguments: the first that reads them without a problem.
+    for (const OperationInfo* operation : candidates) {
+      LoadReport scratch;
+      ReadContext trial(scratch, context.File(), context.Resolver());
+      std::function<void(Object&)> call = operation->bindArguments(arguments, trial);
+      if (call && !scratch.HasErrors()) {
+        chosen.fixedCall = std::move(call);
+        chosen.operation = operation;
+        return true;
+      }
+    }
+    context.Error("the arguments fit no form of " + name + ": " + Forms(candidates));
+    return false;
+  }
+  for (const OperationInfo* operation : overloads) {
+    if (!operation->parameterIds.empty()) continue;
+    ReadContext::Step step(context, "args");
+    chosen.fixedCall = operation->bindArguments(Json::array(), context);
+    chosen.operation = operation;
+    return static_cast<bool>(chosen.fixedCall);
+  }
+  if (forwarded) {
+    for (const OperationInfo* operation : overloads) {
+      if (operation->parameterIds.size() == 1 && operation->parameterIds[0] == *forwarded && operation->invokeWith) {
+        chosen.operation = operation;
+        return true;
+      }
+    }
+  }
+  context.Error(name + " takes " + Forms(overloads) + "; give its arguments in \"args\"" +
+                (forwarded ? " or call an operation that takes the list's argument" : ""));
+  return false;
 }
 
 }  // namespace Engine::internal
@@ -227,6 +323,99 @@ Json FieldCodec<Quaternion>::Write(const Quaternion& value) {
   const Vector3 euler = ToEuler(value);
   return internal::WriteFloats(&euler[0], 3);
 }
+
+namespace {
+
+// The one code point of a UTF-8 text, or nothing when it holds none, several or malformed bytes.
+std::optional<char32_t> SingleCodePoint(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  const auto lead = static_cast<unsigned char>(text[0]);
+  std::size_t length = 0;
+  char32_t codePoint = 0;
+  if (lead < 0x80) {
+    length = 1;
+    codePoint = lead;
+  } else if ((lead & 0xE0) == 0xC0) {
+    length = 2;
+    codePoint = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3;
+    codePoint = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4;
+    codePoint = lead & 0x07;
+  } else {
+    return std::nullopt;
+  }
+  if (text.size() != length) return std::nullopt;
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[i]);
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    codePoint = (codePoint << 6) | (next & 0x3F);
+  }
+  return codePoint;
+}
+
+}  // namespace
+
+bool FieldCodec<char16_t>::Read(char16_t& out, const Json& value, ReadContext& context) {
+  if (value.is_string()) {
+    const std::optional<char32_t> codePoint = SingleCodePoint(value.get<std::string>());
+    if (codePoint && *codePoint <= 0xFFFF) {
+      out = static_cast<char16_t>(*codePoint);
+      return true;
+    }
+  } else if (value.is_number_unsigned() || (value.is_number_integer() && value.get<std::int64_t>() >= 0)) {
+    const auto number = value.get<std::uint64_t>();
+    if (number <= 0xFFFF) {
+      out = static_cast<char16_t>(number);
+      return true;
+    }
+  }
+  context.Error("expected one character of at most 16 bits (a string such as \"A\") or a number from 0 to 65535, found " +
+                DescribeJson(value));
+  return false;
+}
+
+Json FieldCodec<char16_t>::Write(char16_t value) {
+  if (value >= 0xD800 && value <= 0xDFFF) return static_cast<unsigned>(value);
+  return internal::Utf8FromCodePoint(value);
+}
+
+bool FieldCodec<Color32>::Read(Color32& out, const Json& value, ReadContext& context) {
+  const char* expected = "an 8-bit colour [r, g, b], [r, g, b, a] with whole numbers 0..255 or \"#RRGGBB\" / \"#RRGGBBAA\"";
+  unsigned parts[4] = {0, 0, 0, 255};
+  if (value.is_string()) {
+    const std::string text = value.get<std::string>();
+    const bool shortForm = text.size() == 7;
+    if ((shortForm || text.size() == 9) && text[0] == '#' &&
+        text.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
+      for (std::size_t i = 0; i < (shortForm ? 3u : 4u); ++i) {
+        parts[i] = static_cast<unsigned>(std::stoul(text.substr(1 + 2 * i, 2), nullptr, 16));
+      }
+      out = {static_cast<std::uint8_t>(parts[0]), static_cast<std::uint8_t>(parts[1]),
+             static_cast<std::uint8_t>(parts[2]), static_cast<std::uint8_t>(parts[3])};
+      return true;
+    }
+    context.Error(std::string("expected ") + expected + ", found " + DescribeJson(value));
+    return false;
+  }
+  if (!value.is_array() || (value.size() != 3 && value.size() != 4)) {
+    context.Error(std::string("expected ") + expected + ", found " + DescribeJson(value));
+    return false;
+  }
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    ReadContext::Step step(context, i);
+    std::uint8_t channel = 0;
+    if (!FieldCodec<std::uint8_t>::Read(channel, value[i], context)) return false;
+    parts[i] = channel;
+  }
+  out = {static_cast<std::uint8_t>(parts[0]), static_cast<std::uint8_t>(parts[1]), static_cast<std::uint8_t>(parts[2]),
+         static_cast<std::uint8_t>(parts[3])};
+  return true;
+}
+
+Json FieldCodec<Color32>::Write(const Color32& value) { return Json::array({value.r, value.g, value.b, value.a}); }
 
 bool FieldCodec<Color>::Read(Color& out, const Json& value, ReadContext& context) {
   const char* expected = "a colour [r, g, b], [r, g, b, a] or \"#RRGGBB\" / \"#RRGGBBAA\"";

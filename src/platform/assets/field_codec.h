@@ -74,6 +74,9 @@ const char* IntegerName() {
 }
 
 bool ReadFloats(const Json& value, ReadContext& context, float* out, std::size_t count, const char* what);
+
+// The UTF-8 text of one code point; a lone surrogate, which UTF-8 cannot hold, gives U+FFFD.
+std::string Utf8FromCodePoint(char32_t codePoint);
 Json WriteFloats(const float* values, std::size_t count);
 
 // The reference text of an object for writing: "@Name", "#id", "#id/Type" or "prefab:Name".
@@ -83,15 +86,28 @@ std::string ReferenceText(const Object* object);
 Object* ResolveReference(const Json& value, ReadContext& context, FieldKind kind, const TypeInfo* wanted,
                          const std::function<bool(const Object&)>& fits, const std::string& wantedName);
 
-// Reads one configured entry of a response list; returns the target, the operation and fills
-// `arguments` with the authored arguments (null when there are none).
+// Reads one configured entry of a response list; returns the target, the operation's overloads
+// (the first also as `operation`) and fills `arguments` with the authored arguments (null when
+// there are none).
 struct ResponseEntry {
   Object* target = nullptr;
   const OperationInfo* operation = nullptr;
+  std::vector<const OperationInfo*> overloads;
   bool enabled = true;
   const Json* arguments = nullptr;
 };
 bool ReadResponseEntry(const Json& value, ReadContext& context, ResponseEntry& entry);
+
+// The overload a response entry calls. With "args": the one whose parameters fit them. Without:
+// the parameterless one, else one whose single parameter is the list's argument type
+// (`forwarded`, null for a list without one). `fixedCall` is set when the call carries its own
+// arguments; otherwise the operation receives the invocation's argument. False after reporting.
+struct ResponseCall {
+  const OperationInfo* operation = nullptr;
+  std::function<void(Object&)> fixedCall;
+};
+bool ChooseResponseCall(const ResponseEntry& entry, const std::type_index* forwarded, ReadContext& context,
+                        ResponseCall& chosen);
 
 }  // namespace internal
 
@@ -110,7 +126,7 @@ struct FieldCodec<bool> {
 };
 
 template <class T>
-struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char16_t>>> {
   static FieldType Type() { return {FieldKind::Integer, internal::IntegerName<T>()}; }
   static bool Read(T& out, const Json& value, ReadContext& context) {
     const std::string range = std::to_string(std::numeric_limits<T>::min()) + " to " +
@@ -172,6 +188,15 @@ struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     return true;
   }
   static Json Write(T value) { return value; }
+};
+
+// A UTF-16 code unit, authored as a one-character string ("A", "\u00e9") or as its number.
+// Written as the character, or as the number for a lone surrogate, which no string can hold.
+template <>
+struct FieldCodec<char16_t> {
+  static FieldType Type() { return {FieldKind::Integer, "char16"}; }
+  static bool Read(char16_t& out, const Json& value, ReadContext& context);
+  static Json Write(char16_t value);
 };
 
 template <>
@@ -239,6 +264,15 @@ struct FieldCodec<Color> {
   static Json Write(const Color& value);
 };
 
+// 8-bit colours are [r, g, b] or [r, g, b, a] with whole numbers in 0..255, or "#RRGGBB" /
+// "#RRGGBBAA".
+template <>
+struct FieldCodec<Color32> {
+  static FieldType Type() { return {FieldKind::Color, "Color32"}; }
+  static bool Read(Color32& out, const Json& value, ReadContext& context);
+  static Json Write(const Color32& value);
+};
+
 template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
   static const EnumInfo* Info() { return TypeRegistry::Instance().FindEnum(std::type_index(typeid(E))); }
@@ -291,7 +325,10 @@ struct FieldCodec<std::vector<T>> {
     bool ok = true;
     for (std::size_t i = 0; i < value.size(); ++i) {
       ReadContext::Step step(context, i);
-      ok = Element::Read(items[i], value[i], context) && ok;
+      // Through a local, since std::vector<bool> hands out proxies rather than references.
+      T item{};
+      ok = Element::Read(item, value[i], context) && ok;
+      items[i] = std::move(item);
     }
     if (ok) out = std::move(items);
     return ok;
@@ -401,35 +438,31 @@ struct FieldCodec<ResponseList<A...>> {
 
 private:
   static bool AddEntry(ResponseList<A...>& list, const internal::ResponseEntry& entry, ReadContext& context) {
-    const OperationInfo& operation = *entry.operation;
-    if (entry.arguments || operation.parameterIds.empty()) {
-      const Json empty = Json::array();
-      const Json& arguments = entry.arguments ? *entry.arguments : empty;
-      ReadContext::Step step(context, "args");
-      std::function<void(Object&)> call = operation.bindArguments(arguments, context);
-      if (!call) return false;
-      list.AddConfiguredFixed(*entry.target, operation.name, std::move(call),
+    internal::ResponseCall chosen;
+    const std::type_index* forwarded = nullptr;
+    if constexpr (sizeof...(A) == 1) {
+      static const std::type_index argumentType(typeid(std::decay_t<typename internal::FirstType<A...>::type>));
+      forwarded = &argumentType;
+    }
+    if (!internal::ChooseResponseCall(entry, forwarded, context, chosen)) return false;
+    const OperationInfo& operation = *chosen.operation;
+    if (chosen.fixedCall) {
+      list.AddConfiguredFixed(*entry.target, operation.name, std::move(chosen.fixedCall),
                               entry.arguments ? entry.arguments->dump() : std::string(), entry.enabled);
       return true;
     }
     if constexpr (sizeof...(A) == 1) {
       using Argument = std::decay_t<typename internal::FirstType<A...>::type>;
-      if (operation.parameterIds.size() == 1 && operation.parameterIds[0] == std::type_index(typeid(Argument))) {
-        auto invoke = operation.invokeWith;
-        list.AddConfigured(
-            *entry.target, operation.name,
-            [invoke](Object& target, A... argument) {
-              const Argument& value = (argument, ...);
-              invoke(target, &value);
-            },
-            entry.enabled);
-        return true;
-      }
+      auto invoke = operation.invokeWith;
+      list.AddConfigured(
+          *entry.target, operation.name,
+          [invoke](Object& target, A... argument) {
+            const Argument& value = (argument, ...);
+            invoke(target, &value);
+          },
+          entry.enabled);
+      return true;
     }
-    std::string parameters;
-    for (const std::string& p : operation.parameterTypes) parameters += (parameters.empty() ? "" : ", ") + p;
-    context.Error(operation.name + " takes (" + parameters + "); give its arguments in \"args\"" +
-                  (sizeof...(A) == 1 ? " or call an operation that takes the list's argument" : ""));
     return false;
   }
 };

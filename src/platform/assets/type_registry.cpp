@@ -133,13 +133,32 @@ const OperationInfo* TypeRegistry::FindOperation(const TypeInfo& type, std::stri
   return nullptr;
 }
 
+namespace {
+
+bool Hidden(const std::vector<const OperationInfo*>& found, const OperationInfo& operation) {
+  for (const OperationInfo* earlier : found) {
+    if (earlier->name == operation.name && earlier->parameterIds == operation.parameterIds) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<const OperationInfo*> TypeRegistry::FindOperations(const TypeInfo& type, std::string_view name) const {
+  std::vector<const OperationInfo*> overloads;
+  for (const TypeInfo* t = &type; t; t = Base(*t)) {
+    for (const OperationInfo& operation : t->operations) {
+      if (operation.name == name && !Hidden(overloads, operation)) overloads.push_back(&operation);
+    }
+  }
+  return overloads;
+}
+
 std::vector<const OperationInfo*> TypeRegistry::Operations(const TypeInfo& type) const {
   std::vector<const OperationInfo*> operations;
   for (const TypeInfo* t = &type; t; t = Base(*t)) {
     for (const OperationInfo& operation : t->operations) {
-      if (!FindOperation(type, operation.name) || FindOperation(type, operation.name) == &operation) {
-        operations.push_back(&operation);
-      }
+      if (!Hidden(operations, operation)) operations.push_back(&operation);
     }
   }
   return operations;

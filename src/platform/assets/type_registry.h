@@ -76,6 +76,7 @@ struct FieldInfo {
 };
 
 // A registered operation that authored wiring (response lists, animation events, scripts) calls.
+// A type may register several operations of one name with different parameters (overloads).
 struct OperationInfo {
   std::string name;
   std::vector<std::string> parameterTypes;
@@ -179,8 +180,12 @@ public:
   // Every field, base types first.
   std::vector<const FieldInfo*> Fields(const TypeInfo& type) const;
   const FieldInfo* FindField(const TypeInfo& type, std::string_view name) const;
-  // Own operations first, then the base type's.
+  // The first operation of that name: own operations first, then the base type's.
   const OperationInfo* FindOperation(const TypeInfo& type, std::string_view name) const;
+  // Every overload of that name, own first, then the base types' in registration order. A base
+  // operation with the same parameters as one already found is hidden by it.
+  std::vector<const OperationInfo*> FindOperations(const TypeInfo& type, std::string_view name) const;
+  // Every callable operation with the same hiding rule, own first.
   std::vector<const OperationInfo*> Operations(const TypeInfo& type) const;
 
   std::vector<const TypeInfo*> Types() const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -18,6 +20,15 @@ struct Color {
   float b = 0.0f;
   float a = 1.0f;
   friend bool operator==(const Color&, const Color&) = default;
+};
+
+// A colour with four 8-bit channels in 0..255, as images and vertex colours store them.
+struct Color32 {
+  std::uint8_t r = 0;
+  std::uint8_t g = 0;
+  std::uint8_t b = 0;
+  std::uint8_t a = 255;
+  friend bool operator==(const Color32&, const Color32&) = default;
 };
 
 // World axes: x right, y up, z forward (away from the viewer). Angles are in degrees.

@@ -82,6 +82,13 @@ TEST_F(Loader, EveryFieldKindReadsAndWritesBack) {
       {"spin", "[0, 90, 0]", "[0.0, 90.0, 0.0]"},
       {"tint", R"("#FF000080")", "[1.0, 0.0, 0.0, 0.501960813999176]"},
       {"tint", "[0.5, 0.25, 1]", "[0.5, 0.25, 1.0, 1.0]"},
+      {"shade", R"("#FF000080")", "[255, 0, 0, 128]"},
+      {"shade", "[1, 2, 3]", "[1, 2, 3, 255]"},
+      {"letter", R"("Z")", nullptr},
+      {"letter", R"("\u00e9")", nullptr},
+      {"letter", "955", R"("\u03bb")"},
+      {"letter", "55296", nullptr},
+      {"switches", "[true, false, true]", nullptr},
       {"suit", R"("Joker")", nullptr},
       {"suit", "0", R"("Hearts")"},
       {"steps", "[0.5, 1.5]", nullptr},
@@ -142,6 +149,71 @@ TEST_F(Loader, ReferencesResolveAndResponsesReachTheirTargets) {
   EXPECT_FALSE(ai->ActiveSelf());
 }
 
+TEST_F(Loader, ResponsesPickTheOverloadThatFitsTheirArguments) {
+  Load();
+  // TestDeck has Shuffle() and Shuffle(int32), Draw(int32, string) and Draw(string); TestThrower
+  // has Score(string) and then Score(int32).
+  struct Case {
+    const char* list;  // onThrow takes no argument, onScore an int32; both are invoked with 7
+    const char* response;
+    const char* call;  // null: the response is refused with `message`
+    const char* message;
+  };
+  const Case cases[] = {
+      {"onThrow", R"({"target": "@Main", "call": "Shuffle"})", "Main.Shuffle", nullptr},
+      {"onThrow", R"({"target": "@Main", "call": "Shuffle", "args": [3]})", "Main.Shuffle 3", nullptr},
+      {"onScore", R"({"target": "@Main", "call": "Shuffle"})", "Main.Shuffle", nullptr},
+      {"onThrow", R"({"target": "@Main", "call": "Draw", "args": ["ai"]})", "Main.Draw all ai", nullptr},
+      {"onThrow", R"({"target": "@Main", "call": "Draw", "args": [2, "ai"]})", "Main.Draw 2 ai", nullptr},
+      {"onScore", R"({"target": "#thrower/TestThrower", "call": "Score"})", "Thrower.Score 7", nullptr},
+      {"onThrow", R"({"target": "#thrower/TestThrower", "call": "Score", "args": [5]})", "Thrower.Score 5", nullptr},
+      {"onThrow", R"({"target": "#thrower/TestThrower", "call": "Score", "args": ["ai"]})", "Thrower.Score by ai", nullptr},
+      {"onThrow", R"({"target": "#thrower/TestThrower", "call": "Score", "args": [true]})", nullptr,
+       "/onThrow/0/args: the arguments fit no form of Score: (string) or (int32)"},
+      {"onThrow", R"({"target": "@Main", "call": "Draw", "args": [1, "a", 2]})", nullptr,
+       "/onThrow/0/args: Draw takes (int32, string) or (string), found 3 arguments"},
+      {"onThrow", R"({"target": "@Main", "call": "Draw", "args": [1]})", nullptr,
+       "/onThrow/0/args/0: expected a string, found the number 1"},
+      {"onThrow", R"({"target": "#thrower/TestThrower", "call": "Score"})", nullptr,
+       "/onThrow/0: Score takes (string) or (int32); give its arguments in \"args\""},
+      {"onScore", R"({"target": "@Main", "call": "Draw"})", nullptr,
+       "/onScore/0: Draw takes (int32, string) or (string); give its arguments in \"args\" or call an operation that "
+       "takes the list's argument"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.list) + ": " + c.response);
+    ObjectTree tree;
+    const LoadReport report = ReadSceneText(std::string(R"({"objects": [{"id": "thrower", "name": "Thrower",
+        "components": [{"type": "TestThrower", ")") + c.list + "\": [" + c.response + "]}]}]}",
+                                            tree);
+    if (!c.call) {
+      EXPECT_THAT(report.Format(), HasSubstr(c.message));
+      continue;
+    }
+    ASSERT_FALSE(report.HasErrors()) << report.Format();
+    auto* thrower = tree.roots[0]->GetComponent<Thrower>();
+    Calls().clear();
+    thrower->onThrow.Invoke();
+    thrower->onScore.Invoke(7);
+    EXPECT_THAT(Calls(), ElementsAre(c.call));
+  }
+}
+
+TEST(TypeRegistry, ListsEveryOverloadOfAnOperation) {
+  const TypeRegistry& registry = TypeRegistry::Instance();
+  const TypeInfo* deck = registry.Find("TestDeck");
+  ASSERT_NE(deck, nullptr);
+  std::vector<std::string> shuffles;
+  for (const OperationInfo* operation : registry.FindOperations(*deck, "Shuffle")) {
+    shuffles.push_back(operation->parameterTypes.empty() ? "()" : operation->parameterTypes[0]);
+  }
+  EXPECT_THAT(shuffles, ElementsAre("()", "int32"));
+  EXPECT_EQ(registry.FindOperation(*deck, "Shuffle"), registry.FindOperations(*deck, "Shuffle").front());
+  std::size_t listed = 0;
+  for (const OperationInfo* operation : registry.Operations(*deck)) listed += operation->name == "Draw" ? 1 : 0;
+  EXPECT_EQ(listed, 2u);
+}
+
 TEST_F(Loader, TemplateCopiesPointIntoThemselves) {
   Load();
   Runtime runtime;
@@ -188,6 +260,16 @@ TEST_F(Loader, ProblemsNameTheFilePointerAndWhatWasExpected) {
        "/objects/0/components/0/number: expected a whole number from -2147483648 to 2147483647, found the string \"3\""},
       {R"({"objects": [{"id": "a", "components": [{"type": "TestThrower", "tiny": 200}]}]})",
        "/objects/0/components/0/tiny: expected a whole number from -128 to 127, found the number 200"},
+      {R"({"objects": [{"id": "a", "components": [{"type": "TestThrower", "shade": [0, 256, 0]}]}]})",
+       "/objects/0/components/0/shade/1: expected a whole number from 0 to 255, found the number 256"},
+      {R"({"objects": [{"id": "a", "components": [{"type": "TestThrower", "shade": [0.5, 0, 0]}]}]})",
+       "/objects/0/components/0/shade/0: expected a whole number from 0 to 255, found the number 0.5"},
+      {R"({"objects": [{"id": "a", "components": [{"type": "TestThrower", "letter": "ab"}]}]})",
+       "/objects/0/components/0/letter: expected one character of at most 16 bits"},
+      {R"({"objects": [{"id": "a", "components": [{"type": "TestThrower", "letter": "\ud83c\udccf"}]}]})",
+       "/objects/0/components/0/letter: expected one character of at most 16 bits"},
+      {R"({"objects": [{"id": "a", "components": [{"type": "TestThrower", "letter": 65536}]}]})",
+       "/objects/0/components/0/letter: expected one character of at most 16 bits (a string such as \"A\") or a number from 0 to 65535, found the number 65536"},
       {R"({"objects": [{"id": "a", "components": [{"type": "TestThrower", "suit": "Clubs"}]}]})",
        "/objects/0/components/0/suit: expected a value of TestSuit (Hearts, Spades, Joker) by name or number"},
       {R"({"objects": [{"id": "a", "components": [{"type": "TestThrower", "deck": "@Missing"}]}]})",

@@ -23,7 +23,10 @@ const Engine::TypeRegistration registration([] {
       .Field("rewards", &Deck::rewards)
       .Field("onEmpty", &Deck::onEmpty)
       .Operation("Shuffle", &Deck::Shuffle)
-      .Operation("Deal", &Deck::Deal);
+      .Operation("Shuffle", &Deck::ShuffleTimes)
+      .Operation("Deal", &Deck::Deal)
+      .Operation("Draw", &Deck::Draw)
+      .Operation("Draw", &Deck::DrawAll);
   RegisterComponent<Thrower>("TestThrower")
       .Field("flag", &Thrower::flag)
       .Field("tiny", &Thrower::tiny)
@@ -38,6 +41,9 @@ const Engine::TypeRegistration registration([] {
       .Field("weights", &Thrower::weights)
       .Field("spin", &Thrower::spin)
       .Field("tint", &Thrower::tint)
+      .Field("shade", &Thrower::shade)
+      .Field("letter", &Thrower::letter)
+      .Field("switches", &Thrower::switches)
       .Field("suit", &Thrower::suit)
       .Field("steps", &Thrower::steps)
       .Field("reward", &Thrower::reward)
@@ -50,6 +56,7 @@ const Engine::TypeRegistration registration([] {
       .Field("onThrow", &Thrower::onThrow)
       .Field("onScore", &Thrower::onScore)
       .Operation("Hit", &Thrower::Hit)
+      .Operation("Score", &Thrower::ScoreNamed)
       .Operation("Score", &Thrower::Score)
       .Operation("Aim", &Thrower::Aim);
 });

@@ -37,7 +37,10 @@ public:
 
   void OnLoaded() override { Calls().push_back("loaded " + Name()); }
   void Shuffle() { Calls().push_back(Name() + ".Shuffle"); }
+  void ShuffleTimes(int times) { Calls().push_back(Name() + ".Shuffle " + std::to_string(times)); }
   void Deal(int cards, const std::string& to) { Calls().push_back(Name() + ".Deal " + std::to_string(cards) + " " + to); }
+  void Draw(int cards, const std::string& to) { Calls().push_back(Name() + ".Draw " + std::to_string(cards) + " " + to); }
+  void DrawAll(const std::string& to) { Calls().push_back(Name() + ".Draw all " + to); }
 };
 
 class Thrower final : public Engine::Component {
@@ -55,6 +58,9 @@ public:
   Engine::Vector4 weights{1.0f, 0.0f, 0.0f, 0.0f};
   Engine::Quaternion spin = Engine::IdentityRotation();
   Engine::Color tint{1.0f, 1.0f, 1.0f, 1.0f};
+  Engine::Color32 shade;
+  char16_t letter = u'a';
+  std::vector<bool> switches;
   Suit suit = Suit::Spades;
   std::vector<float> steps;
   Reward reward;
@@ -68,6 +74,7 @@ public:
 
   void Hit() { Calls().push_back(GetSceneObject().Name() + ".Hit"); }
   void Score(int points) { Calls().push_back(GetSceneObject().Name() + ".Score " + std::to_string(points)); }
+  void ScoreNamed(const std::string& by) { Calls().push_back(GetSceneObject().Name() + ".Score by " + by); }
   void Aim(Engine::Vector3 at) { Calls().push_back(GetSceneObject().Name() + ".Aim " + std::to_string(at.x)); }
 };
 

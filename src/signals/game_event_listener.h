@@ -1,0 +1,191 @@
+#pragma once
+
+#include <any>
+#include <optional>
+#include <vector>
+
+#include "platform/core/object.h"
+#include "platform/core/response_list.h"
+#include "platform/core/math.h"
+#include "platform/rx/sources.h"
+#include "signals/corvane_base.h"
+#include "signals/game_event_base.h"
+#include "signals/stack_trace.h"
+
+namespace Corvane {
+
+struct SignalTypes;
+
+// A component that connects a channel to authored responses: registered with the channel while
+// it is enabled, it schedules one delivery of its response per raise, `startDuration` seconds of
+// game time later (on a later frame at the earliest). A delivery already scheduled still comes
+// after the listener is disabled; one whose listener was destroyed by then is dropped.
+class DebuggableGameEventListener : public CorvaneBaseComponent, public IStackTraceObject {
+public:
+  // The channel the listener is set to, for debug tooling.
+  virtual GameEventBase<>* GameEvent() const = 0;
+
+  const std::vector<StackTraceEntry>& StackTraces() const override { return _stackTraces; }
+  void AddStackTrace() override {}
+  void AddStackTrace(const std::any&) override {}
+  template <class Response>
+  void CreateDebugEntry(const Response*) {}
+
+protected:
+  DebuggableGameEventListener() = default;
+
+private:
+  friend struct SignalTypes;
+  // Authoring-tool markers; nothing at run time reads them.
+  bool _enableGizmoDebugging = true;
+  Engine::Color _debugColor{0.0f, 1.0f, 1.0f, 1.0f};
+  std::vector<StackTraceEntry> _stackTraces;
+};
+
+// <TEvent, TResponse>: listens to the payload-less side of a channel.
+// <TType, TEvent, TResponse>: listens to the typed side of a channel of payload TType.
+template <class... T>
+class BaseGameEventListener;
+
+template <class TEvent, class TResponse>
+class BaseGameEventListener<TEvent, TResponse> : public DebuggableGameEventListener, public IGameEventListener<> {
+public:
+  GameEventBase<>* GameEvent() const override { return _event.Get(); }
+  TResponse* Response() { return &_response; }
+  TEvent* Event() const { return _event.Get(); }
+  // Points the listener at another channel; takes effect at the next Register or enabling.
+  void SetEvent(TEvent* event) { _event = event; }
+
+  void OnEnable() override {
+    if (_event) Register();
+  }
+  void OnDisable() override {
+    if (TEvent* event = _event.Get()) event->RemoveListener(static_cast<IGameEventListener<>&>(*this));
+  }
+
+  // Moves the registration to the current channel: off the one registered with last, onto this.
+  void Register() {
+    if (TEvent* previous = _previouslyRegisteredEvent.Get()) {
+      previous->RemoveListener(static_cast<IGameEventListener<>&>(*this));
+    }
+    if (TEvent* event = _event.Get()) event->AddListener(static_cast<IGameEventListener<>&>(*this));
+    _previouslyRegisteredEvent = _event;
+  }
+
+  void OnEventRaised() override {
+    RaiseResponse();
+    CreateDebugEntry(&_response);
+    AddStackTrace();
+  }
+
+  void RaiseResponse() {
+    Engine::Rx::Timer(startDuration).Subscribe([self = Engine::Ref<BaseGameEventListener>(this)](const Engine::Rx::Unit&) {
+      if (BaseGameEventListener* listener = self.Get()) listener->_response.Invoke();
+    });
+  }
+
+  // Seconds of game time between a raise and the response.
+  float startDuration = 0.0f;
+
+protected:
+  BaseGameEventListener() = default;
+
+private:
+  friend struct SignalTypes;
+  Engine::Ref<TEvent> _previouslyRegisteredEvent;
+  Engine::Ref<TEvent> _event;
+  TResponse _response;
+};
+
+template <class TType, class TEvent, class TResponse>
+class BaseGameEventListener<TType, TEvent, TResponse> : public DebuggableGameEventListener,
+                                                        public IGameEventListener<TType> {
+public:
+  GameEventBase<>* GameEvent() const override { return _event.Get(); }
+  // A base response that nothing authors: absent unless code sets one. It runs before OnResponse.
+  TResponse* Response() { return _response ? &*_response : nullptr; }
+  void SetResponse(TResponse response) { _response = std::move(response); }
+  TEvent* Event() const { return _event.Get(); }
+  void SetEvent(TEvent* event) { _event = event; }
+
+  void OnEnable() override {
+    if (_event) Register();
+  }
+  void OnDisable() override {
+    if (TEvent* event = _event.Get()) event->RemoveListener(static_cast<IGameEventListener<TType>&>(*this));
+  }
+
+  void Register() {
+    if (TEvent* previous = _previouslyRegisteredEvent.Get()) {
+      previous->RemoveListener(static_cast<IGameEventListener<TType>&>(*this));
+    }
+    if (TEvent* event = _event.Get()) event->AddListener(static_cast<IGameEventListener<TType>&>(*this));
+    _previouslyRegisteredEvent = _event;
+  }
+
+  void OnEventRaised(const TType& value) override {
+    RaiseResponse(value);
+    // The debug hooks record nothing, so the payload is not boxed for them.
+    CreateDebugEntry(Response());
+  }
+
+  void RaiseResponse(const TType& value) {
+    Engine::Rx::Timer(startDuration)
+        .Subscribe([self = Engine::Ref<BaseGameEventListener>(this), value](const Engine::Rx::Unit&) {
+          BaseGameEventListener* listener = self.Get();
+          if (!listener) return;
+          if (listener->_response) listener->_response->Invoke(value);
+          if (self) listener->OnResponse(value);
+        });
+  }
+
+  virtual void OnResponse(const TType& value) = 0;
+
+  float startDuration = 0.0f;
+
+protected:
+  BaseGameEventListener() = default;
+
+private:
+  friend struct SignalTypes;
+  Engine::Ref<TEvent> _previouslyRegisteredEvent;
+  Engine::Ref<TEvent> _event;
+  // For the authoring tool; nothing at run time reads it.
+  TType _debugValue{};
+  std::optional<TResponse> _response;
+};
+
+// Listens to the payload-less side of any channel or variable.
+class GameEventListener final : public BaseGameEventListener<GameEventBase<>, Engine::ResponseList<>> {};
+
+// One listener class per typed channel class; each invokes its `response` with the payload.
+template <class T>
+class TypedGameEventListener final : public BaseGameEventListener<T, TypedGameEvent<T>, Engine::ResponseList<T>> {
+public:
+  void OnResponse(const T& value) override { response.Invoke(value); }
+
+  Engine::ResponseList<T> response;
+};
+
+using BoolGameEventListener = TypedGameEventListener<bool>;
+using ByteGameEventListener = TypedGameEventListener<std::uint8_t>;
+using CharGameEventListener = TypedGameEventListener<char16_t>;
+using DoubleGameEventListener = TypedGameEventListener<double>;
+using FloatGameEventListener = TypedGameEventListener<float>;
+using SceneObjectGameEventListener = TypedGameEventListener<Engine::Ref<Engine::SceneObject>>;
+using IntGameEventListener = TypedGameEventListener<std::int32_t>;
+using LongGameEventListener = TypedGameEventListener<std::int64_t>;
+using ObjectGameEventListener = TypedGameEventListener<Engine::Ref<Engine::Object>>;
+using QuaternionGameEventListener = TypedGameEventListener<Engine::Quaternion>;
+using SByteGameEventListener = TypedGameEventListener<std::int8_t>;
+using ShortGameEventListener = TypedGameEventListener<std::int16_t>;
+using StringGameEventListener = TypedGameEventListener<std::string>;
+using TransformGameEventListener = TypedGameEventListener<Engine::Ref<Engine::Transform>>;
+using UIntGameEventListener = TypedGameEventListener<std::uint32_t>;
+using ULongGameEventListener = TypedGameEventListener<std::uint64_t>;
+using UShortGameEventListener = TypedGameEventListener<std::uint16_t>;
+using Vector2GameEventListener = TypedGameEventListener<Engine::Vector2>;
+using Vector3GameEventListener = TypedGameEventListener<Engine::Vector3>;
+using Vector4GameEventListener = TypedGameEventListener<Engine::Vector4>;
+
+}  // namespace Corvane
