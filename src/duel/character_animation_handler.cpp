@@ -29,8 +29,8 @@ void CheckParameterKinds(const CharacterAnimationHandler& handler, Engine::Valid
       if (parameter.name != want.name) continue;
       if (parameter.kind != want.kind) {
         context.ErrorOn(handler, "the animator declares '" + want.name + "' as a " +
-                                     Engine::AnimatorParameterKindName(parameter.kind) + "; the character sets it as a " +
-                                     Engine::AnimatorParameterKindName(want.kind));
+                                     Engine::AnimatorParameterKindName(parameter.kind) +
+                                     "; the character sets it as a " + Engine::AnimatorParameterKindName(want.kind));
       }
       break;
     }

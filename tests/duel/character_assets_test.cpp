@@ -15,9 +15,9 @@
 
 using namespace Engine;
 using BraskGame::GameManager;
-using TestSupport::TempAssets;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using TestSupport::TempAssets;
 
 namespace {
 

@@ -1,10 +1,11 @@
+#include "duel/character.h"
+
 #include <string>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "duel/character.h"
 #include "duel/character_animation_handler.h"
 #include "platform/anim/animator.h"
 #include "platform/core/transform.h"

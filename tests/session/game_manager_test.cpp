@@ -1,3 +1,5 @@
+#include "session/game_manager.h"
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -6,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/assets/validator.h"
-#include "session/game_manager.h"
 #include "signals/game_event_base.h"
 #include "support/temp_assets.h"
 
@@ -53,9 +54,14 @@ TEST_F(Session, EachCallSetsTheFlagsThenRaisesWhateverTheStateWas) {
       {"start", {Start}, {"started(started,-)"}, "(started,-)"},
       {"win without a start", {Win}, {"won(-,ended)", "ended(-,ended)"}, "(-,ended)"},
       {"lose", {Start, Lose}, {"started(started,-)", "lost(-,ended)", "ended(-,ended)"}, "(-,ended)"},
-      {"win then lose", {Win, Lose}, {"won(-,ended)", "ended(-,ended)", "lost(-,ended)", "ended(-,ended)"}, "(-,ended)"},
+      {"win then lose",
+       {Win, Lose},
+       {"won(-,ended)", "ended(-,ended)", "lost(-,ended)", "ended(-,ended)"},
+       "(-,ended)"},
       {"start twice", {Start, Start}, {"started(started,-)", "started(started,-)"}, "(started,-)"},
-      {"a new session after an ended one", {Lose, Start}, {"lost(-,ended)", "ended(-,ended)", "started(started,-)"},
+      {"a new session after an ended one",
+       {Lose, Start},
+       {"lost(-,ended)", "ended(-,ended)", "started(started,-)"},
        "(started,-)"},
   };
   for (const Case& c : cases) {
@@ -90,8 +96,8 @@ TEST_F(Session, AReceiverThatCallsBackInFinishesItsCallBeforeTheOuterRaiseGoesOn
   });
   Hear(reentrantWon, "won later");
   manager.WinGame();
-  EXPECT_THAT(heard, ElementsAre("won(-,ended)", "lost(-,ended)", "ended(-,ended)", "won later(-,ended)",
-                                 "ended(-,ended)"));
+  EXPECT_THAT(heard,
+              ElementsAre("won(-,ended)", "lost(-,ended)", "ended(-,ended)", "won later(-,ended)", "ended(-,ended)"));
 
   // A receiver of the start that wins at once: the start's later receivers see the ended state.
   heard.clear();

@@ -1,3 +1,5 @@
+#include "session/log_controller.h"
+
 #include <string>
 #include <vector>
 
@@ -8,7 +10,6 @@
 #include "platform/core/runtime.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
-#include "session/log_controller.h"
 #include "support/runtime_fixture.h"
 
 using ::testing::ElementsAre;
@@ -41,7 +42,8 @@ protected:
   SetupLogging() {
     runtime.Scenes().SetBuildScenes({"Game", "Level1"});
     for (const char* name : {"Game", "Level1"}) {
-      runtime.Scenes().RegisterSceneFactory(name, [](Engine::Scene& s) { s.CreateObject("Talker").AddComponent<Chatty>(); });
+      runtime.Scenes().RegisterSceneFactory(name,
+                                            [](Engine::Scene& s) { s.CreateObject("Talker").AddComponent<Chatty>(); });
     }
     runtime.OnFirstSceneLoaded(&BraskGame::LogController::SetupLogging);
   }

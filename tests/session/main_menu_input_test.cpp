@@ -1,8 +1,9 @@
+#include "session/main_menu_input.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/input/input.h"
 #include "session/game_manager.h"
-#include "session/main_menu_input.h"
 #include "signals/game_event_base.h"
 #include "support/runtime_fixture.h"
 
