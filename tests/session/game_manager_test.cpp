@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/assets/read_context.h"
+#include "platform/assets/type_registry.h"
 #include "platform/assets/validator.h"
 #include "signals/game_event_base.h"
 #include "support/temp_assets.h"
@@ -116,6 +118,28 @@ TEST_F(Session, AFailingReceiverEndsTheRaiseAfterTheFlagsWereSet) {
   EXPECT_THROW(manager.WinGame(), std::runtime_error);
   EXPECT_EQ(Flags(), "(-,ended)");
   EXPECT_THAT(heard, ElementsAre("won(-,ended)")) << "the ended channel is not raised";
+}
+
+TEST_F(Session, AuthoredWiringCanCallEachOperation) {
+  const Engine::TypeInfo* type = Engine::TypeRegistry::Instance().Find("GameManager");
+  ASSERT_NE(type, nullptr);
+  const struct {
+    const char* call;
+    const char* heard;
+  } calls[] = {{"StartGame", "started(started,-)"}, {"WinGame", "won(-,ended)"}, {"LoseGame", "lost(-,ended)"}};
+  for (const auto& c : calls) {
+    SCOPED_TRACE(c.call);
+    const Engine::OperationInfo* operation = Engine::TypeRegistry::Instance().FindOperation(*type, c.call);
+    ASSERT_NE(operation, nullptr);
+    Engine::LoadReport report;
+    Engine::ReadContext context(report, "wiring", nullptr);
+    const auto call = operation->bindArguments(Engine::Json::array(), context);
+    ASSERT_TRUE(call) << report.Format();
+    heard.clear();
+    call(manager);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.front(), c.heard);
+  }
 }
 
 TEST(SessionAuthoring, TheValidatorAsksForAllFourChannels) {
