@@ -7,6 +7,7 @@
 #include <memory>
 #include <ostream>
 
+#include "app/game_startup.h"
 #include "app/headless_options.h"
 #include "app/headless_player.h"
 #include "app/headless_script.h"
@@ -122,6 +123,7 @@ std::size_t Run(const HeadlessOptions& options, const CommandLine& line, Engine:
     Engine::TraceSession session(trace);
     std::unique_ptr<Engine::SaveStore> store;  // outlives everything that may write to it
     Engine::Runtime runtime;
+    InstallGameStartup(runtime);
     assets.Settings().ApplyTo(runtime);
     assets.RegisterSceneFactories(runtime.Scenes());
     Engine::EngineTrace engineTrace(runtime);

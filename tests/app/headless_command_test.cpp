@@ -84,18 +84,20 @@ TEST_F(HeadlessCommandTest, TracesTheStartSceneCallsInputAndStoreWrites) {
   EXPECT_EQ(lines[0],
             R"({"frame":0,"time":0.000000,"kind":"run.start","scene":"Table","seed":7,"steps":6,"seconds":1.5})");
   EXPECT_EQ(lines[1], R"({"frame":0,"time":0.000000,"kind":"scene.load","name":"Table","mode":"single"})");
-  EXPECT_EQ(lines[2], R"({"frame":1,"time":0.016667,"kind":"call","step":0,"call":"@Coins.Add","args":[5]})");
-  EXPECT_EQ(lines[3], R"({"frame":1,"time":0.016667,"kind":"store.set","key":"coins","value":5})");
-  // The tap reaches the scene's component before the call of the same frame.
+  // The game's start-up line, once the start scene is in; the game's log is off from then on.
+  EXPECT_EQ(lines[2],
+            R"({"frame":0,"time":0.000000,"kind":"log","level":"info","text":"Setting up logs","context":""})");
+  EXPECT_EQ(lines[3], R"({"frame":1,"time":0.016667,"kind":"call","step":0,"call":"@Coins.Add","args":[5]})");
+  EXPECT_EQ(lines[4], R"({"frame":1,"time":0.016667,"kind":"store.set","key":"coins","value":5})");
+  // The tap reaches the scene's component before the call of the same frame; neither one's log
+  // line is written.
   EXPECT_THAT(
-      std::vector<std::string>(lines.begin() + 6, lines.end()),
+      std::vector<std::string>(lines.begin() + 7, lines.end()),
       ElementsAre(
           R"({"frame":30,"time":0.500000,"kind":"input","event":"fingerDown","finger":0,"position":[540,960]})",
           R"({"frame":30,"time":0.500000,"kind":"input","event":"fingerUp","finger":0,"position":[540,960]})",
           R"({"frame":30,"time":0.500000,"kind":"store.set","key":"taps","value":1})",
-          R"({"frame":30,"time":0.500000,"kind":"log","level":"info","text":"tap 540","context":"table"})",
           R"({"frame":30,"time":0.500000,"kind":"call","step":3,"call":"@Coins.Say","args":["after the tap"]})",
-          R"({"frame":30,"time":0.500000,"kind":"log","level":"info","text":"after the tap","context":"Coins"})",
           R"({"frame":60,"time":1.000000,"kind":"call","step":4,"call":"#table/HeadlessTestTapCounter.Forget","args":[]})",
           R"({"frame":60,"time":1.000000,"kind":"store.delete","key":"taps","removed":true})",
           R"({"frame":60,"time":1.000000,"kind":"call","step":5,"call":"#lamp.SetActive","args":[false]})",
@@ -129,7 +131,9 @@ TEST_F(HeadlessCommandTest, RunsEachTimeWithTheLogOnAndAFreshSave) {
   const Result second = Run({"--script", Script(R"([{"at": 0, "call": "@Coins.Say", "args": ["heard"]},
                                                      {"at": 0, "call": "@Coins.Add", "args": [1]}])"),
                              "--frames", "10"});
-  EXPECT_THAT(second.out, AllOf(HasSubstr("\"text\":\"heard\""), HasSubstr(R"("key":"coins","value":1)")));
+  // The start-up line is written again: the run began with the log on.
+  EXPECT_THAT(second.out, AllOf(HasSubstr(R"("text":"Setting up logs")"), Not(HasSubstr("\"text\":\"heard\"")),
+                                HasSubstr(R"("key":"coins","value":1)")));
 }
 
 TEST_F(HeadlessCommandTest, PlaysOnTheGivenSaveOrOnlyInMemory) {

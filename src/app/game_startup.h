@@ -1,0 +1,13 @@
+#pragma once
+
+namespace Engine {
+class Runtime;
+}
+
+namespace App {
+
+// Hooks the game's once-per-run start-up work into a fresh runtime, before its first scene
+// loads: every way of running the game (the headless runner, the window) calls this.
+void InstallGameStartup(Engine::Runtime& runtime);
+
+}  // namespace App

@@ -1,0 +1,62 @@
+#include "duel/character.h"
+
+#include "platform/assets/type_builder.h"
+#include "platform/core/transform.h"
+#include "platform/tween/ease.h"
+#include "platform/tween/transform_tweens.h"
+
+void Character::OnEnable() { lineCount = 1; }
+
+void Character::OnHitTarget() {
+  if (lineCount > 2) {
+    CheckGameState();
+    return;
+  }
+  isWalking = true;
+  ++lineCount;
+  if (CharacterAnimationHandler* handler = animationHandler.Get()) handler->WalkAnimation(true);
+
+  // Walks are neither queued nor cancelled: a hit during a walk starts a second one from where
+  // the character is now, and whichever completes first clears the flag.
+  Engine::Transform& transform = GetTransform();
+  const Engine::Ref<Character> self(this);
+  Engine::MoveZ(transform, transform.Position().z - LineDistance, WalkSeconds)
+      .SetEase(Engine::Ease::Linear)
+      .OnComplete([self] {
+        Character* character = self.Get();
+        if (!character) return;
+        character->isWalking = false;
+        if (CharacterAnimationHandler* handler = character->animationHandler.Get()) handler->WalkAnimation(false);
+      });
+}
+
+void Character::CheckGameState() {
+  BraskGame::GameManager* manager = gameManager.Get();
+  if (!manager) return;
+  if (manager->IsGameEnded()) {
+    manager->LoseGame();
+  } else if (characterType == ::CharacterType::Player) {
+    manager->WinGame();
+  } else {
+    manager->LoseGame();
+  }
+}
+
+namespace {
+
+const Engine::TypeRegistration registration([] {
+  Engine::RegisterEnum<::CharacterType>("CharacterType", {{"Player", 0}, {"AI", 1}});
+  Engine::RegisterComponent<Character>("Character")
+      .Summary(
+          "One side of the duel: walks 10 units along -z over 1 second on each of its first two scoring hits; "
+          "the third wins (the player's) or loses (the AI's, or any after the session ended) the session.")
+      .Field("characterType", &Character::characterType)
+      .Field("animationHandler", &Character::animationHandler)
+      .Required()
+      .Field("gameManager", &Character::gameManager)
+      .Required()
+      .Operation("OnHitTarget", &Character::OnHitTarget)
+      .Operation("CheckGameState", &Character::CheckGameState);
+});
+
+}  // namespace
