@@ -10,7 +10,12 @@
 
 #include "levels/level.h"
 #include "platform/assets/asset_database.h"
+#include "platform/assets/type_builder.h"
 #include "platform/assets/validator.h"
+#include "platform/core/component.h"
+#include "platform/core/response_list.h"
+#include "platform/core/runtime.h"
+#include "platform/core/scene.h"
 #include "platform/store/save_store.h"
 #include "signals/game_event_base.h"
 #include "support/temp_assets.h"
@@ -318,6 +323,47 @@ TEST_F(AuthoredLevels, LoadingRestoresThePositionFromTheStore) {
   ASSERT_NE(system->Current(), nullptr);
   EXPECT_EQ(system->Current()->SceneNameToLoad(), "Level1");
   EXPECT_EQ(store->GetInt("virtualLevel", -1), 0);
+}
+
+// Stands in for the interface controls that scenes hang the level operations on.
+class LevelButton final : public Engine::Component {
+public:
+  Engine::ResponseList<> onPress;
+};
+
+const Engine::TypeRegistration registration([] {
+  Engine::RegisterComponent<LevelButton>("LevelTestButton").Field("onPress", &LevelButton::onPress);
+});
+
+TEST_F(AuthoredLevels, SceneControlsCallTheLevelOperations) {
+  assets.Write("data/Levels.json", R"({"type": "LevelSystem",
+    "levels": [{"levels": ["@First"]}, {"levels": ["@Second", "@First", "@Second"]}]})");
+  assets.Write("scenes/Game.json", R"({"objects": [
+    {"id": "move", "name": "Move", "components": [{"type": "LevelTestButton", "onPress": [
+      {"target": "@Levels", "call": "SetLevel", "args": [1, 1]},
+      {"target": "@Levels", "call": "ProceedToNextLevel"},
+      {"target": "@Levels", "call": "ProceedToPreviousLevel"},
+      {"target": "@Levels", "call": "ProceedToNextLevel"},
+      {"target": "@Levels", "call": "ResetChapter"}]}]},
+    {"id": "reset", "name": "Reset", "components": [{"type": "LevelTestButton", "onPress": [
+      {"target": "@Levels", "call": "ResetLevel"}]}]}]})");
+  Engine::AssetDatabase database(assets.Root());
+  Engine::LoadReport report;
+  ASSERT_TRUE(database.LoadAll(report)) << report.Format();
+  Engine::ObjectTree tree;
+  ASSERT_TRUE(database.ReadScene("Game", tree, report)) << report.Format();
+  Engine::Runtime runtime;
+  database.Settings().ApplyTo(runtime);
+  database.RegisterSceneFactories(runtime.Scenes());
+  runtime.Scenes().LoadScene("Game");
+  runtime.Frame(1.0 / 60.0);
+  Engine::Scene* game = runtime.Scenes().GetSceneByName("Game");
+  ASSERT_NE(game, nullptr);
+
+  game->FindObject("Move")->GetComponent<LevelButton>()->onPress.Invoke();
+  EXPECT_THAT(store->Entries(), ElementsAre(Pair("chapter", 0), Pair("level", 2), Pair("virtualLevel", 3)));
+  game->FindObject("Reset")->GetComponent<LevelButton>()->onPress.Invoke();
+  EXPECT_THAT(store->Entries(), ElementsAre(Pair("chapter", 0), Pair("level", 0), Pair("virtualLevel", 0)));
 }
 
 TEST_F(AuthoredLevels, TheValidatorRefusesEmptyCataloguesAndRestartPointsOutside) {
