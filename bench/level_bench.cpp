@@ -2,7 +2,8 @@
 // 10 levels with both passed channels heard, on a save file in a temporary folder. Each call
 // commits three store writes ("chapter", "level", "virtualLevel"), so its cost is the store's;
 // the peer is the same three SetInt calls measured in the same run, and the ratio shows what the
-// level system adds on top. Wall time, since the writes wait on the disk.
+// level system adds on top. Wall time, since the writes wait on the disk; the disk's latency
+// drifts, so compare the two with --benchmark_enable_random_interleaving=true.
 // Run in release: build/release/bench/level_bench
 #include <cstdint>
 #include <cstdio>
@@ -89,15 +90,18 @@ BENCHMARK(BM_ProceedToNextLevel)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-// The peer: the three committed writes alone.
+// The peer: the three committed writes alone, with the values the level system writes. A write
+// that stores the value already there costs far less (no page changes, so nothing to sync), and
+// the chapter key mostly does that, here as in the level system.
 void BM_ThreeSetInts(benchmark::State& state) {
   BenchStore bench(state);
-  int value = 0;
+  int running = 0;
   for (auto _ : state) {
-    ++value;
-    bench.store->SetInt("chapter", value % Chapters);
-    bench.store->SetInt("level", value % LevelsPerChapter);
-    bench.store->SetInt("virtualLevel", value);
+    ++running;
+    const int global = running % (Chapters * LevelsPerChapter);
+    bench.store->SetInt("chapter", global / LevelsPerChapter);
+    bench.store->SetInt("level", global % LevelsPerChapter);
+    bench.store->SetInt("virtualLevel", running);
   }
 }
 BENCHMARK(BM_ThreeSetInts)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
