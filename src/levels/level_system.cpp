@@ -1,5 +1,6 @@
 #include "levels/level_system.h"
 
+#include <limits>
 #include <string>
 
 #include "platform/assets/type_builder.h"
@@ -13,6 +14,14 @@ std::int32_t Clamp(std::int32_t value, std::int32_t lo, std::int32_t hi) {
   if (value < lo) return lo;
   if (value > hi) return hi;
   return value;
+}
+
+// The running number moves by one but stops at the ends of int: a hand-edited save can hold
+// either end, and stepping past it must not turn the count around.
+std::int32_t StepRunning(std::int32_t value, std::int32_t delta) {
+  if (delta > 0 && value == std::numeric_limits<std::int32_t>::max()) return value;
+  if (delta < 0 && value == std::numeric_limits<std::int32_t>::min()) return value;
+  return value + delta;
 }
 
 std::int32_t CountOf(const LevelSystem::SubLevel& chapter) { return static_cast<std::int32_t>(chapter.levels.size()); }
@@ -86,7 +95,7 @@ void LevelSystem::ProceedToNextLevel() {
     if (onLevelPassed) onLevelPassed->Raise(CurrentLevelIndexInChapter());
   }
   // After the raises: their subscribers still read the number of the level just passed.
-  SetVirtualLevelIndex(virtualLevelIndexForUI + 1);
+  SetVirtualLevelIndex(StepRunning(virtualLevelIndexForUI, 1));
 }
 
 void LevelSystem::ProceedToPreviousLevel() {
@@ -99,7 +108,7 @@ void LevelSystem::ProceedToPreviousLevel() {
     SetChapter(restartChapterIndex);
     SetLevelInChapter(restartLevelIndex);
   }
-  SetVirtualLevelIndex(virtualLevelIndexForUI - 1);
+  SetVirtualLevelIndex(StepRunning(virtualLevelIndexForUI, -1));
 }
 
 void LevelSystem::SetChapter(std::int32_t value) {

@@ -1,5 +1,6 @@
 #include "levels/level_system.h"
 
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -233,6 +234,23 @@ TEST_F(Levels, PreviousFromTheFirstLevelGoesToTheRestartPointAndBelowZero) {
   EXPECT_EQ(system.CurrentLevelIndexInChapter(), 2);
   EXPECT_EQ(system.VirtualLevelIndexForUI(), -4);
   EXPECT_THAT(raised, IsEmpty());
+}
+
+TEST_F(Levels, TheRunningNumberStopsAtTheEndsOfInt) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  constexpr int kMin = std::numeric_limits<int>::min();
+  Catalogue({2});
+  Load({{"virtualLevel", kMax}});
+  system.ProceedToNextLevel();
+  EXPECT_EQ(system.VirtualLevelIndexForUI(), kMax);
+  EXPECT_EQ(system.CurrentLevelIndexInChapter(), 1);
+  system.SetLevel(0, 0);
+  EXPECT_EQ(system.VirtualLevelIndexForUI(), 0);
+  store->SetInt("virtualLevel", kMin);
+  Load();
+  system.ProceedToPreviousLevel();
+  EXPECT_EQ(system.VirtualLevelIndexForUI(), kMin);
+  EXPECT_EQ(store->GetInt("virtualLevel"), kMin);
 }
 
 TEST_F(Levels, SetLevelClampsAgainstTheNewChapterAndRealignsTheRunningNumber) {
