@@ -304,6 +304,24 @@ TEST_F(Levels, OperationsWithoutChannelsStillMove) {
   EXPECT_THAT(raised, IsEmpty());
 }
 
+// Unsupported, and refused by the validator; the operations must still stay within memory.
+TEST_F(Levels, AnEmptyCatalogueOrChapterNamesNoLevel) {
+  for (const std::vector<int>& counts : {std::vector<int>{}, std::vector<int>{0}, std::vector<int>{2, 0}}) {
+    SCOPED_TRACE(::testing::PrintToString(counts));
+    Catalogue(counts);
+    Load({{"chapter", 1}});
+    system.ProceedToNextLevel();
+    system.ProceedToPreviousLevel();
+    system.SetLevel(3, 3);
+    system.ResetChapter();
+    system.ResetLevel();
+    if (counts.empty() || counts[0] == 0) {
+      EXPECT_EQ(system.Current(), nullptr);
+    }
+    EXPECT_EQ(system.TotalLevelCount(), counts.empty() ? 0 : counts[0]);
+  }
+}
+
 // Authored catalogues read from files.
 class AuthoredLevels : public ::testing::Test {
 protected:
