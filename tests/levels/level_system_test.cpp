@@ -336,7 +336,7 @@ protected:
     Engine::LoadReport report;
     Engine::ValidateAssetRoot(assets.Root(), report);
     std::vector<std::string> lines;
-    for (const Engine::LoadIssue& issue : report.Issues()) lines.push_back(issue.pointer + ": " + issue.message);
+    for (const Engine::LoadIssue& problem : report.Issues()) lines.push_back(problem.pointer + ": " + problem.message);
     return lines;
   }
 
