@@ -1,0 +1,138 @@
+// Moving on to the next level: LevelSystem.ProceedToNextLevel on a catalogue of 3 chapters of
+// 10 levels with both passed channels heard, on a save file in a temporary folder. Each call
+// commits three store writes ("chapter", "level", "virtualLevel"), so its cost is the store's;
+// the peer is the same three SetInt calls measured in the same run, and the ratio shows what the
+// level system adds on top. Wall time, since the writes wait on the disk; the disk's latency
+// drifts, so compare the two with --benchmark_enable_random_interleaving=true.
+// Run in release: build/release/bench/level_bench
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "levels/level.h"
+#include "levels/level_system.h"
+#include "platform/store/save_store.h"
+#include "signals/game_event_base.h"
+
+namespace {
+
+using BraskFramework::Game::LevelSystem::Level;
+using BraskGame::LevelSystem::LevelSystem;
+
+constexpr int Chapters = 3;
+constexpr int LevelsPerChapter = 10;
+
+class TempFolder {
+public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "cardduel-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    _path = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(_path, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  std::string File(const std::string& name) const { return (_path / name).string(); }
+
+private:
+  std::filesystem::path _path;
+};
+
+// A save file installed as the run's store.
+struct BenchStore {
+  explicit BenchStore(benchmark::State& state) {
+    if (!store->IsPersistent()) state.SkipWithError("could not open a save file");
+  }
+  TempFolder folder;
+  std::unique_ptr<Engine::SaveStore> store = Engine::SaveStore::Open(folder.File("save.db"));
+  Engine::SaveStore::CurrentScope scope{*store};
+};
+
+void BM_ProceedToNextLevel(benchmark::State& state) {
+  BenchStore bench(state);
+  Corvane::IntGameEvent levelPassed("OnLevelPassed");
+  Corvane::IntGameEvent chapterPassed("OnChapterPassed");
+  std::int64_t heard = 0;
+  levelPassed.AddListener(Engine::Callback<std::int32_t>([&heard](std::int32_t value) { heard += value; }));
+  chapterPassed.AddListener(Engine::Callback<std::int32_t>([&heard](std::int32_t value) { heard += value; }));
+  std::vector<std::unique_ptr<Level>> entries;
+  LevelSystem system("LevelSystem");
+  system.onLevelPassed = &levelPassed;
+  system.onChapterPassed = &chapterPassed;
+  for (int c = 0; c < Chapters; ++c) {
+    LevelSystem::SubLevel chapter;
+    for (int i = 0; i < LevelsPerChapter; ++i) {
+      entries.push_back(std::make_unique<Level>("Level" + std::to_string(entries.size() + 1)));
+      chapter.levels.emplace_back(entries.back().get());
+    }
+    system.levels.push_back(chapter);
+  }
+  system.OnLoaded();
+  for (auto _ : state) system.ProceedToNextLevel();
+  benchmark::DoNotOptimize(heard);
+}
+BENCHMARK(BM_ProceedToNextLevel)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The peer: the three committed writes alone, with the values the level system writes. A write
+// that stores the value already there costs far less (no page changes, so nothing to sync), and
+// the chapter key mostly does that, here as in the level system.
+void BM_ThreeSetInts(benchmark::State& state) {
+  BenchStore bench(state);
+  int running = 0;
+  for (auto _ : state) {
+    ++running;
+    const int global = running % (Chapters * LevelsPerChapter);
+    bench.store->SetInt("chapter", global / LevelsPerChapter);
+    bench.store->SetInt("level", global % LevelsPerChapter);
+    bench.store->SetInt("virtualLevel", running);
+  }
+}
+BENCHMARK(BM_ThreeSetInts)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Prints the table as usual and keeps the medians for the ratio at the end.
+class MedianReporter final : public benchmark::ConsoleReporter {
+public:
+  // Colours only on a terminal, as the library's own reporter does by default.
+  MedianReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.aggregate_name == "median") medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> medians;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  MedianReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  const auto peer = reporter.medians.find("BM_ThreeSetInts");
+  const auto found = reporter.medians.find("BM_ProceedToNextLevel");
+  if (peer != reporter.medians.end() && found != reporter.medians.end() && peer->second > 0.0) {
+    std::printf("BM_ProceedToNextLevel: median %.1f us, %.2f x three SetInt calls (%.1f us)\n", found->second,
+                found->second / peer->second, peer->second);
+  }
+  return 0;
+}

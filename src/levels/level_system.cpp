@@ -1,0 +1,193 @@
+#include "levels/level_system.h"
+
+#include <limits>
+#include <string>
+
+#include "platform/assets/type_builder.h"
+#include "platform/store/save_store.h"
+
+namespace BraskGame::LevelSystem {
+
+namespace {
+
+std::int32_t Clamp(std::int32_t value, std::int32_t lo, std::int32_t hi) {
+  if (value < lo) return lo;
+  if (value > hi) return hi;
+  return value;
+}
+
+// The running number moves by one but stops at the ends of int: a hand-edited save can hold
+// either end, and stepping past it must not turn the count around.
+std::int32_t StepRunning(std::int32_t value, std::int32_t delta) {
+  if (delta > 0 && value == std::numeric_limits<std::int32_t>::max()) return value;
+  if (delta < 0 && value == std::numeric_limits<std::int32_t>::min()) return value;
+  return value + delta;
+}
+
+std::int32_t CountOf(const LevelSystem::SubLevel& chapter) { return static_cast<std::int32_t>(chapter.levels.size()); }
+
+}  // namespace
+
+void LevelSystem::OnLoaded() {
+  Engine::SaveStore& store = Engine::SaveStore::Current();
+  SetChapter(store.GetInt(chapterKey, 0));
+  SetLevelInChapter(store.GetInt(levelKey, 0));
+  SetVirtualLevelIndex(store.GetInt(virtualLevel, 0));
+}
+
+LevelSystem::Level* LevelSystem::Current() const {
+  if (currentChapterIndex < 0 || currentChapterIndex >= ChapterCount()) return nullptr;
+  const SubLevel& chapter = levels[static_cast<std::size_t>(currentChapterIndex)];
+  if (currentLevelIndexInChapter < 0 || currentLevelIndexInChapter >= CountOf(chapter)) return nullptr;
+  return chapter.levels[static_cast<std::size_t>(currentLevelIndexInChapter)].Get();
+}
+
+std::int32_t LevelSystem::LevelCountInChapter() const {
+  if (currentChapterIndex < 0 || currentChapterIndex >= ChapterCount()) return 0;
+  return CountOf(levels[static_cast<std::size_t>(currentChapterIndex)]);
+}
+
+std::int32_t LevelSystem::CurrentLevelIndex() const {
+  std::int32_t index = currentLevelIndexInChapter;
+  for (std::int32_t i = 0; i < currentChapterIndex && i < ChapterCount(); ++i) {
+    index += CountOf(levels[static_cast<std::size_t>(i)]);
+  }
+  return index;
+}
+
+std::int32_t LevelSystem::TotalLevelCount() const {
+  std::int32_t total = 0;
+  for (const SubLevel& chapter : levels) total += CountOf(chapter);
+  return total;
+}
+
+void LevelSystem::ResetLevel() {
+  SetLevelInChapter(0);
+  SetVirtualLevelIndex(0);
+  if (onLevelsReset) onLevelsReset->Raise();
+}
+
+void LevelSystem::ResetChapter() {
+  // The level index stays as it is, even beyond chapter 0's levels.
+  SetChapter(0);
+  if (onChapterReset) onChapterReset->Raise();
+}
+
+void LevelSystem::SetLevel(std::int32_t chapter, std::int32_t level) {
+  SetChapter(chapter);
+  SetLevelInChapter(level);
+  SetVirtualLevel();
+}
+
+void LevelSystem::ProceedToNextLevel() {
+  if (CurrentLevelIndexInChapter() == LevelCountInChapter() - 1) {
+    if (CurrentChapterIndex() == ChapterCount() - 1) {
+      SetChapter(restartChapterIndex);
+      SetLevelInChapter(restartLevelIndex);
+    } else {
+      SetChapter(CurrentChapterIndex() + 1);
+      SetLevelInChapter(0);
+    }
+    if (onLevelPassed) onLevelPassed->Raise(CurrentLevelIndexInChapter());
+    if (onChapterPassed) onChapterPassed->Raise(CurrentChapterIndex());
+  } else {
+    SetLevelInChapter(CurrentLevelIndexInChapter() + 1);
+    if (onLevelPassed) onLevelPassed->Raise(CurrentLevelIndexInChapter());
+  }
+  // After the raises: their subscribers still read the number of the level just passed.
+  SetVirtualLevelIndex(StepRunning(virtualLevelIndexForUI, 1));
+}
+
+void LevelSystem::ProceedToPreviousLevel() {
+  if (CurrentLevelIndexInChapter() != 0) {
+    SetLevelInChapter(CurrentLevelIndexInChapter() - 1);
+  } else if (CurrentChapterIndex() != 0) {
+    SetChapter(CurrentChapterIndex() - 1);
+    SetLevelInChapter(LevelCountInChapter() - 1);
+  } else {
+    SetChapter(restartChapterIndex);
+    SetLevelInChapter(restartLevelIndex);
+  }
+  SetVirtualLevelIndex(StepRunning(virtualLevelIndexForUI, -1));
+}
+
+void LevelSystem::SetChapter(std::int32_t value) {
+  currentChapterIndex = Clamp(value, 0, ChapterCount() - 1);
+  Engine::SaveStore::Current().SetInt(chapterKey, value);
+}
+
+void LevelSystem::SetLevelInChapter(std::int32_t value) {
+  currentLevelIndexInChapter = Clamp(value, 0, LevelCountInChapter() - 1);
+  Engine::SaveStore::Current().SetInt(levelKey, value);
+}
+
+void LevelSystem::SetVirtualLevelIndex(std::int32_t value) {
+  virtualLevelIndexForUI = value;
+  Engine::SaveStore::Current().SetInt(virtualLevel, value);
+}
+
+void LevelSystem::SetVirtualLevel() { SetVirtualLevelIndex(CurrentLevelIndex()); }
+
+std::int32_t LevelSystem::MaxChapterIndex() const { return ChapterCount() - 1; }
+
+std::int32_t LevelSystem::MaxLevelIndex() const {
+  if (restartChapterIndex < 0 || restartChapterIndex >= ChapterCount()) return -1;
+  return CountOf(levels[static_cast<std::size_t>(restartChapterIndex)]) - 1;
+}
+
+struct LevelSystemTypes {
+  static void Check(const LevelSystem& system, Engine::ValidationContext& context) {
+    if (system.levels.empty()) {
+      context.ErrorAt("/levels", "a level system without chapters is not supported; add at least one chapter");
+      return;
+    }
+    for (std::size_t i = 0; i < system.levels.size(); ++i) {
+      if (!system.levels[i].levels.empty()) continue;
+      context.ErrorAt("/levels/" + std::to_string(i) + "/levels",
+                      "an empty chapter is not supported; add at least one level");
+    }
+    if (system.restartChapterIndex < 0 || system.restartChapterIndex > system.MaxChapterIndex()) {
+      context.ErrorAt("/restartChapterIndex", "expected a chapter index in 0 .. " +
+                                                  std::to_string(system.MaxChapterIndex()) + ", found " +
+                                                  std::to_string(system.restartChapterIndex));
+    } else if (system.MaxLevelIndex() >= 0 &&
+               (system.restartLevelIndex < 0 || system.restartLevelIndex > system.MaxLevelIndex())) {
+      // An empty restart chapter is reported above.
+      context.ErrorAt("/restartLevelIndex", "expected a level index of the restart chapter in 0 .. " +
+                                                std::to_string(system.MaxLevelIndex()) + ", found " +
+                                                std::to_string(system.restartLevelIndex));
+    }
+  }
+};
+
+namespace {
+
+const Engine::TypeRegistration registration([] {
+  using BraskFramework::Game::LevelSystem::Level;
+  Engine::RegisterDataAsset<Level>("Level")
+      .Summary("One entry of the level catalogue, with the name of its scene.")
+      .Field("sceneNameToLoad", &Level::sceneNameToLoad);
+  Engine::RegisterRecord<LevelSystem::SubLevel>("SubLevel")
+      .Summary("One chapter of the level catalogue: its levels in play order.")
+      .Field("levels", &LevelSystem::SubLevel::levels);
+  Engine::RegisterDataAsset<LevelSystem>("LevelSystem")
+      .Summary(
+          "The level catalogue in chapters and the player's place in it: chapter, level in chapter and running "
+          "level number, kept in the save store under \"chapter\", \"level\" and \"virtualLevel\".")
+      .Field("levels", &LevelSystem::levels)
+      .Field("onLevelsReset", &LevelSystem::onLevelsReset)
+      .Field("onChapterReset", &LevelSystem::onChapterReset)
+      .Field("onLevelPassed", &LevelSystem::onLevelPassed)
+      .Field("onChapterPassed", &LevelSystem::onChapterPassed)
+      .Field("restartChapterIndex", &LevelSystem::restartChapterIndex)
+      .Field("restartLevelIndex", &LevelSystem::restartLevelIndex)
+      .Operation("ResetLevel", &LevelSystem::ResetLevel)
+      .Operation("ResetChapter", &LevelSystem::ResetChapter)
+      .Operation("SetLevel", &LevelSystem::SetLevel)
+      .Operation("ProceedToNextLevel", &LevelSystem::ProceedToNextLevel)
+      .Operation("ProceedToPreviousLevel", &LevelSystem::ProceedToPreviousLevel)
+      .Validate(&LevelSystemTypes::Check);
+});
+
+}  // namespace
+}  // namespace BraskGame::LevelSystem
