@@ -271,13 +271,8 @@ bool ChooseResponseCall(const ResponseEntry& entry, const std::type_index* forwa
     context.Error("the arguments fit no form of " + name + ": " + Forms(candidates));
     return false;
   }
-  for (const OperationInfo* operation : overloads) {
-    if (!operation->parameterIds.empty()) continue;
-    ReadContext::Step step(context, "args");
-    chosen.fixedCall = operation->bindArguments(Json::array(), context);
-    chosen.operation = operation;
-    return static_cast<bool>(chosen.fixedCall);
-  }
+  // Without arguments, a list that passes a value hands it on where a form takes it (a typed
+  // listener's response calling Raise forwards the payload); otherwise the parameterless form.
   if (forwarded) {
     for (const OperationInfo* operation : overloads) {
       if (operation->parameterIds.size() == 1 && operation->parameterIds[0] == *forwarded && operation->invokeWith) {
@@ -285,6 +280,13 @@ bool ChooseResponseCall(const ResponseEntry& entry, const std::type_index* forwa
         return true;
       }
     }
+  }
+  for (const OperationInfo* operation : overloads) {
+    if (!operation->parameterIds.empty()) continue;
+    ReadContext::Step step(context, "args");
+    chosen.fixedCall = operation->bindArguments(Json::array(), context);
+    chosen.operation = operation;
+    return static_cast<bool>(chosen.fixedCall);
   }
   context.Error(name + " takes " + Forms(overloads) + "; give its arguments in \"args\"" +
                 (forwarded ? " or call an operation that takes the list's argument" : ""));

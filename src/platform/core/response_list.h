@@ -83,7 +83,15 @@ public:
   }
 
   void Invoke(Args... args) {
-    ++_depth;
+    // The guard keeps the depth right when a call throws, so removed calls are still dropped.
+    struct Depth {
+      ResponseList& list;
+      explicit Depth(ResponseList& l) : list(l) { ++list._depth; }
+      ~Depth() {
+        --list._depth;
+        list.Compact();
+      }
+    } depth(*this);
     const std::size_t configuredCount = _configured.size();
     for (std::size_t i = 0; i < configuredCount; ++i) {
       const Configured& entry = _configured[i];
@@ -104,8 +112,6 @@ public:
       Callback<Args...> callback = _runtime[i].callback;
       callback(args...);
     }
-    --_depth;
-    Compact();
   }
 
 private:

@@ -162,7 +162,8 @@ TEST_F(Loader, ResponsesPickTheOverloadThatFitsTheirArguments) {
   const Case cases[] = {
       {"onThrow", R"({"target": "@Main", "call": "Shuffle"})", "Main.Shuffle", nullptr},
       {"onThrow", R"({"target": "@Main", "call": "Shuffle", "args": [3]})", "Main.Shuffle 3", nullptr},
-      {"onScore", R"({"target": "@Main", "call": "Shuffle"})", "Main.Shuffle", nullptr},
+      {"onScore", R"({"target": "@Main", "call": "Shuffle"})", "Main.Shuffle 7", nullptr},
+      {"onScore", R"({"target": "@Main", "call": "Shuffle", "args": []})", "Main.Shuffle", nullptr},
       {"onThrow", R"({"target": "@Main", "call": "Draw", "args": ["ai"]})", "Main.Draw all ai", nullptr},
       {"onThrow", R"({"target": "@Main", "call": "Draw", "args": [2, "ai"]})", "Main.Draw 2 ai", nullptr},
       {"onScore", R"({"target": "#thrower/TestThrower", "call": "Score"})", "Thrower.Score 7", nullptr},
