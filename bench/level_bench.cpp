@@ -18,6 +18,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "support/temp_folder.h"
 #include "levels/level.h"
 #include "levels/level_system.h"
 #include "platform/store/save_store.h"
@@ -31,25 +32,7 @@ using BraskGame::LevelSystem::LevelSystem;
 constexpr int Chapters = 3;
 constexpr int LevelsPerChapter = 10;
 
-class TempFolder {
-public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "cardduel-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    _path = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(_path, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  std::string File(const std::string& name) const { return (_path / name).string(); }
-
-private:
-  std::filesystem::path _path;
-};
+using BenchSupport::TempFolder;
 
 // A save file installed as the run's store.
 struct BenchStore {

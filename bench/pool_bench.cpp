@@ -18,38 +18,11 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include "support/allocation_counter.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene.h"
 #include "platform/core/template.h"
 #include "services/pooling_system.h"
-
-namespace {
-
-std::uint64_t g_allocations = 0;
-
-void* Allocate(std::size_t size) {
-  ++g_allocations;
-  return std::malloc(size == 0 ? 1 : size);
-}
-
-}  // namespace
-
-// Every plain allocation goes through malloc so the counter sees it; deletes mirror it. GCC cannot
-// see that new and delete are replaced as a pair once they are inlined, hence the pragma.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  if (void* memory = Allocate(size)) return memory;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -105,9 +78,9 @@ struct PoolScene {
 template <class Call>
 void RunCounted(benchmark::State& state, Call&& call) {
   for (int i = 0; i < WarmUpCalls; ++i) call();
-  const std::uint64_t before = g_allocations;
+  const std::uint64_t before = BenchSupport::AllocationCount();
   for (auto _ : state) call();
-  const double perCall = static_cast<double>(g_allocations - before) / static_cast<double>(state.iterations());
+  const double perCall = static_cast<double>(BenchSupport::AllocationCount() - before) / static_cast<double>(state.iterations());
   if (perCall > g_worstAllocationsPerCall) g_worstAllocationsPerCall = perCall;
   state.counters["allocs_per_call"] = perCall;
 }

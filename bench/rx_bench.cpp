@@ -11,37 +11,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "support/allocation_counter.h"
 #include "platform/core/runtime.h"
 #include "platform/rx/sources.h"
 #include "platform/rx/subject.h"
 
 namespace {
-std::uint64_t g_allocations = 0;
 double g_worstAllocationsPerRaise = 0.0;
-
-void* Allocate(std::size_t size) {
-  ++g_allocations;
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  ++g_allocations;
-  return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  ++g_allocations;
-  return std::malloc(size == 0 ? 1 : size);
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-
-namespace {
 
 using namespace Engine;
 
@@ -56,13 +32,13 @@ void BM_SubjectRaise8(benchmark::State& state) {
   for (int i = 0; i < Subscribers; ++i) handles.push_back(subject.Subscribe([&sum](const int& v) { sum += v; }));
   // Steady state: whatever a first raise might set up is done before counting.
   for (int i = 0; i < 16; ++i) subject.OnNext(i);
-  const std::uint64_t before = g_allocations;
+  const std::uint64_t before = BenchSupport::AllocationCount();
   int value = 0;
   for (auto _ : state) {
     subject.OnNext(++value);
     benchmark::DoNotOptimize(sum);
   }
-  const double perRaise = static_cast<double>(g_allocations - before) / static_cast<double>(state.iterations());
+  const double perRaise = static_cast<double>(BenchSupport::AllocationCount() - before) / static_cast<double>(state.iterations());
   if (perRaise > g_worstAllocationsPerRaise) g_worstAllocationsPerRaise = perRaise;
   state.counters["allocs_per_raise"] = perRaise;
 }

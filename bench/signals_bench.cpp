@@ -12,37 +12,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "support/allocation_counter.h"
 #include "platform/core/object.h"
 #include "signals/base_variable.h"
 #include "signals/game_event_base.h"
 
 namespace {
-std::uint64_t g_allocations = 0;
 double g_worstAllocationsPerRaise = 0.0;
-
-void* Allocate(std::size_t size) {
-  ++g_allocations;
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  ++g_allocations;
-  return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  ++g_allocations;
-  return std::malloc(size == 0 ? 1 : size);
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-
-namespace {
 
 using namespace Corvane;
 
@@ -65,7 +41,7 @@ public:
 };
 
 void RecordAllocations(benchmark::State& state, std::uint64_t before) {
-  const double perRaise = static_cast<double>(g_allocations - before) / static_cast<double>(state.iterations());
+  const double perRaise = static_cast<double>(BenchSupport::AllocationCount() - before) / static_cast<double>(state.iterations());
   if (perRaise > g_worstAllocationsPerRaise) g_worstAllocationsPerRaise = perRaise;
   state.counters["allocs_per_raise"] = perRaise;
 }
@@ -84,7 +60,7 @@ void BM_ChannelRaise10(benchmark::State& state) {
   for (int i = 0; i < 3; ++i) handles.push_back(channel.Subscribe([](const std::int32_t& value) { g_sum += value; }));
   // Steady state: whatever a first raise might set up is done before counting.
   for (int i = 0; i < 16; ++i) channel.Raise(i);
-  const std::uint64_t before = g_allocations;
+  const std::uint64_t before = BenchSupport::AllocationCount();
   std::int32_t value = 0;
   for (auto _ : state) {
     channel.Raise(++value);
@@ -117,7 +93,7 @@ void BM_VariableWrite4(benchmark::State& state) {
   variable.AddListener(Engine::Callback<>([] { ++g_sum; }));
   Engine::Disposable handle = variable.Subscribe([](const Engine::Rx::Unit&) { ++g_sum; });
   for (int i = 0; i < 16; ++i) variable.Value(static_cast<float>(i));
-  const std::uint64_t before = g_allocations;
+  const std::uint64_t before = BenchSupport::AllocationCount();
   float value = 0.0f;
   for (auto _ : state) {
     variable.Value(value += 1.0f);

@@ -10,29 +10,12 @@
 
 #include <sqlite3.h>
 
+#include "support/temp_folder.h"
 #include "platform/store/save_store.h"
 
 namespace {
 
-class TempFolder {
-public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "cardduel-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    _path = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(_path, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  std::string File(const std::string& name) const { return (_path / name).string(); }
-
-private:
-  std::filesystem::path _path;
-};
+using BenchSupport::TempFolder;
 
 std::unique_ptr<Engine::SaveStore> OpenBenchStore(benchmark::State& state, const TempFolder& folder) {
   auto store = Engine::SaveStore::Open(folder.File("save.db"));

@@ -7,41 +7,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include "support/allocation_counter.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene.h"
 #include "platform/tween/transform_tweens.h"
 #include "platform/tween/tween_manager.h"
-
-namespace {
-
-bool g_countAllocations = false;
-long g_allocations = 0;
-
-void* Allocate(std::size_t size) {
-  if (g_countAllocations) ++g_allocations;
-  return std::malloc(size == 0 ? 1 : size);
-}
-
-}  // namespace
-
-// Every plain allocation goes through malloc so the counter sees it; deletes mirror it. GCC cannot
-// see that new and delete are replaced as a pair once they are inlined, hence the pragma.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  if (void* memory = Allocate(size)) return memory;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -55,14 +25,14 @@ struct Value final : Component {
 
 // Runs one step per iteration with allocations counted, and reports them per frame.
 void StepCounted(benchmark::State& state, TweenManager& manager) {
-  g_allocations = 0;
+  std::uint64_t allocations = 0;
   for (auto _ : state) {
-    g_countAllocations = true;
+    const std::uint64_t before = BenchSupport::AllocationCount();
     manager.Step(Frame);
-    g_countAllocations = false;
+    allocations += BenchSupport::AllocationCount() - before;
   }
   state.counters["allocs/frame"] =
-      benchmark::Counter(static_cast<double>(g_allocations) / static_cast<double>(state.iterations()));
+      benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
 }
 
 void BM_TweenStepFloats(benchmark::State& state) {
