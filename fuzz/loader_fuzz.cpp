@@ -63,21 +63,7 @@ void ExpectRefusal(const LoadReport& report, const std::string& file, const Json
   }
 }
 
-// Resolves "#id" among the objects of a loaded tree, as the loader does while reading.
-class TreeResolver final : public ReferenceResolver {
-public:
-  TreeResolver(const ReferenceResolver& project, const ObjectTree& tree) : _project(project), _tree(tree) {}
-  Object* FindAsset(std::string_view name) const override { return _project.FindAsset(name); }
-  Template* FindTemplate(std::string_view name) const override { return _project.FindTemplate(name); }
-  SceneObject* FindObject(std::string_view id) const override {
-    auto it = _tree.ids.find(std::string(id));
-    return it == _tree.ids.end() ? nullptr : it->second;
-  }
-
-private:
-  const ReferenceResolver& _project;
-  const ObjectTree& _tree;
-};
+using TreeResolver = ObjectTreeResolver;
 
 // Every field of an accepted object writes a form that survives text, and that a fresh instance
 // reads back without a problem and writes the same way (rotations go through Euler angles, so only

@@ -46,21 +46,6 @@ struct ObjectKeys {
   }
 };
 
-// Resolves "#id" within the file being read and everything else through the project.
-class FileResolver final : public ReferenceResolver {
-public:
-  FileResolver(const ReferenceResolver& project, const ObjectTree& tree) : _project(project), _tree(tree) {}
-  Object* FindAsset(std::string_view name) const override { return _project.FindAsset(name); }
-  Template* FindTemplate(std::string_view name) const override { return _project.FindTemplate(name); }
-  SceneObject* FindObject(std::string_view id) const override {
-    auto it = _tree.ids.find(std::string(id));
-    return it == _tree.ids.end() ? nullptr : it->second;
-  }
-
-private:
-  const ReferenceResolver& _project;
-  const ObjectTree& _tree;
-};
 
 struct PendingObject {
   std::size_t index = 0;
@@ -256,7 +241,7 @@ void FillComponent(const Json& entry, Component& component, ReadContext& context
 bool ReadObjectTree(const Json& document, const std::string& file, LoadReport& report, const ReferenceResolver& project,
                     const ProjectSettings& settings, ObjectTree& tree) {
   tree = {};
-  FileResolver resolver(project, tree);
+  ObjectTreeResolver resolver(project, tree);
   ReadContext context(report, file, &resolver);
   const std::size_t errorsBefore = report.Count();
   if (!document.is_object() || !document.contains("objects")) {

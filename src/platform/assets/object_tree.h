@@ -28,6 +28,22 @@ struct ObjectTree {
   std::vector<Entry> entries;
 };
 
+// Resolves "#id" among the objects of one file's tree and everything else through the project.
+class ObjectTreeResolver final : public ReferenceResolver {
+public:
+  ObjectTreeResolver(const ReferenceResolver& project, const ObjectTree& tree) : _project(project), _tree(tree) {}
+  Object* FindAsset(std::string_view name) const override { return _project.FindAsset(name); }
+  Template* FindTemplate(std::string_view name) const override { return _project.FindTemplate(name); }
+  SceneObject* FindObject(std::string_view id) const override {
+    auto it = _tree.ids.find(std::string(id));
+    return it == _tree.ids.end() ? nullptr : it->second;
+  }
+
+private:
+  const ReferenceResolver& _project;
+  const ObjectTree& _tree;
+};
+
 // Reads {"objects": [...]} in file order: creates every object and component, builds the
 // hierarchy, then fills the components' fields, so references may point at any object of the
 // file. Returns false (and leaves `tree` empty) when anything did not fit; every problem is in the
