@@ -1,6 +1,6 @@
 // Loading a scene of 500 objects with 3 components each from JSON text: into detached trees
 // (goal: at most 10 ms), and through the whole path into a loaded scene whose components have
-// woken. The peer, measured in the same run, is parsing the same text alone; the program prints
+// woken. The peer, measured in the same run, is the general JSON parser reading the same text alone; it prints
 // each load's median of seven repetitions as a ratio to the peer's.
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +16,7 @@
 #include "platform/assets/json_file.h"
 #include "platform/assets/object_tree.h"
 #include "platform/assets/project_settings.h"
+#include "platform/assets/quick_json.h"
 #include "platform/assets/type_builder.h"
 #include "platform/core/data_asset.h"
 #include "platform/core/runtime.h"
@@ -196,6 +197,20 @@ void BM_ParseSceneJson(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseSceneJson)->Unit(benchmark::kMillisecond);
 
+// The loaders' quick path for the same text, building the same document.
+void BM_ParseSceneJsonQuickly(benchmark::State& state) {
+  for (auto _ : state) {
+    std::optional<Json> document = internal::ParseJsonQuickly(SceneText());
+    if (!document) {
+      state.SkipWithError("the quick path refused the generated scene");
+      break;
+    }
+    benchmark::DoNotOptimize(document);
+  }
+  SetCounters(state);
+}
+BENCHMARK(BM_ParseSceneJsonQuickly)->Unit(benchmark::kMillisecond);
+
 // Text to detached trees: parsing, creating 500 objects and 1500 components, the hierarchy and
 // every field with its references. Freeing the trees is not timed.
 void BM_ReadSceneIntoTrees(benchmark::State& state) {
@@ -303,7 +318,7 @@ int main(int argc, char** argv) {
   const char* what = reporter.repeated ? "median" : "one run";
   const auto peer = medians.find("BM_ParseSceneJson");
   std::printf("\nscene: %d objects, %d components, %zu bytes of JSON\n", kObjects, 3 * kObjects, SceneText().size());
-  for (const char* name : {"BM_ReadSceneIntoTrees", "BM_LoadSceneThroughRuntime"}) {
+  for (const char* name : {"BM_ParseSceneJsonQuickly", "BM_ReadSceneIntoTrees", "BM_LoadSceneThroughRuntime"}) {
     const auto it = medians.find(name);
     if (it == medians.end() || peer == medians.end() || peer->second <= 0.0) continue;
     std::printf("%-28s %s %7.3f ms = %5.2f x parsing alone (%.3f ms)\n", name, what, it->second,

@@ -18,6 +18,7 @@
 #include "platform/assets/data_asset_reader.h"
 #include "platform/assets/json_file.h"
 #include "platform/assets/object_tree.h"
+#include "platform/assets/quick_json.h"
 #include "platform/assets/type_registry.h"
 #include "platform/core/copy.h"
 #include "platform/core/log.h"
@@ -326,20 +327,27 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   return 0;
 }
 
+// The loaders' quick JSON path must never disagree with the general parser: the same document
+// (its text form shows number kinds, key order and every digit), and nothing where it refuses.
+void CheckQuickJson(std::string_view text) {
+  const std::optional<Json> quick = internal::ParseJsonQuickly(text);
+  if (!quick) return;
+  try {
+    if (Json::parse(text).dump() != quick->dump()) Fail("the quick JSON path built another document");
+  } catch (const Json::exception&) {
+    Fail("the quick JSON path accepted text the parser refuses");
+  }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  CheckQuickJson(text);
   const std::size_t objectsBefore = Object::LiveCount();
   switch (data[0]) {
-    case 'd':
-      FuzzDataAsset(text);
-      break;
-    case 't':
-      FuzzTemplate(text);
-      break;
-    default:
-      FuzzScene(text);
-      break;
+    case 'd': FuzzDataAsset(text); break;
+    case 't': FuzzTemplate(text); break;
+    default: FuzzScene(text); break;
   }
   Expect(Object::LiveCount() == objectsBefore, "objects outlived the input");
   return 0;

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/assets/quick_json.h"
+
 namespace Engine {
 
 std::string DisplayPath(const std::filesystem::path& root, const std::filesystem::path& file) {
@@ -26,6 +28,9 @@ std::vector<std::filesystem::path> JsonFilesUnder(const std::filesystem::path& f
 }
 
 std::optional<Json> ParseJson(std::string_view text, const std::string& displayName, LoadReport& report) {
+  // Most authored files take the quick path; the rest (and every malformed file, for the exact
+  // message) go through the general parser.
+  if (std::optional<Json> quick = internal::ParseJsonQuickly(text)) return quick;
   try {
     return Json::parse(text);
   } catch (const Json::exception& e) {

@@ -46,14 +46,18 @@ struct ObjectKeys {
   }
 };
 
-
 struct PendingObject {
   std::size_t index = 0;
   std::unique_ptr<SceneObject> owned;
   SceneObject* object = nullptr;
   const Template* source = nullptr;
   std::string parentId;
-  std::vector<std::pair<const Json*, Component*>> components;  // entry, created component
+  struct Created {
+    const Json* entry;
+    Component* component;
+    const TypeInfo* type;
+  };
+  std::vector<Created> components;
 };
 
 bool IsValidId(std::string_view id) {
@@ -209,16 +213,15 @@ bool CreateObject(const Json& entry, ReadContext& context, const ReferenceResolv
         std::unique_ptr<Object> created = type->create();
         auto* made = static_cast<Component*>(created.release());
         object.AttachComponent(std::unique_ptr<Component>(made));
-        pending.components.emplace_back(&component, made);
+        pending.components.push_back({&component, made, type});
       }
     }
   }
   return context.ErrorCount() == errorsBefore;
 }
 
-void FillComponent(const Json& entry, Component& component, ReadContext& context) {
+void FillComponent(const Json& entry, Component& component, const TypeInfo* type, ReadContext& context) {
   const TypeRegistry& registry = TypeRegistry::Instance();
-  const TypeInfo* type = registry.TypeOf(component);
   for (const auto& [key, value] : entry.items()) {
     if (key == "type") continue;
     ReadContext::Step step(context, key);
@@ -301,10 +304,10 @@ bool ReadObjectTree(const Json& document, const std::string& file, LoadReport& r
     ReadContext::Step step(context, item.index);
     ReadContext::Step componentsStep(context, "components");
     for (std::size_t c = 0; c < item.components.size(); ++c) {
-      const auto& [entry, component] = item.components[c];
+      const auto& [entry, component, type] = item.components[c];
       const std::size_t index = static_cast<std::size_t>(entry - &objects[item.index]["components"][0]);
       ReadContext::Step componentStep(context, index);
-      FillComponent(*entry, *component, context);
+      FillComponent(*entry, *component, type, context);
     }
   }
 

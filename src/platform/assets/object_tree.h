@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -15,10 +16,16 @@ namespace Engine {
 struct ProjectSettings;
 class Template;
 
+// Hashes std::string and std::string_view alike, so lookups by a view need no copy.
+struct StringHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
 // The objects of one scene or template file, built as detached trees: nothing in them has run.
 struct ObjectTree {
   std::vector<std::unique_ptr<SceneObject>> roots;
-  std::unordered_map<std::string, SceneObject*> ids;
+  std::unordered_map<std::string, SceneObject*, StringHash, std::equal_to<>> ids;
   // What each entry of "objects" made, in file order, so checks can say where an object was
   // authored.
   struct Entry {
@@ -35,7 +42,7 @@ public:
   Object* FindAsset(std::string_view name) const override { return _project.FindAsset(name); }
   Template* FindTemplate(std::string_view name) const override { return _project.FindTemplate(name); }
   SceneObject* FindObject(std::string_view id) const override {
-    auto it = _tree.ids.find(std::string(id));
+    auto it = _tree.ids.find(id);
     return it == _tree.ids.end() ? nullptr : it->second;
   }
 

@@ -1,16 +1,18 @@
 #include "platform/assets/read_context.h"
 
+#include <charconv>
+
 namespace Engine {
 namespace {
 
-// JSON pointer escaping: "~" becomes "~0" and "/" becomes "~1".
+// JSON pointer escaping: "~" becomes "~0" and "/" becomes "~1". Runs for every field read, so
+// plain tokens are copied in one piece.
 void AppendToken(std::string& pointer, std::string_view token) {
   pointer.push_back('/');
-  if (token.find_first_of("~/") == std::string_view::npos) {
-    pointer.append(token);
-    return;
-  }
-  for (char c : token) {
+  std::size_t plain = 0;
+  while (plain < token.size() && token[plain] != '~' && token[plain] != '/') ++plain;
+  pointer.append(token.substr(0, plain));
+  for (char c : token.substr(plain)) {
     if (c == '~') {
       pointer += "~0";
     } else if (c == '/') {
@@ -28,9 +30,10 @@ ReadContext::Step::Step(ReadContext& context, std::string_view token)
   AppendToken(context._pointer, token);
 }
 
-ReadContext::Step::Step(ReadContext& context, std::size_t index)
-    : _context(context), _length(context._pointer.size()) {
-  AppendToken(context._pointer, std::to_string(index));
+ReadContext::Step::Step(ReadContext& context, std::size_t index) : _context(context), _length(context._pointer.size()) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+  AppendToken(context._pointer, std::string_view(digits, static_cast<std::size_t>(end - digits)));
 }
 
 std::string NoTemplateMessage(std::string_view name) {

@@ -69,6 +69,7 @@ TypeInfo& TypeRegistry::Add(TypeInfo info) {
   auto owned = std::make_unique<TypeInfo>(std::move(info));
   TypeInfo& added = *owned;
   _byType[added.type] = &added;
+  _byName[added.name] = &added;
   _types.emplace(added.name, std::move(owned));
   return added;
 }
@@ -81,8 +82,8 @@ void TypeRegistry::AddEnum(EnumInfo info) {
 }
 
 const TypeInfo* TypeRegistry::Find(std::string_view name) const {
-  auto it = _types.find(name);
-  return it == _types.end() ? nullptr : it->second.get();
+  auto it = _byName.find(name);
+  return it == _byName.end() ? nullptr : it->second;
 }
 
 const TypeInfo* TypeRegistry::Find(std::type_index type) const {

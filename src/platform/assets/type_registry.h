@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/assets/json.h"
@@ -200,10 +201,12 @@ public:
   const std::vector<SceneCheck>& SceneChecks() const { return _sceneChecks; }
 
 private:
+  // Sorted by name for listings; the hash maps serve the loaders' lookups.
   std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> _types;
-  std::map<std::type_index, TypeInfo*> _byType;
+  std::unordered_map<std::string_view, TypeInfo*> _byName;  // views of the names in _types
+  std::unordered_map<std::type_index, TypeInfo*> _byType;
   std::map<std::string, std::unique_ptr<EnumInfo>, std::less<>> _enums;
-  std::map<std::type_index, EnumInfo*> _enumsByType;
+  std::unordered_map<std::type_index, EnumInfo*> _enumsByType;
   std::vector<SceneCheck> _sceneChecks;
   mutable bool _namesCurrent = true;
 
