@@ -1,0 +1,8 @@
+// The typed references.
+#include "signals/signal_types.h"
+
+namespace Corvane {
+
+void SignalTypes::References() { ReferencesOf(VariableValues{}); }
+
+}  // namespace Corvane
