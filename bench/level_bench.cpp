@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -16,8 +15,8 @@
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <unistd.h>
 
+#include "support/median_reporter.h"
 #include "support/temp_folder.h"
 #include "levels/level.h"
 #include "levels/level_system.h"
@@ -89,33 +88,19 @@ void BM_ThreeSetInts(benchmark::State& state) {
 }
 BENCHMARK(BM_ThreeSetInts)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
-// Prints the table as usual and keeps the medians for the ratio at the end.
-class MedianReporter final : public benchmark::ConsoleReporter {
-public:
-  // Colours only on a terminal, as the library's own reporter does by default.
-  MedianReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.aggregate_name == "median") medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> medians;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  MedianReporter reporter;
+  BenchSupport::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  const auto peer = reporter.medians.find("BM_ThreeSetInts");
-  const auto found = reporter.medians.find("BM_ProceedToNextLevel");
-  if (peer != reporter.medians.end() && found != reporter.medians.end() && peer->second > 0.0) {
-    std::printf("BM_ProceedToNextLevel: median %.1f us, %.2f x three SetInt calls (%.1f us)\n", found->second,
-                found->second / peer->second, peer->second);
+  const double peer = reporter.Median("BM_ThreeSetInts");
+  const double found = reporter.Median("BM_ProceedToNextLevel");
+  if (peer > 0.0 && found >= 0.0) {
+    std::printf("BM_ProceedToNextLevel: median %.1f us, %.2f x three SetInt calls (%.1f us)\n", found, found / peer,
+                peer);
   }
   return 0;
 }

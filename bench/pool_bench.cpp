@@ -10,15 +10,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <new>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include "support/allocation_counter.h"
+#include "support/median_reporter.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene.h"
 #include "platform/core/template.h"
@@ -124,35 +123,20 @@ void BM_PlaceAndActivateDirectly(benchmark::State& state) {
 }
 BENCHMARK(BM_PlaceAndActivateDirectly)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// Prints the table as usual and keeps the medians for the ratios at the end.
-class MedianReporter final : public benchmark::ConsoleReporter {
-public:
-  // Colours only on a terminal, as the library's own reporter does by default.
-  MedianReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.aggregate_name == "median") medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> medians;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  MedianReporter reporter;
+  BenchSupport::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  const auto peer = reporter.medians.find("BM_PlaceAndActivateDirectly");
-  if (peer != reporter.medians.end() && peer->second > 0.0) {
+  const double peer = reporter.Median("BM_PlaceAndActivateDirectly");
+  if (peer > 0.0) {
     for (const char* name : {"BM_InstantiateItemLastFree", "BM_InstantiateItemFirstFree"}) {
-      const auto found = reporter.medians.find(name);
-      if (found == reporter.medians.end()) continue;
-      std::printf("%s: median %.1f ns, %.2f x the direct peer (%.1f ns)\n", name, found->second,
-                  found->second / peer->second, peer->second);
+      const double found = reporter.Median(name);
+      if (found < 0.0) continue;
+      std::printf("%s: median %.1f ns, %.2f x the direct peer (%.1f ns)\n", name, found, found / peer, peer);
     }
   }
   if (g_worstAllocationsPerCall > 0.0) {

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "platform/core/data_asset.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene.h"
+#include "support/median_reporter.h"
 
 namespace {
 
@@ -258,24 +258,6 @@ void BM_LoadSceneThroughRuntime(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadSceneThroughRuntime)->Unit(benchmark::kMillisecond);
 
-// Shows the results as usual and keeps each benchmark's median (or its one run) for the ratios.
-class MedianReporter final : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (median || (run.run_type == Run::RT_Iteration && !medians.contains(run.run_name.function_name))) {
-        medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-      }
-      repeated = repeated || median;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> medians;  // milliseconds
-  bool repeated = false;                  // medians of repetitions, not single runs
-};
-
 bool HasFlag(int argc, char** argv, std::string_view flag) {
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]).starts_with(flag)) return true;
@@ -310,23 +292,22 @@ int main(int argc, char** argv) {
   argv = args.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  MedianReporter reporter;
+  BenchSupport::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  const auto& medians = reporter.medians;
-  const char* what = reporter.repeated ? "median" : "one run";
-  const auto peer = medians.find("BM_ParseSceneJson");
+  const char* what = reporter.Repeated() ? "median" : "one run";
+  const double peer = reporter.Median("BM_ParseSceneJson");
   std::printf("\nscene: %d objects, %d components, %zu bytes of JSON\n", kObjects, 3 * kObjects, SceneText().size());
   for (const char* name : {"BM_ParseSceneJsonQuickly", "BM_ReadSceneIntoTrees", "BM_LoadSceneThroughRuntime"}) {
-    const auto it = medians.find(name);
-    if (it == medians.end() || peer == medians.end() || peer->second <= 0.0) continue;
-    std::printf("%-28s %s %7.3f ms = %5.2f x parsing alone (%.3f ms)\n", name, what, it->second,
-                it->second / peer->second, peer->second);
+    const double found = reporter.Median(name);
+    if (found < 0.0 || peer <= 0.0) continue;
+    std::printf("%-28s %s %7.3f ms = %5.2f x the general parser alone (%.3f ms)\n", name, what, found, found / peer,
+                peer);
   }
-  if (const auto it = medians.find("BM_ReadSceneIntoTrees"); it != medians.end()) {
-    std::printf("goal for text to detached trees: at most 10 ms; %s %.3f ms (%s)\n", what, it->second,
-                it->second <= 10.0 ? "met" : "missed");
+  if (const double trees = reporter.Median("BM_ReadSceneIntoTrees"); trees >= 0.0) {
+    std::printf("goal for text to detached trees: at most 10 ms; %s %.3f ms (%s)\n", what, trees,
+                trees <= 10.0 ? "met" : "missed");
   }
   return 0;
 }
