@@ -72,6 +72,7 @@ struct CharacterSweep final : btCollisionWorld::ConvexResultCallback {
     m_closestHitFraction = result.m_hitFraction;
     normal = normalInWorldSpace ? result.m_hitNormalLocal
                                 : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+    point = result.m_hitPointLocal;
     hit = true;
     return m_closestHitFraction;
   }
@@ -85,6 +86,7 @@ struct CharacterSweep final : btCollisionWorld::ConvexResultCallback {
 
   bool hit = false;
   btVector3 normal{0, 1, 0};
+  btVector3 point{0, 0, 0};
   const World& _world;
   const CharacterEntry& _self;
 };
@@ -147,7 +149,8 @@ unsigned World::MoveCharacter(CharacterController& controller, const Vector3& di
   const float walkable = std::cos(glm::radians(std::clamp(controller.slopeLimit, 0.0f, 90.0f)));
   const Vector3 up = Axis::Up;
 
-  // How far the capsule at `from` gets towards `to`, and the normal of what stops it.
+  Vector3 contact(0.0f);
+  // How far the capsule at `from` gets towards `to`, and the normal and point of what stops it.
   auto sweep = [&](const Vector3& from, const Vector3& to, Vector3& normal) -> float {
     if (glm::length(to - from) < 1e-7f) return 1.0f;
     CharacterSweep callback(*this, self);
@@ -155,18 +158,33 @@ unsigned World::MoveCharacter(CharacterController& controller, const Vector3& di
                             btTransform(btQuaternion::getIdentity(), ToBullet(to)), callback);
     if (!callback.hit) return 1.0f;
     normal = glm::normalize(FromBullet(callback.normal));
+    contact = FromBullet(callback.point);
     return callback.m_closestHitFraction;
+  };
+  // Standing on an edge, the capsule's contact normal leans; the face just past the contact, away
+  // from the capsule, says whether the ground there is walkable.
+  auto standsOn = [&](const Vector3& normal, const Vector3& capsuleCenter) -> bool {
+    if (glm::dot(normal, up) >= walkable) return true;
+    Vector3 outward = contact - capsuleCenter;
+    outward.y = 0.0f;
+    if (glm::length(outward) < 1e-6f) return false;
+    const Vector3 probe = contact + up * 0.06f + glm::normalize(outward) * 0.02f;
+    const std::optional<RaycastHit> face = Raycast(probe, -up, 0.12f, Layers::All, QueryTriggers::Ignore);
+    return face && glm::dot(face->normal, up) >= walkable;
   };
   // Moves as far as the sweep allows, keeping the skin's gap; returns the normal hit, if any.
   auto advance = [&](Vector3& at, const Vector3& motion, Vector3& normal) -> bool {
     const float length = glm::length(motion);
     if (length < 1e-7f) return false;
-    const float fraction = sweep(at, at + motion, normal);
+    // Swept a skin further, so what lies just past the end stops the move too.
+    const Vector3 direction = motion / length;
+    const float reach = length + skin;
+    const float fraction = sweep(at, at + direction * reach, normal);
     if (fraction >= 1.0f) {
       at += motion;
       return false;
     }
-    at += motion / length * std::max(0.0f, fraction * length - skin);
+    at += direction * std::max(0.0f, std::min(length, fraction * reach - skin));
     return true;
   };
 
@@ -214,7 +232,9 @@ unsigned World::MoveCharacter(CharacterController& controller, const Vector3& di
         const float travel = std::max(0.0f, fraction * reach - skin);
         if (travel <= down + snap) {
           at -= up * travel;
-          if (glm::dot(normal, up) >= walkable) {
+          // Higher than a step above where it started, it rode up an edge it may not climb.
+          const bool tooHigh = contact.y - start.y > stepOffset + 2.0f * skin;
+          if (!tooHigh && standsOn(normal, at)) {
             onGround = true;
             flags |= CharacterController::Below;
           } else {
