@@ -2,11 +2,14 @@
 // bodies, and the contacts of the step turned into enter, stay and exit events.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
+#include "platform/physics/character_controller.h"
+#include "platform/physics/fixed_joint.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/world.h"
 #include "platform/trace/trace.h"
@@ -260,15 +263,30 @@ void World::Gather() {
   for (int i = 0; i < manifolds; ++i) {
     const btPersistentManifold* manifold = _dispatcher->getManifoldByIndexInternal(i);
     const int count = manifold->getNumContacts();
+    if (count == 0) continue;
+    // Without compound shapes every point of a manifold is the same pair.
+    const auto* tag0 = static_cast<const ObjectTag*>(manifold->getBody0()->getUserPointer());
+    const auto* tag1 = static_cast<const ObjectTag*>(manifold->getBody1()->getUserPointer());
+    const bool single = tag0 && tag1 && !(tag0->body && tag0->body->compound) && !(tag1->body && tag1->body->compound);
+    ColliderEntry* a = nullptr;
+    ColliderEntry* b = nullptr;
+    bool reports = false;
+    bool trigger = false;
     for (int j = 0; j < count; ++j) {
       const btManifoldPoint& point = manifold->getContactPoint(j);
-      ColliderEntry* a = Resolve(manifold->getBody0(), point.m_index0);
-      ColliderEntry* b = Resolve(manifold->getBody1(), point.m_index1);
-      if (!a || !b || a == b) continue;
-      const std::optional<bool> trigger = PairKind(*a, *b);
-      if (!trigger) continue;
+      if (!single || j == 0) {
+        a = Resolve(manifold->getBody0(), point.m_index0);
+        b = Resolve(manifold->getBody1(), point.m_index1);
+        const std::optional<bool> kind = a && b && a != b ? PairKind(*a, *b) : std::nullopt;
+        reports = kind.has_value();
+        trigger = kind.value_or(false);
+      }
+      if (!reports) {
+        if (single) break;
+        continue;
+      }
       const Vector3 at = FromBullet((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f);
-      AddContact(a, b, *trigger, at, FromBullet(point.m_normalWorldOnB), point.getDistance(), 1.0f, true);
+      AddContact(a, b, trigger, at, FromBullet(point.m_normalWorldOnB), point.getDistance(), 1.0f, true);
     }
   }
   std::sort(_stepContacts.begin(), _stepContacts.end(), [](const StepContact& x, const StepContact& y) {
@@ -372,11 +390,40 @@ void World::DispatchEvents() {
   _dispatching = false;
 }
 
+bool World::HasReceivers(const SceneObject& object, std::size_t& seen, bool& cached) {
+  const auto& components = object.Components();
+  // The count and the last component: a change of either means the list changed.
+  const std::size_t key = components.size() * 31u +
+                          reinterpret_cast<std::uintptr_t>(components.empty() ? nullptr : components.back().get());
+  if (key == seen) return cached;
+  seen = key;
+  cached = false;
+  for (const auto& component : components) {
+    const Component* c = component.get();
+    // The engine's own physics components have no contact handlers.
+    if (dynamic_cast<const Collider*>(c) || dynamic_cast<const Rigidbody*>(c) || dynamic_cast<const FixedJoint*>(c) ||
+        dynamic_cast<const CharacterController*>(c)) {
+      continue;
+    }
+    cached = true;
+    break;
+  }
+  return cached;
+}
+
 void World::Deliver(const PendingEvent& event, bool sideA) {
   if (!EventStillValid(event)) return;
   Collider& self = sideA ? *event.a : *event.b;
   Collider& other = sideA ? *event.b : *event.a;
   const bool trigger = event.key.trigger;
+  ColliderEntry& selfEntry = *self._entry;
+  BodyEntry* selfBody = selfEntry.body;
+  const bool bodyElsewhere = selfBody && &selfBody->rigidbody->GetSceneObject() != &self.GetSceneObject();
+  if (!HasReceivers(self.GetSceneObject(), selfEntry.componentsSeen, selfEntry.hasReceivers) &&
+      !(bodyElsewhere &&
+        HasReceivers(selfBody->rigidbody->GetSceneObject(), selfBody->componentsSeen, selfBody->hasReceivers))) {
+    return;  // nobody there listens
+  }
   if (!trigger) {
     Collision& record = _scratch;
     record.collider = Ref<Collider>(&other);

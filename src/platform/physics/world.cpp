@@ -471,6 +471,7 @@ void World::Prepare() {
 }
 
 void World::UpdateLocalPoses(BodyEntry& body) {
+  if (!body.hasChildColliders) return;
   const Transform& transform = body.rigidbody->GetTransform();
   const SceneObject* bodyObject = &body.rigidbody->GetSceneObject();
   const btTransform inverse = ToBullet(transform.Position(), transform.Rotation()).inverse();
@@ -500,9 +501,17 @@ void World::RebuildBody(BodyEntry& entry) {
   const Vector3 position = transform.Position();
   const Quaternion rotation = transform.Rotation();
 
+  entry.hasChildColliders = true;
   for (ColliderEntry* solid : entry.solids) solid->local = btTransform(btMatrix3x3(0, 0, 0, 0, 0, 0, 0, 0, 0));
   for (ColliderEntry* trigger : entry.triggers) trigger->local = btTransform(btMatrix3x3(0, 0, 0, 0, 0, 0, 0, 0, 0));
   UpdateLocalPoses(entry);
+  entry.hasChildColliders = false;
+  for (const ColliderEntry* collider : entry.solids) {
+    entry.hasChildColliders = entry.hasChildColliders || &collider->collider->GetSceneObject() != &rigidbody.GetSceneObject();
+  }
+  for (const ColliderEntry* collider : entry.triggers) {
+    entry.hasChildColliders = entry.hasChildColliders || &collider->collider->GetSceneObject() != &rigidbody.GetSceneObject();
+  }
 
   std::vector<ColliderEntry*>& parts = entry.parts;
   parts.clear();

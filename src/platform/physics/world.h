@@ -16,6 +16,7 @@
 #include "platform/physics/physics_types.h"
 
 namespace Engine {
+class SceneObject;
 class CharacterController;
 class FixedJoint;
 class Rigidbody;
@@ -79,6 +80,10 @@ struct ColliderEntry {
   ObjectTag tag;
   btTransform local = btTransform::getIdentity();  // relative to the body's pose
   int childIndex = -1;
+  // Whether the collider's object has components other than the engine's own physics ones, that
+  // may want its events; worked out again when its number of components changes.
+  std::size_t componentsSeen = ~std::size_t{0};
+  bool hasReceivers = true;
   Vector3 placedPosition{0.0f};  // the static pose last given to Bullet
   Quaternion placedRotation = IdentityRotation();
   bool needsRebuild = true;
@@ -92,6 +97,9 @@ struct BodyEntry {
   std::vector<ColliderEntry*> solids;
   std::vector<ColliderEntry*> triggers;
   std::vector<ColliderEntry*> parts;  // the solids in the Bullet shape, by child index
+  bool hasChildColliders = false;     // colliders on descendants, whose local poses may change
+  std::size_t componentsSeen = ~std::size_t{0};
+  bool hasReceivers = true;
   ObjectTag tag;
   bool dirty = true;
   bool inWorld = false;
@@ -248,6 +256,7 @@ private:
   bool EventStillValid(const PendingEvent& event) const;
   void Deliver(const PendingEvent& event, bool sideA);
   Vector3 VelocityOf(const ColliderEntry& entry) const;
+  static bool HasReceivers(const SceneObject& object, std::size_t& seen, bool& cached);
   ColliderEntry* Resolve(const btCollisionObject* object, int childIndex) const;
 
   std::unique_ptr<btDefaultCollisionConfiguration> _configuration;
