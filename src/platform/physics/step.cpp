@@ -268,25 +268,27 @@ void World::Gather() {
     const auto* tag0 = static_cast<const ObjectTag*>(manifold->getBody0()->getUserPointer());
     const auto* tag1 = static_cast<const ObjectTag*>(manifold->getBody1()->getUserPointer());
     const bool single = tag0 && tag1 && !(tag0->body && tag0->body->compound) && !(tag1->body && tag1->body->compound);
-    ColliderEntry* a = nullptr;
-    ColliderEntry* b = nullptr;
-    bool reports = false;
-    bool trigger = false;
+    if (single) {
+      ColliderEntry* a = Resolve(manifold->getBody0(), -1);
+      ColliderEntry* b = Resolve(manifold->getBody1(), -1);
+      const std::optional<bool> kind = a && b && a != b ? PairKind(*a, *b) : std::nullopt;
+      if (!kind) continue;
+      float closest = manifold->getContactPoint(0).getDistance();
+      for (int j = 1; j < count; ++j) closest = std::min(closest, manifold->getContactPoint(j).getDistance());
+      AddContact(a, b, *kind, Vector3(0.0f), Vector3(0.0f), closest, 1.0f, true);
+      StepContact& added = _stepContacts.back();
+      added.manifold = manifold;
+      added.flipped = added.a != a;
+      continue;
+    }
     for (int j = 0; j < count; ++j) {
       const btManifoldPoint& point = manifold->getContactPoint(j);
-      if (!single || j == 0) {
-        a = Resolve(manifold->getBody0(), point.m_index0);
-        b = Resolve(manifold->getBody1(), point.m_index1);
-        const std::optional<bool> kind = a && b && a != b ? PairKind(*a, *b) : std::nullopt;
-        reports = kind.has_value();
-        trigger = kind.value_or(false);
-      }
-      if (!reports) {
-        if (single) break;
-        continue;
-      }
+      ColliderEntry* a = Resolve(manifold->getBody0(), point.m_index0);
+      ColliderEntry* b = Resolve(manifold->getBody1(), point.m_index1);
+      const std::optional<bool> kind = a && b && a != b ? PairKind(*a, *b) : std::nullopt;
+      if (!kind) continue;
       const Vector3 at = FromBullet((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f);
-      AddContact(a, b, trigger, at, FromBullet(point.m_normalWorldOnB), point.getDistance(), 1.0f, true);
+      AddContact(a, b, *kind, at, FromBullet(point.m_normalWorldOnB), point.getDistance(), 1.0f, true);
     }
   }
   std::sort(_stepContacts.begin(), _stepContacts.end(), [](const StepContact& x, const StepContact& y) {
@@ -332,11 +334,20 @@ void World::Gather() {
       event.velocityA = VelocityOf(*first.a);
       event.velocityB = VelocityOf(*first.b);
       event.contactBegin = static_cast<std::uint32_t>(_contacts.size());
-      if (!first.key.trigger) {
+      const bool wanted = (!known && Trace::On()) || SideListens(*first.a) || SideListens(*first.b);
+      if (!first.key.trigger && wanted) {
         for (std::size_t k = begin; k < end; ++k) {
           const StepContact& contact = _stepContacts[k];
-          if (!contact.hasPoint) continue;
-          _contacts.push_back({contact.point, contact.normal, contact.separation, event.a, event.b});
+          if (contact.manifold) {
+            for (int j = 0; j < contact.manifold->getNumContacts(); ++j) {
+              const btManifoldPoint& point = contact.manifold->getContactPoint(j);
+              const Vector3 at = FromBullet((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f);
+              const Vector3 normal = FromBullet(point.m_normalWorldOnB) * (contact.flipped ? -1.0f : 1.0f);
+              _contacts.push_back({at, normal, point.getDistance(), event.a, event.b});
+            }
+          } else if (contact.hasPoint) {
+            _contacts.push_back({contact.point, contact.normal, contact.separation, event.a, event.b});
+          }
         }
       }
       event.contactEnd = static_cast<std::uint32_t>(_contacts.size());
@@ -411,19 +422,19 @@ bool World::HasReceivers(const SceneObject& object, std::size_t& seen, bool& cac
   return cached;
 }
 
+bool World::SideListens(ColliderEntry& entry) {
+  if (HasReceivers(entry.collider->GetSceneObject(), entry.componentsSeen, entry.hasReceivers)) return true;
+  BodyEntry* body = entry.body;
+  return body && &body->rigidbody->GetSceneObject() != &entry.collider->GetSceneObject() &&
+         HasReceivers(body->rigidbody->GetSceneObject(), body->componentsSeen, body->hasReceivers);
+}
+
 void World::Deliver(const PendingEvent& event, bool sideA) {
   if (!EventStillValid(event)) return;
   Collider& self = sideA ? *event.a : *event.b;
   Collider& other = sideA ? *event.b : *event.a;
   const bool trigger = event.key.trigger;
-  ColliderEntry& selfEntry = *self._entry;
-  BodyEntry* selfBody = selfEntry.body;
-  const bool bodyElsewhere = selfBody && &selfBody->rigidbody->GetSceneObject() != &self.GetSceneObject();
-  if (!HasReceivers(self.GetSceneObject(), selfEntry.componentsSeen, selfEntry.hasReceivers) &&
-      !(bodyElsewhere &&
-        HasReceivers(selfBody->rigidbody->GetSceneObject(), selfBody->componentsSeen, selfBody->hasReceivers))) {
-    return;  // nobody there listens
-  }
+  if (!SideListens(*self._entry)) return;  // nobody there listens
   if (!trigger) {
     Collision& record = _scratch;
     record.collider = Ref<Collider>(&other);

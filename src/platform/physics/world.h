@@ -153,6 +153,10 @@ struct StepContact {
   float separation = 0.0f;
   float fraction = 1.0f;  // how far into the step the colliders met
   bool hasPoint = false;
+  // A whole manifold of one pair stands in for its points, read only if someone wants them;
+  // flipped when a is the manifold's second body.
+  const btPersistentManifold* manifold = nullptr;
+  bool flipped = false;
   std::uint32_t order = 0;
 };
 
@@ -257,6 +261,7 @@ private:
   void Deliver(const PendingEvent& event, bool sideA);
   Vector3 VelocityOf(const ColliderEntry& entry) const;
   static bool HasReceivers(const SceneObject& object, std::size_t& seen, bool& cached);
+  static bool SideListens(ColliderEntry& entry);
   ColliderEntry* Resolve(const btCollisionObject* object, int childIndex) const;
 
   std::unique_ptr<btDefaultCollisionConfiguration> _configuration;
