@@ -324,3 +324,29 @@ TEST(ContactSweeps, AFastThinCardEntersEveryPartItPassesInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ContactSweeps, AFastThinCardDoesNotTunnelThroughAThinWall) {
+  std::vector<std::string> lines;
+  Runtime runtime;
+  Scene& scene = runtime.Scenes().CreateScene("Sweep");
+  runtime.GetClock().fixedDeltaTime = 0.02;
+  HeadlessDriver driver(runtime, 0.02);
+  SceneObject& wall = scene.CreateObject("Wall");
+  wall.GetTransform().SetPosition(Vector3(0.0f, 0.0f, 5.0f));
+  wall.AddComponent<BoxCollider>().size = Vector3(4.0f, 4.0f, 0.2f);
+  wall.AddComponent<ContactRecorder>(lines);
+  SceneObject& card = scene.CreateObject("Card");
+  card.AddComponent<BoxCollider>().size = Vector3(0.6f, 0.9f, 0.05f);
+  auto& body = card.AddComponent<Rigidbody>();
+  body.useGravity = false;
+  driver.RunFrames(1);
+  body.SetVelocity(Vector3(0.0f, 0.0f, 60.0f));
+  driver.RunFrames(20);
+  EXPECT_LT(card.GetTransform().Position().z, 5.0f);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "Wall.CollisionEnter:Card");
+}
+
+}  // namespace
