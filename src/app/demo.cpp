@@ -93,8 +93,8 @@ int RunDemoCommand(const CommandLine& line, std::ostream& out, std::ostream& err
       help = true;
       continue;
     }
-    err << "cardduel demo: " << (word.starts_with('-') ? "unknown option " + word : "takes no arguments, got '" + word + "'")
-        << "\n"
+    err << "cardduel demo: "
+        << (word.starts_with('-') ? "unknown option " + word : "takes no arguments, got '" + word + "'") << "\n"
         << kDemoUsage;
     return 2;
   }

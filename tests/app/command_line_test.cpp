@@ -1,13 +1,13 @@
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
+#include "app/command_line.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include "app/command_line.h"
 #include "app/demo.h"
 
 using ::testing::ElementsAreArray;

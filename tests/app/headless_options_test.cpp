@@ -90,8 +90,9 @@ TEST(HeadlessOptionsTest, RefusesATraceThatIsTheScript) {
     HeadlessOptions options;
     std::string error;
     EXPECT_EQ(ParseHeadlessOptions({"--script", c.script, "--trace", c.trace}, options, error), !c.refused);
-    EXPECT_EQ(error, c.refused ? "--trace names the script's own file (" + c.trace + "); the trace would replace the script"
-                               : "");
+    EXPECT_EQ(error, c.refused
+                         ? "--trace names the script's own file (" + c.trace + "); the trace would replace the script"
+                         : "");
   }
 }
 
