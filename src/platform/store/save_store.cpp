@@ -5,12 +5,18 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <new>
 #include <system_error>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/core/log.h"
 
@@ -64,8 +70,10 @@ std::string ErrorText(sqlite3* db, int rc) {
   return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
 }
 
-// Decides whether an open connection holds a save we can use. Reads only.
-OpenStatus Validate(sqlite3* db, std::string& reason) {
+// Decides whether an open connection holds a save we can use. Reads only. `hasTable` tells
+// whether the kv table is there yet (a new or empty file has none).
+OpenStatus Validate(sqlite3* db, std::string& reason, bool& hasTable) {
+  hasTable = false;
   // quick_check walks every page, so damage anywhere in the file is found now, not on a later read.
   std::string verdict;
   int rc = ForEachRow(db, "PRAGMA quick_check", [&](sqlite3_stmt* s) {
@@ -122,6 +130,7 @@ OpenStatus Validate(sqlite3* db, std::string& reason) {
     reason = wrongShape;
     return OpenStatus::Corrupt;
   }
+  hasTable = true;
   return OpenStatus::Ok;
 }
 
@@ -132,8 +141,9 @@ bool Execute(sqlite3* db, const char* sql, std::string& reason) {
   return false;
 }
 
-// Opens, checks and configures the save file. On Ok `db` is ready for use; otherwise it is closed.
-OpenStatus OpenFile(const std::string& path, sqlite3*& db, std::string& reason) {
+// Opens, checks and configures the save file for writing. On Ok `db` is ready for use; otherwise
+// it is closed.
+OpenStatus OpenWritable(const std::string& path, sqlite3*& db, std::string& reason) {
   db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db,
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -155,7 +165,8 @@ OpenStatus OpenFile(const std::string& path, sqlite3*& db, std::string& reason) 
     reason = "the file is read-only";
     return fail(OpenStatus::Failed);
   }
-  const OpenStatus status = Validate(db, reason);
+  bool hasTable = false;
+  const OpenStatus status = Validate(db, reason, hasTable);
   if (status != OpenStatus::Ok) return fail(status);
 
   std::string mode;
@@ -198,6 +209,50 @@ std::string ChooseAsidePath(const std::string& path) {
     for (const char* side : kSideFiles) taken = taken || Exists(candidate + side);
     if (!taken) return candidate;
   }
+}
+
+constexpr const char* kNoLocation = "no save location (set HOME or CARDDUEL_SAVE, or pass --save)";
+
+// Finds what the system would refuse about the save path before SQLite does, which would only say
+// "unable to open database file". `missing` is set when nothing is there yet. False with the
+// reason in `error` when the path cannot hold a save.
+bool CheckPath(const std::string& path, bool write, bool& missing, std::string& error) {
+  missing = false;
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) {
+      missing = true;
+      return true;
+    }
+    error = "could not open save file " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    error = "the save path " + path + " is a folder, not a file";
+    return false;
+  }
+  if (access(path.c_str(), write ? R_OK | W_OK : R_OK) != 0) {
+    error = "could not open save file " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+// An SQLite file name as a URI, so query parameters can be added to it.
+std::string FileUri(const std::string& path, const char* query) {
+  std::string uri = path.starts_with('/') ? "file://" : "file:";
+  for (const char c : path) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '/' || c == '-' || c == '.' || c == '_' || c == '~';
+    if (plain) {
+      uri += c;
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+      uri += escaped;
+    }
+  }
+  return uri + "?" + query;
 }
 
 bool MoveAside(const std::string& path, const std::string& aside, std::string& reason) {
@@ -271,56 +326,125 @@ SaveStore::~SaveStore() {
 }
 
 std::unique_ptr<SaveStore> SaveStore::Open(const std::string& path) {
-  std::string reason;
-  auto unusable = [&](const std::string& what) {
-    Diagnostics::Error(what + "; the game goes on but progress is not saved this session");
-    return InMemory(path, true);
-  };
-  if (path.empty()) return unusable("no save location (set HOME or CARDDUEL_SAVE, or pass --save)");
+  std::string error;
+  if (auto store = OpenForWrite(path, error)) return store;
+  Diagnostics::Error(error + "; the game goes on but progress is not saved this session");
+  return InMemory(path, true);
+}
+
+std::unique_ptr<SaveStore> SaveStore::TryOpen(const std::string& path, Access access, std::string& error) {
+  return access == Access::Write ? OpenForWrite(path, error) : OpenForRead(path, error);
+}
+
+std::unique_ptr<SaveStore> SaveStore::Adopt(const std::string& path, sqlite3* db, bool readOnly,
+                                            std::string& reason) {
+  Statements statements;
+  if (!Prepare(db, statements, reason)) {
+    sqlite3_close(db);
+    return nullptr;
+  }
+  auto store = std::unique_ptr<SaveStore>(new SaveStore(path, db, statements, !readOnly, false));
+  store->_readOnly = readOnly;
+  if (!store->LoadValues(reason)) return nullptr;
+  return store;
+}
+
+std::unique_ptr<SaveStore> SaveStore::OpenForWrite(const std::string& path, std::string& error) {
+  if (path.empty()) {
+    error = kNoLocation;
+    return nullptr;
+  }
+  bool missing = false;
+  if (!CheckPath(path, true, missing, error)) return nullptr;
 
   const fs::path folder = fs::path(path).parent_path();
   if (!folder.empty()) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) {
-      return unusable("could not create the folder " + folder.string() + " for save file " + path +
-                      ": " + ec.message());
+      error = "could not create the folder " + folder.string() + " for save file " + path + ": " +
+              ec.message();
+      return nullptr;
     }
   }
 
-  auto adopt = [&](sqlite3* db) -> std::unique_ptr<SaveStore> {
-    Statements statements;
-    if (!Prepare(db, statements, reason)) {
-      sqlite3_close(db);
-      return nullptr;
-    }
-    auto store = std::unique_ptr<SaveStore>(new SaveStore(path, db, statements, true, false));
-    if (!store->LoadValues(reason)) return nullptr;
-    return store;
-  };
-
+  std::string reason;
   sqlite3* db = nullptr;
-  const OpenStatus status = OpenFile(path, db, reason);
-  if (status == OpenStatus::Failed) return unusable("could not open save file " + path + ": " + reason);
+  const OpenStatus status = OpenWritable(path, db, reason);
+  if (status == OpenStatus::Failed) {
+    error = "could not open save file " + path + ": " + reason;
+    return nullptr;
+  }
   if (status == OpenStatus::Ok) {
-    if (auto store = adopt(db)) return store;
-    return unusable("could not open save file " + path + ": " + reason);
+    if (auto store = Adopt(path, db, false, reason)) return store;
+    error = "could not open save file " + path + ": " + reason;
+    return nullptr;
   }
 
   const std::string why = reason;
   const std::string aside = ChooseAsidePath(path);
   if (!MoveAside(path, aside, reason)) {
-    return unusable("save file " + path + " is unreadable (" + why + ") and " + reason);
+    error = "save file " + path + " is unreadable (" + why + ") and " + reason;
+    return nullptr;
   }
-  if (OpenFile(path, db, reason) == OpenStatus::Ok) {
-    if (auto store = adopt(db)) {
+  if (OpenWritable(path, db, reason) == OpenStatus::Ok) {
+    if (auto store = Adopt(path, db, false, reason)) {
       Diagnostics::Warning("save file " + path + " is unreadable (" + why + "); moved it to " + aside +
                            " and started a fresh save");
       return store;
     }
   }
-  return unusable("save file " + path + " was unreadable (" + why + ") and moved to " + aside +
-                  ", but a fresh save could not be started: " + reason);
+  error = "save file " + path + " was unreadable (" + why + ") and moved to " + aside +
+          ", but a fresh save could not be started: " + reason;
+  return nullptr;
+}
+
+std::unique_ptr<SaveStore> SaveStore::OpenForRead(const std::string& path, std::string& error) {
+  if (path.empty()) {
+    error = kNoLocation;
+    return nullptr;
+  }
+  auto empty = [&] {
+    auto store = InMemory(path, false);
+    std::string unused;
+    Execute(store->_db, "PRAGMA query_only=1", unused);
+    store->_readOnly = true;
+    return store;
+  };
+  bool missing = false;
+  if (!CheckPath(path, false, missing, error)) return nullptr;
+  if (missing) return empty();
+
+  // Without side files the file alone is the whole save: reading it as immutable needs no lock
+  // and no -wal or -shm file, so nothing appears next to it (and a read-only folder is fine).
+  // With a log or journal, SQLite must see it, and a reader only ever adds the -shm index.
+  bool sideFiles = false;
+  for (const char* side : {"-wal", "-journal"}) sideFiles = sideFiles || Exists(path + side);
+  sqlite3* db = nullptr;
+  std::string reason;
+  int rc = sqlite3_open_v2(FileUri(path, sideFiles ? "mode=ro" : "immutable=1").c_str(), &db,
+                           SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    error = "could not read save file " + path + ": " + ErrorText(db, rc);
+    sqlite3_close(db);
+    return nullptr;
+  }
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  bool hasTable = false;
+  const OpenStatus status = Validate(db, reason, hasTable);
+  if (status != OpenStatus::Ok || !hasTable) sqlite3_close(db);
+  if (status == OpenStatus::Corrupt) {
+    error = "save file " + path + " is unreadable (" + reason + "); left it as it is";
+    return nullptr;
+  }
+  if (status == OpenStatus::Failed) {
+    error = "could not read save file " + path + ": " + reason;
+    return nullptr;
+  }
+  if (!hasTable) return empty();
+  if (auto store = Adopt(path, db, true, reason)) return store;
+  error = "could not read save file " + path + ": " + reason;
+  return nullptr;
 }
 
 std::unique_ptr<SaveStore> SaveStore::OpenInMemory() { return InMemory(":memory:", false); }
