@@ -7,10 +7,12 @@
 #include <cassert>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <new>
 #include <system_error>
@@ -142,8 +144,11 @@ bool Execute(sqlite3* db, const char* sql, std::string& reason) {
 }
 
 // Opens, checks and configures the save file for writing. On Ok `db` is ready for use; otherwise
-// it is closed.
-OpenStatus OpenWritable(const std::string& path, sqlite3*& db, std::string& reason) {
+// it is closed. `logFrames`, when given, gets the number of frames the write-ahead log holds once
+// the file is open and checked, before anything is written: what recovery took from a log a crash
+// left (or what another connection has written so far).
+OpenStatus OpenWritable(const std::string& path, sqlite3*& db, std::string& reason,
+                        int* logFrames = nullptr) {
   db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db,
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -168,6 +173,11 @@ OpenStatus OpenWritable(const std::string& path, sqlite3*& db, std::string& reas
   bool hasTable = false;
   const OpenStatus status = Validate(db, reason, hasTable);
   if (status != OpenStatus::Ok) return fail(status);
+  if (logFrames) {
+    int checkpointed = -1;
+    *logFrames = -1;
+    sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, logFrames, &checkpointed);
+  }
 
   std::string mode;
   rc = ForEachRow(db, "PRAGMA journal_mode=WAL", [&](sqlite3_stmt* s) { mode = ColumnText(s, 0); });
@@ -180,7 +190,10 @@ OpenStatus OpenWritable(const std::string& path, sqlite3*& db, std::string& reas
     Diagnostics::Warning("save file " + path + ": the file system does not support WAL; using " +
                          mode + " journal");
   }
-  if (!Execute(db, "PRAGMA synchronous=FULL", reason) || !Execute(db, kCreateTable, reason)) {
+  // A log reused after a checkpoint is cut back at its first commit, so frames of an older
+  // generation do not linger behind the live ones.
+  if (!Execute(db, "PRAGMA synchronous=FULL", reason) ||
+      !Execute(db, "PRAGMA journal_size_limit=0", reason) || !Execute(db, kCreateTable, reason)) {
     return fail(OpenStatus::Failed);
   }
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
@@ -201,15 +214,19 @@ std::string UtcStamp() {
   return text;
 }
 
-std::string ChooseAsidePath(const std::string& path) {
-  const std::string base = path + ".corrupt-" + UtcStamp();
+// "<prefix><UTC time>", or with "-2", "-3" ... added when that name (or, with `sideFiles`, one of
+// its side files) is taken.
+std::string ChooseFreeName(const std::string& prefix, bool sideFiles) {
+  const std::string base = prefix + UtcStamp();
   for (int n = 1;; ++n) {
     std::string candidate = n == 1 ? base : base + "-" + std::to_string(n);
     bool taken = Exists(candidate);
-    for (const char* side : kSideFiles) taken = taken || Exists(candidate + side);
+    for (const char* side : kSideFiles) taken = taken || (sideFiles && Exists(candidate + side));
     if (!taken) return candidate;
   }
 }
+
+std::string ChooseAsidePath(const std::string& path) { return ChooseFreeName(path + ".corrupt-", true); }
 
 constexpr const char* kNoLocation = "no save location (set HOME or CARDDUEL_SAVE, or pass --save)";
 
@@ -254,6 +271,135 @@ std::string FileUri(const std::string& path, const char* query) {
   }
   return uri + "?" + query;
 }
+
+// ---- write-ahead log left by a crash ----
+
+std::uint32_t BigEndian32(const unsigned char* p) {
+  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+std::uint32_t LittleEndian32(const unsigned char* p) {
+  return std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
+}
+
+constexpr std::size_t kWalHeaderSize = 32;
+constexpr std::size_t kFrameHeaderSize = 24;
+
+// SQLite's log header: magic, format, page size, checkpoint count, two salts, and a checksum of
+// the first 24 bytes whose word order the magic's lowest bit gives.
+bool WalHeaderIsSound(const unsigned char* header) {
+  const std::uint32_t magic = BigEndian32(header);
+  if ((magic & ~1u) != 0x377f0682u || BigEndian32(header + 4) != 3007000u) return false;
+  const std::uint32_t pageSize = BigEndian32(header + 8) == 1 ? 65536u : BigEndian32(header + 8);
+  if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) return false;
+  const bool bigEndian = (magic & 1u) != 0;
+  std::uint32_t s1 = 0;
+  std::uint32_t s2 = 0;
+  for (std::size_t i = 0; i < 24; i += 8) {
+    s1 += (bigEndian ? BigEndian32(header + i) : LittleEndian32(header + i)) + s2;
+    s2 += (bigEndian ? BigEndian32(header + i + 4) : LittleEndian32(header + i + 4)) + s1;
+  }
+  return s1 == BigEndian32(header + 24) && s2 == BigEndian32(header + 28);
+}
+
+// What a log file says it holds, from its headers alone.
+struct WalClaim {
+  bool headerDamaged = false;   // the file holds more than a header, but the header is unusable
+  std::uint64_t committed = 0;  // frames up to the last one that ends a transaction
+};
+
+// Counts the frames of the log's current generation (frame salts equal to the header's) up to the
+// last one marked as ending a transaction. Frames after that are a write a crash cut short, or an
+// older generation left behind by a checkpoint; recovery rightly drops both.
+WalClaim ReadWalClaim(const std::string& path) {
+  WalClaim claim;
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(path, ec);
+  std::ifstream in(path, std::ios::binary);
+  unsigned char header[kWalHeaderSize];
+  if (ec || size < kWalHeaderSize || !in.read(reinterpret_cast<char*>(header), kWalHeaderSize)) {
+    return claim;
+  }
+  if (!WalHeaderIsSound(header)) {
+    claim.headerDamaged = size > kWalHeaderSize;
+    return claim;
+  }
+  const std::uint32_t pageSize = BigEndian32(header + 8) == 1 ? 65536u : BigEndian32(header + 8);
+  const std::uint64_t frameSize = kFrameHeaderSize + pageSize;
+  const std::uint64_t frames = (size - kWalHeaderSize) / frameSize;
+  for (std::uint64_t i = 0; i < frames; ++i) {
+    unsigned char frame[kFrameHeaderSize];
+    in.seekg(static_cast<std::streamoff>(kWalHeaderSize + i * frameSize));
+    if (!in.read(reinterpret_cast<char*>(frame), kFrameHeaderSize)) break;
+    if (std::memcmp(frame + 8, header + 16, 8) != 0) break;
+    if (BigEndian32(frame + 4) != 0) claim.committed = i + 1;
+  }
+  return claim;
+}
+
+// A copy of the log found next to a save before opening it for writing, kept only when SQLite's
+// recovery could not take everything the log says was committed: the first write afterwards
+// overwrites the frames recovery left out, and closing deletes the log.
+class LeftoverLog {
+public:
+  explicit LeftoverLog(const std::string& savePath) : _log(savePath + "-wal") {
+    std::error_code ec;
+    if (!fs::is_regular_file(_log, ec) || fs::file_size(_log, ec) <= kWalHeaderSize || ec) return;
+    _present = true;
+    _copy = ChooseFreeName(_log + ".damaged-", false);
+    fs::copy_file(_log, _copy, ec);
+    if (ec) {
+      _copyError = ec.message();
+      _copy.clear();
+    }
+    // With no copy, the log itself is still as found: nothing has opened the save yet.
+    _claim = ReadWalClaim(_copy.empty() ? _log : _copy);
+  }
+  ~LeftoverLog() { Drop(); }
+  LeftoverLog(const LeftoverLog&) = delete;
+  LeftoverLog& operator=(const LeftoverLog&) = delete;
+
+  // Compares what the log says was committed with the frames the save took from it once opened;
+  // warns and keeps the copy when frames are missing, drops the copy otherwise.
+  void Check(int logFrames, const std::string& savePath) {
+    if (!_present) return;
+    const std::uint64_t recovered = logFrames > 0 ? static_cast<std::uint64_t>(logFrames) : 0;
+    if (!_claim.headerDamaged && recovered >= _claim.committed) {
+      Drop();
+      return;
+    }
+
+    std::string message = "save file " + savePath + ": its write-ahead log " + _log + " is damaged: ";
+    if (_claim.headerDamaged) {
+      message += "its header is unreadable, so none of its frames could be recovered";
+    } else {
+      message += "only " + std::to_string(recovered) + " of its " + std::to_string(_claim.committed) +
+                 " committed frames could be recovered";
+    }
+    message += " and the last saved changes are missing; ";
+    if (_copy.empty()) {
+      message += "could not keep a copy of the log: " + _copyError;
+    } else {
+      message += "kept a copy of the log as " + _copy;
+    }
+    Diagnostics::Warning(message);
+    _copy.clear();  // kept
+  }
+
+  void Drop() {
+    if (_copy.empty()) return;
+    std::error_code ec;
+    fs::remove(_copy, ec);
+    _copy.clear();
+  }
+
+private:
+  std::string _log;
+  std::string _copy;
+  std::string _copyError;
+  WalClaim _claim;
+  bool _present = false;
+};
 
 bool MoveAside(const std::string& path, const std::string& aside, std::string& reason) {
   std::error_code ec;
@@ -369,18 +515,23 @@ std::unique_ptr<SaveStore> SaveStore::OpenForWrite(const std::string& path, std:
   }
 
   std::string reason;
+  LeftoverLog leftover(path);
   sqlite3* db = nullptr;
-  const OpenStatus status = OpenWritable(path, db, reason);
+  int logFrames = -1;
+  const OpenStatus status = OpenWritable(path, db, reason, &logFrames);
   if (status == OpenStatus::Failed) {
     error = "could not open save file " + path + ": " + reason;
     return nullptr;
   }
   if (status == OpenStatus::Ok) {
+    leftover.Check(logFrames, path);
     if (auto store = Adopt(path, db, false, reason)) return store;
     error = "could not open save file " + path + ": " + reason;
     return nullptr;
   }
 
+  // The log moves aside with the file, as found, so its copy is not needed.
+  leftover.Drop();
   const std::string why = reason;
   const std::string aside = ChooseAsidePath(path);
   if (!MoveAside(path, aside, reason)) {

@@ -45,13 +45,17 @@ public:
   // paths, and a fresh save starts at `path`. When the file cannot be used at all (folder cannot
   // be created, file not writable, locked too long) an error is written and the store lives in
   // memory for this run: play continues, nothing is saved, and OpenFailed() says so.
+  //
+  // A write-ahead log left by a crash is copied before the file is opened. When SQLite's recovery
+  // cannot take every committed frame from it (the log is damaged), a warning names the save and
+  // the copy, kept as "<name>-wal.damaged-<UTC time>"; otherwise the copy is dropped.
   static std::unique_ptr<SaveStore> Open(const std::string& path);
 
   enum class Access { Read, Write };
   // Opens the save file without an in-memory stand-in, for the save tool. On failure returns null
   // and puts a plain reason (naming the path) in `error`; no diagnostic is written for it.
   //
-  // Write: as Open, folder creation and moving a corrupt file aside included.
+  // Write: as Open, folder creation, moving a corrupt file aside and the log check included.
   // Read: creates, moves and converts nothing and takes no lock a writer would wait on. A missing
   // file reads as an empty save; a file that is not a readable save is an error and stays as it
   // is. Every write on a read store fails.
