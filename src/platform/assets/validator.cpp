@@ -133,9 +133,10 @@ std::map<std::string, int> ScenesToCheck(const fs::path& root, const ProjectSett
                  "\"" + name + "\" is in the build list twice; scenes load by name, so only the first counts");
       continue;
     }
+    // Whatever is there is read, so a folder or an unreadable file is reported as what it is.
     std::error_code ec;
     const fs::path file = AssetFilePath(root, "scenes", name);
-    if (fs::is_regular_file(file, ec)) {
+    if (fs::status(file, ec).type() != fs::file_type::not_found) {
       scenes.emplace(name, static_cast<int>(i));
     } else {
       report.Add(projectFile, pointer, "the build scene \"" + name + "\" has no file " + DisplayPath(root, file));
