@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string_view>
 #include <system_error>
 
 #include "platform/assets/quick_json.h"
@@ -19,6 +21,59 @@ std::string SystemReason(int error) {
   if (reason.size() > 1 && reason[0] >= 'A' && reason[0] <= 'Z' && reason[1] >= 'a' && reason[1] <= 'z')
     reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
   return reason;
+}
+
+// The general parser's message repeats the token it stopped in, which may be a whole file of
+// one unterminated string and hold any bytes: the token is quoted short and escaped. The rest
+// of the message is the parser's own fixed words. The parser shows control characters as
+// "<U+001B>"; they are turned back into their bytes first, to be shown like every other.
+std::string ShortenParserMessage(std::string_view message) {
+  if (message.starts_with("[json.exception.")) {  // the library's "[json.exception.parse_error.101] "
+    const std::size_t start = message.find("] ");
+    if (start != std::string_view::npos) message.remove_prefix(start + 2);
+  }
+  std::size_t tokenStart = std::string_view::npos;
+  for (const std::string_view lead : {std::string_view("; last read: '"), std::string_view("number overflow parsing '")}) {
+    if (const std::size_t found = message.find(lead); found != std::string_view::npos) {
+      tokenStart = found + lead.size();
+      break;
+    }
+  }
+  if (tokenStart == std::string_view::npos) return std::string(message);
+  // What may follow the token: what the parser expected instead, in its words for a token. Past
+  // the token is its closing quote; without one the rest of the message is taken as the token.
+  std::size_t tokenEnd = message.ends_with('\'') ? message.size() - 1 : message.size();
+  static constexpr std::string_view kExpected[] = {
+      "true literal", "false literal", "null literal", "string literal", "number literal", "'['", "'{'",
+      "']'", "'}'", "':'", "','", "end of input", "'[', '{', or a literal", "<uninitialized>", "<parse error>",
+      "unknown token"};
+  for (const std::string_view expected : kExpected) {
+    const std::string tail = "'; expected " + std::string(expected);
+    if (message.size() >= tokenStart + tail.size() && message.ends_with(tail)) {
+      tokenEnd = message.size() - tail.size();
+      break;
+    }
+  }
+  const std::string_view token = message.substr(tokenStart, tokenEnd - tokenStart);
+  std::string restored;
+  if (token.find("<U+00") != std::string_view::npos) {
+    restored.reserve(token.size());
+    for (std::size_t i = 0; i < token.size(); ++i) {
+      unsigned byte = 0;
+      const char* digits = token.data() + i + 5;
+      if (token.substr(i, 5) == "<U+00" && i + 8 <= token.size() && token[i + 7] == '>' &&
+          std::from_chars(digits, digits + 2, byte, 16).ptr == digits + 2 && byte < 0x20) {
+        restored.push_back(static_cast<char>(byte));
+        i += 7;
+      } else {
+        restored.push_back(token[i]);
+      }
+    }
+  }
+  std::string shortened(message.substr(0, tokenStart - 1));
+  shortened += QuoteAuthoredText(restored.empty() ? token : std::string_view(restored), '\'');
+  shortened += message.substr(std::min(tokenEnd + 1, message.size()));
+  return shortened;
 }
 
 }  // namespace
@@ -55,12 +110,8 @@ std::optional<Json> ParseJson(std::string_view text, const std::string& displayN
     return Json::parse(text);
   } catch (const Json::exception& e) {
     // Malformed text is a parse error; a number beyond a double's range is reported as out of
-    // range, from inside the parser. The message carries the line and column or the number; drop
-    // the library's "[json.exception...]" prefix.
-    std::string message = e.what();
-    const std::size_t start = message.find("] ");
-    if (start != std::string::npos) message = message.substr(start + 2);
-    report.Add(displayName, "", "not valid JSON: " + message);
+    // range, from inside the parser. The message carries the line and column or the number.
+    report.Add(displayName, "", "not valid JSON: " + ShortenParserMessage(e.what()));
     return std::nullopt;
   }
 }

@@ -30,6 +30,50 @@ TEST(ParseJson, NumberTooLargeForADoubleIsAProblemNotACrash) {
   EXPECT_EQ(report.Issues()[0].message, "not valid JSON: number overflow parsing '1e500'");
 }
 
+// The parser's message repeats the token it stopped in, which can be a whole file long and hold
+// any bytes: it is quoted short and escaped, and the words around it are kept.
+struct MalformedCase {
+  const char* name;
+  std::string text;
+  std::string message;
+};
+void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.name; }
+
+class ParseJsonMessage : public ::testing::TestWithParam<MalformedCase> {};
+
+TEST_P(ParseJsonMessage, QuotesTheTokenShort) {
+  LoadReport report;
+  EXPECT_FALSE(ParseJson(GetParam().text, "assets/data/Bad.json", report));
+  ASSERT_EQ(report.Count(), 1u);
+  EXPECT_EQ(report.Issues()[0].message, "not valid JSON: " + GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseJsonMessage,
+    ::testing::Values(
+        MalformedCase{"UnterminatedString", "{\"type\": \"" + std::string(1'000'000, 'a'),
+                      "parse error at line 1, column 1000011: syntax error while parsing value - invalid string: "
+                      "missing closing quote; last read: '\"" +
+                          std::string(29, 'a') + "..." + std::string(10, 'a') + "' (1000001 bytes)"},
+        MalformedCase{"BytesThatAreNotUtf8", "{\"type\": \"ab\xFF\xFE\"}",
+                      "parse error at line 1, column 13: syntax error while parsing value - invalid string: "
+                      "ill-formed UTF-8 byte; last read: '\"ab\\xFF'"},
+        // The parser writes it as <U+001B>; it is shown as every other byte is.
+        MalformedCase{"ControlCharacter", "{\"type\": \"ab\x1B[2J\"}",
+                      "parse error at line 1, column 13: syntax error while parsing value - invalid string: control "
+                      "character U+001B (ESC) must be escaped to \\u001B; last read: '\"ab\\x1B'"},
+        MalformedCase{"WhatWasExpectedAfterTheToken", "{\"" + std::string(100, 'k') + "\xC3(\": 1}",
+                      "parse error at line 1, column 104: syntax error while parsing object key - invalid string: "
+                      "ill-formed UTF-8 byte; last read: '\"" +
+                          std::string(29, 'k') + "..." + std::string(8, 'k') + "\\xC3(' (103 bytes); expected string literal"},
+        MalformedCase{"NumberTooLargeForADouble", "[" + std::string(400, '1') + "e999]",
+                      "number overflow parsing '" + std::string(30, '1') + "..." + std::string(6, '1') +
+                          "e999' (404 bytes)"},
+        MalformedCase{"NoToken", "{\"a\" 1}",
+                      "parse error at line 1, column 6: syntax error while parsing object separator - unexpected "
+                      "number literal; expected ':'"}),
+    [](const ::testing::TestParamInfo<MalformedCase>& param) { return std::string(param.param.name); });
+
 TEST(ReadJsonFile, NumberTooLargeForADoubleIsAProblemNotACrash) {
   const std::filesystem::path file = std::filesystem::path(testing::TempDir()) / "json_file_test_huge.json";
   std::ofstream(file) << "{\"type\": \"Currency\", \"multiplier\": -1e400}";
