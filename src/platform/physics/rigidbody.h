@@ -21,6 +21,9 @@ class World;
 // their transform, or MovePosition/MoveRotation, and carry touching dynamic bodies along. Bodies
 // never fall asleep.
 //
+// Switching the component off takes the body out of the world: its colliders turn static, or join
+// a body further up, until it is switched on again.
+//
 // Values that are not finite (a force, a velocity, a pose) are refused with one diagnostic naming
 // the object, and nothing changes. A body that still ends a step with a pose that is not finite
 // is reported once and put back where it last was, at rest.

@@ -251,6 +251,11 @@ TEST_F(Bodies, BodiesWithoutCollidersAndCollidersWithoutShapesStepSafely) {
   EXPECT_TRUE(capture.Contains("'Flat'"));
   EXPECT_TRUE(capture.Contains("'Hull'"));
   EXPECT_EQ(capture.Lines().size(), 2u);  // once each
+  SceneObject& shrunk = Object("Shrunk");
+  Box(shrunk);
+  shrunk.GetTransform().SetLocalScale(Vector3(0.0f));
+  Frames(2);
+  EXPECT_EQ(capture.Lines().size(), 2u);  // scaled to nothing is not a fault
   EXPECT_FALSE(Physics::Raycast(Vector3(0.0f, 5.0f, 0.0f), Vector3(0.0f, -1.0f, 0.0f)).has_value());
 }
 
