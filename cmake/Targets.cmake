@@ -4,7 +4,11 @@
 function(cardduel_warnings target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
-    -Wcast-align -Wimplicit-fallthrough -Wno-restrict)
+    -Wcast-align -Wimplicit-fallthrough)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # g++ 12 warns of overlapping copies inside std::string on correct code at -O2 and above.
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(CARDDUEL_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
