@@ -102,11 +102,13 @@ cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _cardduel_write_part_m
 # An engine module: every .cpp under src/platform/<name>, as the static library platform_<name>,
 # linked whole through platform_<name>_linked. Call it from the module's own CMakeLists.txt:
 #
-#   cardduel_engine_module(physics DEPENDS core assets PRIVATE_LIBS Bullet::BulletDynamics)
+#   pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+#   cardduel_engine_module(physics DEPENDS core assets PRIVATE_LIBS PkgConfig::BULLET)
 #
 # DEPENDS names other engine modules (their headers become usable and they are linked whole).
 # PUBLIC_LIBS are third-party targets whose headers our headers include; PRIVATE_LIBS the ones only
-# the module's .cpp files include. src/platform/CMakeLists.txt adds every folder that has a
+# the module's .cpp files include. A library the module alone uses is best looked up in its own
+# CMakeLists.txt, as above; its tests in tests/platform/<name>/ become platform_<name>_tests. src/platform/CMakeLists.txt adds every folder that has a
 # CMakeLists.txt, so nothing else needs editing; programs that link the whole engine use
 # platform_linked, which gathers every module.
 function(cardduel_engine_module name)
