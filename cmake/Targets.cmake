@@ -26,9 +26,9 @@ endfunction()
 # records the parts it depends on, and building its target first runs cmake/CheckIncludes.cmake over
 # the folder's sources: an #include of another part's header that is not among its dependencies
 # (direct or through another dependency) fails the build, naming the file, the include and the
-# dependency to add. All code sees src/ as its include root, so the compiler alone would accept such
-# an include whenever the header needs nothing from a library, and the link would fail only later,
-# if at all. The check runs again only when a file of the folder or a dependency list changes.
+# dependency to add. All code sees src/ as its include root, so the compiler accepts any such
+# include, and the link catches it only if the header's code lives in the other library's .cpp
+# files. The check runs again only when a file of the folder or a dependency list changes.
 set(CARDDUEL_PART_MAP ${PROJECT_BINARY_DIR}/cardduel_parts.cmake)
 
 function(_cardduel_record_part part folder)
@@ -55,8 +55,8 @@ function(cardduel_check_includes target part folder)
 endfunction()
 
 # Runs once the whole tree is configured: every dependency named must be a part that exists, no
-# part may depend on itself through others, and the map of parts and dependencies is written for the include checks (only when it changes, so
-# the checks do not all run again after every configure).
+# part may depend on itself through others, and the map of parts and their dependencies is written
+# for the include checks (only when it changes, so the checks do not all run after every configure).
 function(_cardduel_write_part_map)
   get_property(parts GLOBAL PROPERTY CARDDUEL_PARTS)
   set(content "# Written by cmake/Targets.cmake: each part of the code and the parts it depends on.\n")
@@ -107,10 +107,10 @@ cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _cardduel_write_part_m
 #
 # DEPENDS names other engine modules (their headers become usable and they are linked whole).
 # PUBLIC_LIBS are third-party targets whose headers our headers include; PRIVATE_LIBS the ones only
-# the module's .cpp files include. A library the module alone uses is best looked up in its own
-# CMakeLists.txt, as above; its tests in tests/platform/<name>/ become platform_<name>_tests. src/platform/CMakeLists.txt adds every folder that has a
-# CMakeLists.txt, so nothing else needs editing; programs that link the whole engine use
-# platform_linked, which gathers every module.
+# the module's .cpp files include. A library that only this module uses is best looked up in its
+# own CMakeLists.txt, as above. src/platform/CMakeLists.txt adds every folder that has a
+# CMakeLists.txt and tests/ makes tests/platform/<name>/ the program platform_<name>_tests, so
+# nothing else needs editing; programs that use the whole engine link platform_linked.
 function(cardduel_engine_module name)
   cmake_parse_arguments(ARG "" "" "DEPENDS;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
   set(folder ${PROJECT_SOURCE_DIR}/src/platform/${name})
