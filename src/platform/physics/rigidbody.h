@@ -91,6 +91,8 @@ private:
   friend class PhysicsInternal::World;
 
   bool Refuse(const char* operation, const Vector3& value) const;
+  bool Refuse(const char* operation, const Quaternion& value) const;
+  void ReportNotFinite(const char* operation, const char* text) const;
 
   PhysicsInternal::BodyEntry* _entry = nullptr;
   Vector3 _velocity{0.0f};

@@ -212,12 +212,14 @@ TEST_F(Bodies, ValuesThatAreNotFiniteAreRefusedAndChangeNothing) {
   body.SetVelocity(Vector3(0.0f, INFINITY, 0.0f));
   body.AddTorque(Vector3(0.0f, 0.0f, -INFINITY), ForceMode::Impulse);
   body.MovePosition(Vector3(nan));
+  body.SetRotation(Quaternion(nan, 0.0f, 0.0f, 1.0f));
   Frames(1);
-  EXPECT_EQ(capture.Lines().size(), 4u);
+  EXPECT_EQ(capture.Lines().size(), 5u);
   EXPECT_TRUE(capture.Contains("'Crate'"));
   EXPECT_EQ(body.Velocity(), Vector3(0.0f));
   EXPECT_EQ(body.AngularVelocity(), Vector3(0.0f));
   EXPECT_EQ(body.Position(), Vector3(0.0f));
+  EXPECT_EQ(body.Rotation(), IdentityRotation());
 }
 
 TEST_F(Bodies, ABodyThatBlowsUpIsReportedOnceAndPutBack) {
