@@ -73,8 +73,9 @@ public:
   // Teleports the body (sets its transform).
   void SetPosition(const Vector3& position);
   void SetRotation(const Quaternion& rotation);
-  // A kinematic body moves there during the next step, carrying what it touches; a dynamic body
-  // is placed there.
+  // A kinematic body moves there during the next step, carrying what it touches and entering
+  // every trigger it passes on the way; a dynamic body is placed there. (A pose set on a
+  // kinematic body's transform is a jump: it meets only what is where it lands.)
   void MovePosition(const Vector3& position);
   void MoveRotation(const Quaternion& rotation);
 
