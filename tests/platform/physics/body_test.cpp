@@ -178,7 +178,8 @@ TEST_F(Bodies, AThrownCardLeavesTheHandWithItsNewPoseAndSpin) {
   card.GetTransform().SetEulerAngles(Vector3(0.0f, 0.0f, 340.0f));
   body.SetIsKinematic(false);
   body.SetVelocity(Vector3(0.0f, 0.0f, 10.0f));
-  body.AddRelativeTorque(Vector3(0.0f, 1.0f, 0.0f), ForceMode::VelocityChange);
+  // An impulse given while the body is still being made dynamic waits for its inertia.
+  body.AddRelativeTorque(Vector3(0.0f, 0.01f, 0.0f), ForceMode::Impulse);
   card.SetParent(nullptr);
   Frames(1);
   EXPECT_NEAR(card.GetTransform().Position().z, 10.0f * Step, 1e-4f);
