@@ -42,16 +42,14 @@ private:
   std::vector<StackTraceEntry> _stackTraces;
 };
 
-// <TEvent, TResponse>: listens to the payload-less side of a channel.
-// <TType, TEvent, TResponse>: listens to the typed side of a channel of payload TType.
-template <class... T>
-class BaseGameEventListener;
-
-template <class TEvent, class TResponse>
-class BaseGameEventListener<TEvent, TResponse> : public DebuggableGameEventListener, public IGameEventListener<> {
+// What every listener does the same way, whichever side of a channel it listens to: keep the
+// channel it is set to and the delay, register with the channel while enabled, and move the
+// registration when the channel changes. `Interface` is the listener interface it registers as,
+// IGameEventListener<> or IGameEventListener<TType>.
+template <class TEvent, class Interface>
+class ChannelListener : public DebuggableGameEventListener, public Interface {
 public:
   GameEventBase<>* GameEvent() const override { return _event.Get(); }
-  TResponse* Response() { return &_response; }
   TEvent* Event() const { return _event.Get(); }
   // Points the listener at another channel; takes effect at the next Register or enabling.
   void SetEvent(TEvent* event) { _event = event; }
@@ -59,78 +57,79 @@ public:
   void OnEnable() override {
     if (_event) Register();
   }
+  // Only the current channel's registration goes; _previouslyRegisteredEvent keeps its value.
   void OnDisable() override {
-    if (TEvent* event = _event.Get()) event->RemoveListener(static_cast<IGameEventListener<>&>(*this));
+    if (TEvent* event = _event.Get()) event->RemoveListener(AsListener());
   }
 
   // Moves the registration to the current channel: off the one registered with last, onto this.
+  // A re-enabled listener is appended again, so it is the first one notified by the next raise.
   void Register() {
-    if (TEvent* previous = _previouslyRegisteredEvent.Get()) {
-      previous->RemoveListener(static_cast<IGameEventListener<>&>(*this));
-    }
-    if (TEvent* event = _event.Get()) event->AddListener(static_cast<IGameEventListener<>&>(*this));
+    if (TEvent* previous = _previouslyRegisteredEvent.Get()) previous->RemoveListener(AsListener());
+    if (TEvent* event = _event.Get()) event->AddListener(AsListener());
     _previouslyRegisteredEvent = _event;
-  }
-
-  void OnEventRaised() override {
-    RaiseResponse();
-    CreateDebugEntry(&_response);
-    AddStackTrace();
-  }
-
-  void RaiseResponse() {
-    Engine::Rx::Timer(startDuration).Subscribe([self = Engine::Ref<BaseGameEventListener>(this)](const Engine::Rx::Unit&) {
-      if (BaseGameEventListener* listener = self.Get()) listener->_response.Invoke();
-    });
   }
 
   // Seconds of game time between a raise and the response.
   float startDuration = 0.0f;
 
 protected:
+  ChannelListener() = default;
+
+private:
+  friend struct SignalTypes;
+  Interface& AsListener() { return *this; }
+
+  Engine::Ref<TEvent> _previouslyRegisteredEvent;
+  Engine::Ref<TEvent> _event;
+};
+
+// <TEvent, TResponse>: listens to the payload-less side of a channel.
+// <TType, TEvent, TResponse>: listens to the typed side of a channel of payload TType.
+template <class... T>
+class BaseGameEventListener;
+
+template <class TEvent, class TResponse>
+class BaseGameEventListener<TEvent, TResponse> : public ChannelListener<TEvent, IGameEventListener<>> {
+public:
+  TResponse* Response() { return &_response; }
+
+  void OnEventRaised() override {
+    RaiseResponse();
+    this->CreateDebugEntry(&_response);
+    this->AddStackTrace();
+  }
+
+  void RaiseResponse() {
+    Engine::Rx::Timer(this->startDuration)
+        .Subscribe([self = Engine::Ref<BaseGameEventListener>(this)](const Engine::Rx::Unit&) {
+          if (BaseGameEventListener* listener = self.Get()) listener->_response.Invoke();
+        });
+  }
+
+protected:
   BaseGameEventListener() = default;
 
 private:
   friend struct SignalTypes;
-  Engine::Ref<TEvent> _previouslyRegisteredEvent;
-  Engine::Ref<TEvent> _event;
   TResponse _response;
 };
 
 template <class TType, class TEvent, class TResponse>
-class BaseGameEventListener<TType, TEvent, TResponse> : public DebuggableGameEventListener,
-                                                        public IGameEventListener<TType> {
+class BaseGameEventListener<TType, TEvent, TResponse> : public ChannelListener<TEvent, IGameEventListener<TType>> {
 public:
-  GameEventBase<>* GameEvent() const override { return _event.Get(); }
   // A base response that nothing authors: absent unless code sets one. It runs before OnResponse.
   TResponse* Response() { return _response ? &*_response : nullptr; }
   void SetResponse(TResponse response) { _response = std::move(response); }
-  TEvent* Event() const { return _event.Get(); }
-  void SetEvent(TEvent* event) { _event = event; }
-
-  void OnEnable() override {
-    if (_event) Register();
-  }
-  void OnDisable() override {
-    if (TEvent* event = _event.Get()) event->RemoveListener(static_cast<IGameEventListener<TType>&>(*this));
-  }
-
-  void Register() {
-    if (TEvent* previous = _previouslyRegisteredEvent.Get()) {
-      previous->RemoveListener(static_cast<IGameEventListener<TType>&>(*this));
-    }
-    if (TEvent* event = _event.Get()) event->AddListener(static_cast<IGameEventListener<TType>&>(*this));
-    _previouslyRegisteredEvent = _event;
-  }
 
   void OnEventRaised(const TType& value) override {
     RaiseResponse(value);
     // The debug hooks record nothing, so the payload is not boxed for them.
-    CreateDebugEntry(Response());
+    this->CreateDebugEntry(Response());
   }
 
   void RaiseResponse(const TType& value) {
-    Engine::Rx::Timer(startDuration)
+    Engine::Rx::Timer(this->startDuration)
         .Subscribe([self = Engine::Ref<BaseGameEventListener>(this), value](const Engine::Rx::Unit&) {
           BaseGameEventListener* listener = self.Get();
           if (!listener) return;
@@ -141,15 +140,11 @@ public:
 
   virtual void OnResponse(const TType& value) = 0;
 
-  float startDuration = 0.0f;
-
 protected:
   BaseGameEventListener() = default;
 
 private:
   friend struct SignalTypes;
-  Engine::Ref<TEvent> _previouslyRegisteredEvent;
-  Engine::Ref<TEvent> _event;
   // For the authoring tool; nothing at run time reads it.
   TType _debugValue{};
   std::optional<TResponse> _response;
