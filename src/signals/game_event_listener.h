@@ -1,13 +1,14 @@
 #pragma once
 
 #include <any>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "platform/core/object.h"
 #include "platform/core/response_list.h"
 #include "platform/core/math.h"
-#include "platform/rx/sources.h"
+#include "platform/rx/scheduler.h"
 #include "signals/corvane_base.h"
 #include "signals/game_event_base.h"
 #include "signals/stack_trace.h"
@@ -15,6 +16,38 @@
 namespace Corvane {
 
 struct SignalTypes;
+
+namespace detail {
+
+// The payloads of a listener's scheduled deliveries, each in a slot that is reused once it has
+// been delivered, so a steady flow of raises keeps its payloads without allocating.
+template <class T>
+class PendingPayloads {
+public:
+  std::uint32_t Store(const T& value) {
+    if (_free.empty()) {
+      _values.push_back(value);
+      // Room for every slot to come back, so Take never allocates.
+      _free.reserve(_values.size());
+      return static_cast<std::uint32_t>(_values.size() - 1);
+    }
+    const std::uint32_t slot = _free.back();
+    _free.pop_back();
+    _values[slot] = value;
+    return slot;
+  }
+  T Take(std::uint32_t slot) {
+    T value = std::move(_values[slot]);
+    _free.push_back(slot);
+    return value;
+  }
+
+private:
+  std::vector<T> _values;
+  std::vector<std::uint32_t> _free;
+};
+
+}  // namespace detail
 
 // A component that connects a channel to authored responses: registered with the channel while
 // it is enabled, it schedules one delivery of its response per raise, `startDuration` seconds of
@@ -100,11 +133,9 @@ public:
     this->AddStackTrace();
   }
 
+  // Schedules the delivery on the reactive scheduler, in order with its timers.
   void RaiseResponse() {
-    Engine::Rx::Timer(this->startDuration)
-        .Subscribe([self = Engine::Ref<BaseGameEventListener>(this)](const Engine::Rx::Unit&) {
-          if (BaseGameEventListener* listener = self.Get()) listener->_response.Invoke();
-        });
+    Engine::Rx::Scheduler::Current().Schedule(this->startDuration, *this, &Deliver, 0);
   }
 
 protected:
@@ -112,6 +143,11 @@ protected:
 
 private:
   friend struct SignalTypes;
+  // Runs only while the listener lives: the scheduler drops it once the listener is destroyed.
+  static void Deliver(Engine::Object& owner, std::uint32_t) {
+    static_cast<BaseGameEventListener&>(owner)._response.Invoke();
+  }
+
   TResponse _response;
 };
 
@@ -128,14 +164,9 @@ public:
     this->CreateDebugEntry(Response());
   }
 
+  // Keeps the payload until the delivery, which is scheduled as the payload-less one is.
   void RaiseResponse(const TType& value) {
-    Engine::Rx::Timer(this->startDuration)
-        .Subscribe([self = Engine::Ref<BaseGameEventListener>(this), value](const Engine::Rx::Unit&) {
-          BaseGameEventListener* listener = self.Get();
-          if (!listener) return;
-          if (listener->_response) listener->_response->Invoke(value);
-          if (self) listener->OnResponse(value);
-        });
+    Engine::Rx::Scheduler::Current().Schedule(this->startDuration, *this, &Deliver, _pending.Store(value));
   }
 
   virtual void OnResponse(const TType& value) = 0;
@@ -145,6 +176,16 @@ protected:
 
 private:
   friend struct SignalTypes;
+  static void Deliver(Engine::Object& owner, std::uint32_t slot) {
+    auto& listener = static_cast<BaseGameEventListener&>(owner);
+    // Taken out first: a response may raise the channel again and reuse the slot.
+    const TType value = listener._pending.Take(slot);
+    const Engine::Ref<BaseGameEventListener> self(&listener);
+    if (listener._response) listener._response->Invoke(value);
+    if (self) listener.OnResponse(value);
+  }
+
+  detail::PendingPayloads<TType> _pending;
   // For the authoring tool; nothing at run time reads it.
   TType _debugValue{};
   std::optional<TResponse> _response;
