@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/assets/authoring_only.h"
 #include "platform/core/object.h"
 #include "platform/core/response_list.h"
 #include "platform/core/math.h"
@@ -53,14 +54,12 @@ private:
 // it is enabled, it schedules one delivery of its response per raise, `startDuration` seconds of
 // game time later (on a later frame at the earliest). A delivery already scheduled still comes
 // after the listener is disabled; one whose listener was destroyed by then is dropped.
-class DebuggableGameEventListener : public CorvaneBaseComponent, public IStackTraceObject {
+class DebuggableGameEventListener : public CorvaneBaseComponent, public UnrecordedStackTraces {
 public:
   // The channel the listener is set to, for debug tooling.
   virtual GameEventBase<>* GameEvent() const = 0;
 
-  const std::vector<StackTraceEntry>& StackTraces() const override { return _stackTraces; }
-  void AddStackTrace() override {}
-  void AddStackTrace(const std::any&) override {}
+  // Would record a response for debugging; recording is off.
   template <class Response>
   void CreateDebugEntry(const Response*) {}
 
@@ -69,10 +68,9 @@ protected:
 
 private:
   friend struct SignalTypes;
-  // Authoring-tool markers; nothing at run time reads them.
-  bool _enableGizmoDebugging = true;
-  Engine::Color _debugColor{0.0f, 1.0f, 1.0f, 1.0f};
-  std::vector<StackTraceEntry> _stackTraces;
+  // The authoring tool's markers for this listener.
+  Engine::AuthoringOnly<bool> _enableGizmoDebugging{true};
+  Engine::AuthoringOnly<Engine::Color> _debugColor{Engine::Color{0.0f, 1.0f, 1.0f, 1.0f}};
 };
 
 // What every listener does the same way, whichever side of a channel it listens to: keep the
@@ -186,8 +184,7 @@ private:
   }
 
   detail::PendingPayloads<TType> _pending;
-  // For the authoring tool; nothing at run time reads it.
-  TType _debugValue{};
+  Engine::AuthoringOnly<TType> _debugValue;
   std::optional<TResponse> _response;
 };
 
