@@ -3,8 +3,11 @@
 // plain vector of std::function calls measured in the same run; and a scene of 200 listener
 // components on one channel, raised once a frame, with a delay of 0 and of 0.5 s, against a frame
 // that invokes the same 200 responses directly. The goal there is at most 50 ns per delivery. A
-// counting operator new reports allocations per raise or frame; the program fails if a
+// counting operator new reports allocations per raise or delivery; the program fails if a
 // steady-state raise, write or delivery allocates, so the ctest smoke run catches it.
+// Holding listener components gives the program a second class of typed listener, so the compiler
+// no longer calls the raise benchmark's one listener class directly: that raise reads about 10%
+// slower here than in a program without the scene, for the same channel code.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -156,15 +159,16 @@ struct ListenerScene {
 // One iteration: a raise, then a frame, in which the deliveries that have come due run.
 void RunListenerScene(benchmark::State& state, float delay) {
   ListenerScene bench(delay);
+  IntGameEvent* channel = &bench.channel;
   std::int32_t value = 0;
   for (int i = 0; i < WarmUpFrames; ++i) {
-    bench.channel.Raise(++value);
+    channel->Raise(++value);
     bench.runtime.Frame(FrameStep);
   }
   const std::int64_t sumBefore = g_sum;
   const std::uint64_t before = BenchSupport::AllocationCount();
   for (auto _ : state) {
-    bench.channel.Raise(++value);
+    channel->Raise(++value);
     bench.runtime.Frame(FrameStep);
   }
   const double perDelivery = static_cast<double>(BenchSupport::AllocationCount() - before) /

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <any>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -29,7 +28,7 @@ public:
     if (_free.empty()) {
       _values.push_back(value);
       // Room for every slot to come back, so Take never allocates.
-      _free.reserve(_values.size());
+      _free.reserve(_values.capacity());
       return static_cast<std::uint32_t>(_values.size() - 1);
     }
     const std::uint32_t slot = _free.back();
