@@ -102,12 +102,13 @@ TEST_F(HeadlessScriptTest, NamesTheStepAndWhatIsWrongWithIt) {
       {R"([{"at": 5.25, "tap": [1, 1]}])",
        "script.json: /0/at: 5.25 is after the end of the run at 5 seconds of game time; run longer with --seconds"},
       // Shape.
-      {R"([{"at": 0}])", "script.json: /0: a step needs an action: fingerDown, fingerUp, tap or call"},
+      {R"([{"at": 0}])", "script.json: /0: a step needs an action: fingerDown, fingerUp, tap, call or joystick"},
       {R"([{"at": 0, "tap": [1, 1], "call": "@Coins.Roll"}])",
        "script.json: /0: a step takes one action; found tap and call"},
       {R"([{"at": 0, "swipe": [1, 1]}])",
-       "script.json: /0/swipe: unknown field of a step (expected at; fingerDown, fingerUp, tap or call; finger or "
-       "args)\nscript.json: /0: a step needs an action: fingerDown, fingerUp, tap or call"},
+       "script.json: /0/swipe: unknown field of a step (expected at; fingerDown, fingerUp, tap, call or joystick; "
+       "finger, args, for or on)\nscript.json: /0: a step needs an action: fingerDown, fingerUp, tap, call or "
+       "joystick"},
       // Fingers.
       {R"([{"at": 0, "tap": [1]}])", "script.json: /0/tap: expected an array of 2 numbers [x, y], found an array"},
       {R"([{"at": 0, "tap": [1081, 5]}])",
