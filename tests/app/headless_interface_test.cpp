@@ -49,7 +49,7 @@ const Engine::TypeRegistration registration([] {
 
 // A start button at the top centre (400 x 200, 100 below the top edge) that raises "Clicked", a
 // hidden panel, a 400 x 400 joystick centred at (300, 300), a camera 10 units behind the origin
-// and a crate 10 units in front of it. Only engine and channel types, so the real program reads it.
+// and a crate with a collider 10 units in front of it. Only engine and channel types, so the real program reads it.
 void WriteInterface(const TempAssetRoot& root, bool withRecorder) {
   root.Write("project.json", R"({"scenes": ["Hud"]})");
   root.Write("data/Clicked.json", R"({"type": "GameEvent"})");
@@ -71,7 +71,7 @@ void WriteInterface(const TempAssetRoot& root, bool withRecorder) {
       {"type": "Joystick"})" + recorder +
                                     R"(]},
     {"id": "camera", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
-    {"id": "crate", "position": [0, 0, 0]}
+    {"id": "crate", "position": [0, 0, 0], "components": [{"type": "BoxCollider", "size": [2, 2, 2]}]}
   ]})");
 }
 
@@ -110,7 +110,7 @@ TEST_F(HeadlessInterfaceTest, TapsNamedObjectsWhereTheyAreOnTheScreen) {
   const Result result = Run(false, R"([
     {"at": 0.1, "tap": "#caption"},
     {"at": 0.2, "tap": "#crate"},
-    {"at": 0.3, "tap": [540, 1000]}
+    {"at": 0.3, "tap": [540, 1800]}
   ])",
                             {"--screen", "1080x2340"});
   ASSERT_EQ(result.code, 0) << result.err;
@@ -126,12 +126,12 @@ TEST_F(HeadlessInterfaceTest, TapsNamedObjectsWhereTheyAreOnTheScreen) {
           R"({"frame":6,"time":0.100000,"kind":"input.tap","finger":0,"position":[540,2140],"via":"interface","object":"start","id":"start"})"));
   EXPECT_THAT(lines, Contains(R"({"frame":6,"time":0.100000,"kind":"channel.raise","channel":"Clicked"})"));
   // The crate is straight ahead of the camera: the centre of the screen. Nothing takes taps there
-  // in the interface, and without colliders the tap hits nothing.
+  // in the interface, so the camera ray finds the crate's collider; above it, nothing.
   EXPECT_THAT(
       lines,
       Contains(
-          R"({"frame":12,"time":0.200000,"kind":"input.tap","finger":0,"position":[540,1170],"via":"none","object":"","id":""})"));
-  EXPECT_THAT(lines, Contains(HasSubstr(R"("kind":"input.tap","finger":0,"position":[540,1000],"via":"none")")));
+          R"({"frame":12,"time":0.200000,"kind":"input.tap","finger":0,"position":[540,1170],"via":"collider","object":"crate","id":"crate"})"));
+  EXPECT_THAT(lines, Contains(HasSubstr(R"("kind":"input.tap","finger":0,"position":[540,1800],"via":"none")")));
 }
 
 TEST_F(HeadlessInterfaceTest, HoldsTheJoystickForTheStepsTime) {

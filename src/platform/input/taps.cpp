@@ -96,7 +96,11 @@ std::optional<Tap> Taps::HitTest(Vector2 screenPoint) const {
   if (!_rayCaster) return std::nullopt;
   Camera* camera = Camera::Main();
   if (!camera) return std::nullopt;
-  const std::optional<TapRayHit> hit = _rayCaster(camera->ScreenPointToRay(screenPoint));
+  // The ray starts on the near plane and sees as far as the far plane.
+  const Ray ray = camera->ScreenPointToRay(screenPoint);
+  const float reach =
+      (camera->farClipPlane - camera->nearClipPlane) / std::max(glm::dot(ray.direction, camera->Forward()), 1e-6f);
+  const std::optional<TapRayHit> hit = _rayCaster(ray, reach);
   if (!hit || !hit->object) return std::nullopt;
   tap.hit = hit->object;
   tap.via = Tap::Via::Collider;

@@ -23,9 +23,9 @@ struct TapRayHit {
   float distance = 0.0f;
 };
 
-// Finds the collider a camera ray meets first, if any. Physics provides it; until one is set,
-// taps only reach the interface.
-using TapRayCaster = std::function<std::optional<TapRayHit>(const Ray& ray)>;
+// Finds the collider a camera ray meets first within a distance, if any. Physics provides it;
+// until one is set, taps only reach the interface.
+using TapRayCaster = std::function<std::optional<TapRayHit>(const Ray& ray, float maxDistance)>;
 
 // Recognises taps among the fingers of the current runtime and hands them to tap handlers.
 //

@@ -77,7 +77,8 @@ protected:
     cameraObject.AddComponent<Camera>();
     target = &scene.CreateObject("Target");
     target->AddComponent<TapNote>(log);
-    taps.SetRayCaster([this](const Ray& ray) -> std::optional<TapRayHit> {
+    taps.SetRayCaster([this](const Ray& ray, float maxDistance) -> std::optional<TapRayHit> {
+      EXPECT_GT(maxDistance, 999.0f) << "as far as the camera sees";
       rays.push_back(ray);
       if (ray.direction.y > 0.0f) return std::nullopt;  // only the lower half of the view meets it
       return TapRayHit{target, ray.GetPoint(10.0f), 10.0f};
