@@ -1,6 +1,8 @@
 #include "platform/media/virtual_camera.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "platform/assets/type_builder.h"
 #include "platform/core/runtime.h"
@@ -12,9 +14,17 @@ namespace Engine {
 namespace {
 
 std::uint64_t g_enableCounter = 0;
-// The frame whose rig step has run: the first virtual camera's LateUpdate of a frame runs it.
-std::int64_t g_steppedFrame = -1;
-const Runtime* g_steppedRuntime = nullptr;
+// The last frame whose rig step has run, kept by the current runtime (a hook owns it), so the
+// first virtual camera's LateUpdate of a frame runs the step and a later runtime starts afresh.
+std::weak_ptr<std::int64_t> g_steppedFrame;
+
+std::int64_t& SteppedFrame() {
+  if (auto frame = g_steppedFrame.lock()) return *frame;
+  auto frame = std::make_shared<std::int64_t>(-1);
+  Runtime::Current().AddHook(FrameHook::Input, [frame] {});
+  g_steppedFrame = frame;
+  return *frame;
+}
 
 }  // namespace
 
@@ -34,11 +44,10 @@ VirtualCamera* VirtualCamera::Active() {
 }
 
 void VirtualCamera::LateUpdate() {
-  const Runtime* runtime = &Runtime::Current();
+  std::int64_t& stepped = SteppedFrame();
   const std::int64_t frame = Time::FrameCount();
-  if (g_steppedRuntime == runtime && g_steppedFrame == frame) return;
-  g_steppedRuntime = runtime;
-  g_steppedFrame = frame;
+  if (stepped == frame) return;
+  stepped = frame;
   StepRig(Time::DeltaTime());
 }
 

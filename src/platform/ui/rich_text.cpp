@@ -51,6 +51,12 @@ enum class TagKind { Bold, Color, Size };
 
 std::u32string DecodeUtf8(std::string_view text) {
   std::u32string out;
+  DecodeUtf8(text, out);
+  return out;
+}
+
+void DecodeUtf8(std::string_view text, std::u32string& out) {
+  out.clear();
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     const auto lead = static_cast<unsigned char>(text[i]);
@@ -78,20 +84,22 @@ std::u32string DecodeUtf8(std::string_view text) {
     out.push_back(value);
     i += static_cast<std::size_t>(length);
   }
-  return out;
 }
 
 void ParseStyledText(std::string_view text, const TextStyle& base, bool rich, StyledText& out) {
   out.styles.clear();
   out.characters.clear();
   out.styles.push_back(base);
-  const std::u32string characters = DecodeUtf8(text);
+  DecodeUtf8(text, out.decoded);
+  const std::u32string& characters = out.decoded;
   // The open tags, innermost last, each with the style in force after it.
   struct Open {
     TagKind kind;
     std::uint16_t style;
   };
-  std::vector<Open> open;
+  // Tags nest a few deep at most; the room is kept between parses.
+  thread_local std::vector<Open> open;
+  open.clear();
   auto current = [&]() -> std::uint16_t { return open.empty() ? 0 : open.back().style; };
   auto push = [&](TagKind kind, const TextStyle& style) {
     std::uint16_t index = 0;

@@ -25,10 +25,12 @@ struct StyledCharacter {
 struct StyledText {
   std::vector<TextStyle> styles;
   std::vector<StyledCharacter> characters;
+  std::u32string decoded;  // room for the decoded text, kept between parses
 };
 
 // Decodes UTF-8; a byte that does not start or continue a valid sequence becomes U+FFFD.
 std::u32string DecodeUtf8(std::string_view text);
+void DecodeUtf8(std::string_view text, std::u32string& out);
 
 // Cuts a text into styled characters. With `rich`, these tags change the style up to their
 // closing tag and nest: <b>bold</b>, <color=#RRGGBB> or <color=#RRGGBBAA> or a colour name

@@ -55,10 +55,21 @@ void BreakLines(const StyledText& styled, const Faces& faces, bool wrap, float m
 }  // namespace
 
 void TextLabel::LayOut(const Rect& rect, float /*scale*/) {
-  Inputs inputs{text, font, fontSize, color, alignment, richText, wrap, rect};
-  if (_laidOut && inputs == _last) return;
+  // Compared field by field, and copied into the kept strings, so an unchanged label costs no
+  // allocation and a changed one reuses their room.
+  if (_laidOut && _last.text == text && _last.font == font && _last.fontSize == fontSize && _last.color == color &&
+      _last.alignment == alignment && _last.richText == richText && _last.wrap == wrap && _last.rect == rect) {
+    return;
+  }
   _laidOut = true;
-  _last = std::move(inputs);
+  _last.text = text;
+  _last.font = font;
+  _last.fontSize = fontSize;
+  _last.color = color;
+  _last.alignment = alignment;
+  _last.richText = richText;
+  _last.wrap = wrap;
+  _last.rect = rect;
   _glyphs.clear();
   _lines.clear();
   _textSize = Vector2(0.0f);
@@ -71,7 +82,7 @@ void TextLabel::LayOut(const Rect& rect, float /*scale*/) {
   if (!faces.bold) faces.bold = faces.regular;
 
   ParseStyledText(text, {false, color, fontSize}, richText, _styled);
-  std::vector<std::pair<std::size_t, std::size_t>> ranges;
+  std::vector<std::pair<std::size_t, std::size_t>>& ranges = _ranges;
   BreakLines(_styled, faces, wrap, rect.width, ranges);
 
   const auto& chars = _styled.characters;

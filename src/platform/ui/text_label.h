@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -86,13 +87,13 @@ private:
     bool richText = false;
     bool wrap = false;
     Rect rect;
-    friend bool operator==(const Inputs&, const Inputs&) = default;
   };
 
   bool _laidOut = false;
   Inputs _last;
   StyledText _styled;
   std::vector<Line> _lines;
+  std::vector<std::pair<std::size_t, std::size_t>> _ranges;
   std::vector<Glyph> _glyphs;
   Vector2 _textSize{0.0f};
   std::size_t _lineCount = 0;
