@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 
 #include "app/headless_command.h"
+#include "app/validate_command.h"
 #include "headless_test_game.h"
 #include "platform/assets/type_builder.h"
 #include "platform/core/scene_object.h"
@@ -50,7 +51,7 @@ const Engine::TypeRegistration registration([] {
 // A start button at the top centre (400 x 200, 100 below the top edge) that raises "Clicked", a
 // hidden panel, a 400 x 400 joystick centred at (300, 300), a camera 10 units behind the origin
 // and a crate with a collider 10 units in front of it. Only engine and channel types, so the real program reads it.
-void WriteInterface(const TempAssetRoot& root, bool withRecorder) {
+void WriteInterface(const TempAssetRoot& root, bool withRecorder, const std::string& font = "DejaVuSans") {
   root.Write("project.json", R"({"scenes": ["Hud"]})");
   root.Write("data/Clicked.json", R"({"type": "GameEvent"})");
   const std::string recorder = withRecorder ? R"(, {"type": "HeadlessTestStickRecorder"})" : "";
@@ -63,7 +64,8 @@ void WriteInterface(const TempAssetRoot& root, bool withRecorder) {
       {"type": "Button", "onClick": [{"target": "@Clicked", "call": "Raise"}]}]},
     {"id": "caption", "parent": "#start", "components": [
       {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
-      {"type": "TextLabel", "text": "<b>Tap</b> to start", "alignment": "MiddleCenter"}]},
+      {"type": "TextLabel", "text": "<b>Tap</b> to start", "alignment": "MiddleCenter", "font": ")" +
+                                    font + R"("}]},
     {"id": "hidden", "parent": "#hud", "active": false, "components": [{"type": "RectTransform"}]},
     {"id": "stick", "parent": "#hud", "components": [
       {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "anchoredPosition": [300, 300],
@@ -90,8 +92,9 @@ struct Result {
 
 class HeadlessInterfaceTest : public ::testing::Test {
 protected:
-  Result Run(bool withRecorder, const std::string& script, std::vector<std::string> words) {
-    WriteInterface(root, withRecorder);
+  Result Run(bool withRecorder, const std::string& script, std::vector<std::string> words,
+             const std::string& font = "DejaVuSans") {
+    WriteInterface(root, withRecorder, font);
     TempAssetRoot::WriteFile(root.File("script.json"), script);
     CommandLine line;
     line.command = "headless";
@@ -179,6 +182,34 @@ TEST_F(HeadlessInterfaceTest, RefusesASafeAreaPastTheProjectsScreen) {
   EXPECT_THAT(result.err, HasSubstr("--safe-area 0,100,1080,1900 reaches past the screen of 1080x1920 pixels"));
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(Run(false, "[]", {"--safe-area", "0,100,1080,1820"}).code, 0);
+}
+
+TEST_F(HeadlessInterfaceTest, AMissingFontIsReportedAndTheRunGoesOnWithoutThatText) {
+  const Result result = Run(false, R"([{"at": 0.5, "tap": "#start"}])", {}, "NoSuchFont");
+  EXPECT_EQ(result.code, 0) << result.err;
+  EXPECT_THAT(result.err, HasSubstr(R"(warning: font "NoSuchFont" cannot be read from )"));
+  EXPECT_THAT(result.Lines(),
+              Contains(HasSubstr(R"("kind":"diagnostic","level":"warning","text":"font \"NoSuchFont\")")));
+  EXPECT_THAT(result.Lines(), Contains(HasSubstr(R"("kind":"channel.raise","channel":"Clicked")")));
+}
+
+TEST_F(HeadlessInterfaceTest, ValidationRefusesInterfaceValuesThatCannotWork) {
+  WriteInterface(root, false);
+  root.Write("scenes/Hud.json", R"({"objects": [
+    {"id": "hud", "components": [{"type": "Canvas", "matchWidthOrHeight": 2}]},
+    {"id": "stick", "parent": "#hud", "components": [{"type": "RectTransform"}, {"type": "Joystick", "deadZone": 1}]},
+    {"id": "label", "parent": "#hud", "components": [{"type": "TextLabel", "fontSize": 0}]},
+    {"id": "camera", "components": [{"type": "Camera", "fieldOfView": 180}]}
+  ]})");
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(RunValidateCommand(ParseCommandLine({"validate", root.Root()}), out, err), 1);
+  EXPECT_THAT(err.str(), HasSubstr("4 problems in 1 file"));
+  EXPECT_THAT(out.str(), HasSubstr("scenes/Hud.json: /objects/0/components/0/matchWidthOrHeight: expected a number "
+                                   "from 0 (width) to 1 (height)"));
+  EXPECT_THAT(out.str(), HasSubstr("deadZone: expected a dead zone from 0 up to (not including) 1"));
+  EXPECT_THAT(out.str(), HasSubstr("fontSize: expected a positive font size"));
+  EXPECT_THAT(out.str(), HasSubstr("fieldOfView: expected a field of view between 0 and 180 degrees"));
 }
 
 // The real program, with the interface's types as it registers them.
