@@ -4,6 +4,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "platform/core/tap_handler.h"
 
 namespace Engine {
 
@@ -17,7 +18,10 @@ struct FingerEvent;
 //
 // The reach is `handleRange` times half the rectangle's smaller side. A deflection shorter than
 // `deadZone` reads as (0, 0); past it the value is passed on as it is.
-class Joystick final : public Component {
+//
+// A quick touch on the stick is also a tap; the stick takes it, so it never reaches what lies
+// below (a collider behind the control, say).
+class Joystick final : public Component, public TapHandler {
 public:
   // Authored.
   float deadZone = 0.1f;
@@ -37,6 +41,7 @@ public:
 
   void Awake() override;
   void OnDisable() override;
+  void OnTap(const Tap& /*tap*/) override {}
 
 private:
   void OnDown(const FingerEvent& event);

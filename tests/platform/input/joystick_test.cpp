@@ -4,6 +4,7 @@
 
 #include "platform/core/scene_object.h"
 #include "platform/input/input.h"
+#include "platform/input/taps.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/screen.h"
@@ -93,6 +94,13 @@ TEST_F(JoystickTest, SwitchingItOffLetsItGo) {
   input.QueueFingerMove({300, 500});
   Frames(1);
   EXPECT_EQ(stick.Direction(), Vector2(0.0f)) << "a finger that was down before does not take it back";
+}
+
+TEST_F(JoystickTest, TakesTapsSoTheyDoNotReachWhatLiesBelow) {
+  const std::optional<Tap> tap = Taps::Current().HitTest({300, 300});
+  ASSERT_TRUE(tap.has_value());
+  EXPECT_EQ(tap->hit, &stickObject);
+  EXPECT_FALSE(Taps::Current().HitTest({600, 300}).has_value());
 }
 
 }  // namespace
