@@ -277,7 +277,8 @@ bool World::BuildShape(ColliderEntry& entry) {
   entry.minHalfExtent = 0.0f;
   const ShapeKey& key = entry.key;
   const Vector3 scale = glm::abs(key.scale);
-  const char* problem = nullptr;
+  const bool collapsed = scale.x == 0.0f || scale.y == 0.0f || scale.z == 0.0f;
+  const char* problem = collapsed ? "a scale of 0" : nullptr;
   if (!IsFinite(key.center) || !IsFinite(key.dimensions) || !IsFinite(scale)) problem = "a centre, size or scale that is not finite";
   if (!problem) {
     switch (key.shape) {
@@ -369,7 +370,8 @@ bool World::BuildShape(ColliderEntry& entry) {
   }
   if (problem) {
     entry.shape.reset();
-    if (!entry.shapeReported) {
+    // Scaled to nothing (a shrinking effect, say) is no authoring fault: it just touches nothing.
+    if (!collapsed && !entry.shapeReported) {
       entry.shapeReported = true;
       Diagnostics::Error("collider on '" + NameOf(collider) + "' has " + problem + "; it touches nothing");
     }

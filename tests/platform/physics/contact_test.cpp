@@ -350,3 +350,32 @@ TEST(ContactSweeps, AFastThinCardDoesNotTunnelThroughAThinWall) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ContactSweeps, AKinematicMoveIsSweptButAJumpIsNot) {
+  std::vector<std::string> lines;
+  Runtime runtime;
+  Scene& scene = runtime.Scenes().CreateScene("Sweep");
+  runtime.GetClock().fixedDeltaTime = HeadlessDriver::DefaultStep;
+  HeadlessDriver driver(runtime);
+  SceneObject& part = scene.CreateObject("Part");
+  part.GetTransform().SetPosition(Vector3(0.0f, 0.0f, 5.0f));
+  auto& box = part.AddComponent<BoxCollider>();
+  box.size = Vector3(2.0f, 2.0f, 0.5f);
+  box.isTrigger = true;
+  part.AddComponent<ContactRecorder>(lines);
+  SceneObject& card = scene.CreateObject("Card");
+  card.AddComponent<BoxCollider>().size = Vector3(0.6f, 0.9f, 0.05f);
+  auto& body = card.AddComponent<Rigidbody>();
+  body.isKinematic = true;
+  driver.RunFrames(1);
+  card.GetTransform().SetPosition(Vector3(0.0f, 0.0f, 10.0f));  // jumps over the part
+  driver.RunFrames(2);
+  EXPECT_TRUE(lines.empty());
+  body.MovePosition(Vector3(0.0f, 0.0f, 0.0f));  // moves back through it in one step
+  driver.RunFrames(2);
+  EXPECT_THAT(lines, ElementsAre("Part.TriggerEnter:Card", "Part.TriggerExit:Card"));
+}
+
+}  // namespace

@@ -123,4 +123,43 @@ TEST_F(Shapes, CopySettingsTakesOverABodysAndAShapesAuthoredValues) {
   EXPECT_EQ(toBox.Center(), Vector3(0.0f, 1.0f, 0.0f));
 }
 
+TEST_F(Shapes, BodiesAndCollidersChangedAtRunTimeTakeEffectByTheNextStep) {
+  std::vector<std::string> lines;
+  SceneObject& floor = Floor();
+  floor.AddComponent<ContactRecorder>(lines);
+  SceneObject& crate = Object("Crate", Vector3(0.0f, 3.0f, 0.0f));
+  Box(crate);
+  Frames(10);
+  EXPECT_FLOAT_EQ(crate.GetTransform().Position().y, 3.0f);  // static until it has a body
+
+  Rigidbody& body = Body(crate);
+  Frames(90);
+  EXPECT_NEAR(crate.GetTransform().Position().y, 0.5f, 0.02f);
+
+  body.SetEnabled(false);  // static again, where it is
+  crate.GetTransform().SetPosition(Vector3(0.0f, 3.0f, 0.0f));
+  Frames(10);
+  EXPECT_FLOAT_EQ(crate.GetTransform().Position().y, 3.0f);
+
+  body.SetEnabled(true);
+  floor.GetComponent<BoxCollider>()->SetTrigger(true);  // the crate now falls through, entering it
+  lines.clear();
+  Frames(90);
+  EXPECT_LT(crate.GetTransform().Position().y, -1.0f);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "Floor.TriggerEnter:Crate");
+}
+
+TEST_F(Shapes, AKinematicBodyTurnsByMoveRotation) {
+  SceneObject& door = Object("Door");
+  Box(door, Vector3(2.0f, 3.0f, 0.2f));
+  Rigidbody& body = Body(door, true);
+  Frames(1);
+  body.MoveRotation(FromEuler(Vector3(0.0f, 30.0f, 0.0f)));
+  EXPECT_LT(AngleBetween(door.GetTransform().Rotation(), IdentityRotation()), 1e-3f);  // during the next step
+  Frames(1);
+  EXPECT_NEAR(door.GetTransform().EulerAngles().y, 30.0f, 1e-3f);
+  EXPECT_NEAR(body.AngularVelocity().y, glm::radians(30.0f) / Step, 0.05f);
+}
+
 }  // namespace

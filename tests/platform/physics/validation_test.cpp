@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/assets/asset_database.h"
+#include "platform/assets/type_registry.h"
 #include "platform/assets/validator.h"
 #include "platform/core/headless_driver.h"
 #include "platform/core/runtime.h"
@@ -76,6 +77,21 @@ TEST(PhysicsValidation, ReportsABodyUnderAnotherBody) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_THAT(lines.front(), HasSubstr("/objects/2"));
   EXPECT_THAT(lines.front(), HasSubstr("under the Rigidbody of 'target'"));
+}
+
+TEST(PhysicsValidation, ReportsAPhysicalObjectOnALayerOutOfRange) {
+  // Files cannot name such a layer; code can set one, and the scene check still says so.
+  Runtime runtime;
+  Scene& scene = runtime.Scenes().CreateScene("Made");
+  SceneObject& wall = scene.CreateObject("Wall");
+  wall.SetLayer(40);
+  wall.AddComponent<BoxCollider>();
+  scene.CreateObject("Decor").SetLayer(41);  // nothing physical on it: not the physics' business
+  LoadReport report;
+  ValidationContext context(report, "scenes/Made.json");
+  for (const auto& check : TypeRegistry::Instance().SceneChecks()) check(scene, context);
+  ASSERT_EQ(report.Issues().size(), 1u);
+  EXPECT_THAT(report.Issues().front().Format(), HasSubstr("'Wall' is on layer 40"));
 }
 
 TEST(PhysicsValidation, AuthoredComponentsLoadAndRun) {
