@@ -66,8 +66,12 @@ void ScriptPlayer::RunDue(Engine::Input& input, double gameTime) {
 
 void ScriptPlayer::Run(const ScriptStep& step, Engine::Input& input) {
   switch (step.action) {
-    case ScriptStep::Action::FingerDown: input.QueueFingerDown(step.position, step.finger); break;
-    case ScriptStep::Action::FingerUp: input.QueueFingerUp(step.position, step.finger); break;
+    case ScriptStep::Action::FingerDown:
+      input.QueueFingerDown(step.position, step.finger);
+      break;
+    case ScriptStep::Action::FingerUp:
+      input.QueueFingerUp(step.position, step.finger);
+      break;
     case ScriptStep::Action::Tap: {
       Engine::Vector2 point = step.position;
       if (step.onObject) {
@@ -82,7 +86,9 @@ void ScriptPlayer::Run(const ScriptStep& step, Engine::Input& input) {
       input.QueueTap(point, step.finger);
       break;
     }
-    case ScriptStep::Action::Joystick: RunJoystick(step, input); return;
+    case ScriptStep::Action::Joystick:
+      RunJoystick(step, input);
+      return;
     case ScriptStep::Action::Screen:
     case ScriptStep::Action::SafeArea: {
       if (step.action == ScriptStep::Action::Screen) {

@@ -260,7 +260,8 @@ void ReadFinger(const Json& step, const std::string& action, ReadContext& contex
       return;
     case ScriptStep::Action::Call:
     case ScriptStep::Action::Screen:
-    case ScriptStep::Action::SafeArea: return;
+    case ScriptStep::Action::SafeArea:
+      return;
   }
 }
 
