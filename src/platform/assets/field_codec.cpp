@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/assets/asset_kind.h"
+
 namespace Engine::internal {
 
 bool ReadFloats(const Json& value, ReadContext& context, float* out, std::size_t count, const char* what) {
@@ -55,12 +57,17 @@ std::string ReferenceText(const Object* object) {
     return "#" + component->GetSceneObject().FileId() + "/" + (type ? type->name : std::string("?"));
   }
   if (dynamic_cast<const Template*>(object)) return "prefab:" + object->Name();
+  if (const AssetKind* kind = FindAssetKindOf(std::type_index(typeid(*object))))
+    return AssetKindKey(*kind, object->Name());
   return "@" + object->Name();
 }
 
 namespace {
 
-const char* ReferenceForm(FieldKind kind) {
+std::string ReferenceForm(FieldKind kind, const TypeInfo* wanted = nullptr) {
+  if (kind == FieldKind::AssetReference && wanted) {
+    if (const AssetKind* assetKind = FindAssetKindOf(wanted->type)) return "\"" + assetKind->prefix + ":Name\"";
+  }
   switch (kind) {
     case FieldKind::ObjectReference: return "\"#id\"";
     case FieldKind::ComponentReference: return "\"#id/Type\"";
@@ -91,25 +98,35 @@ Object* ResolveReference(const Json& value, ReadContext& context, FieldKind kind
                          const std::function<bool(const Object&)>& fits, const std::string& wantedName) {
   const ReferenceResolver* resolver = context.Resolver();
   if (!value.is_string()) {
-    context.Error(std::string("expected a reference ") + ReferenceForm(kind) + " to " + wantedName + " or null, found " +
-                  DescribeJson(value));
+    context.Error(std::string("expected a reference ") + ReferenceForm(kind, wanted) + " to " + wantedName +
+                  " or null, found " + DescribeJson(value));
     return nullptr;
   }
   const std::string text = value.get<std::string>();
   auto wrongForm = [&] {
-    context.Error(std::string("expected a reference ") + ReferenceForm(kind) + " to " + wantedName + ", found \"" +
-                  text + "\"");
+    context.Error(std::string("expected a reference ") + ReferenceForm(kind, wanted) + " to " + wantedName +
+                  ", found \"" + text + "\"");
     return nullptr;
   };
   auto misfit = [&](const Object& found) -> Object* {
     const TypeInfo* type = TypeRegistry::Instance().TypeOf(found);
-    context.Error(text + " is " + (type ? "a " + type->name : std::string("of an unregistered type")) +
-                  ", not a " + wantedName);
+    context.Error(text + " is " + (type ? "a " + type->name : std::string("of an unregistered type")) + ", not a " +
+                  wantedName);
     return nullptr;
   };
 
   switch (kind) {
     case FieldKind::AssetReference: {
+      std::string_view kindName;
+      if (const AssetKind* assetKind = SplitAssetKindKey(text, kindName)) {
+        Object* found = resolver ? resolver->FindAsset(text) : nullptr;
+        if (!found) {
+          context.Error("no " + assetKind->what + " named \"" + std::string(kindName) + "\" (a file " +
+                        assetKind->folder + "/" + std::string(kindName) + assetKind->extension + " that loaded)");
+          return nullptr;
+        }
+        return fits(*found) ? found : misfit(*found);
+      }
       if (!text.starts_with('@')) return wrongForm();
       Object* found = resolver ? resolver->FindAsset(std::string_view(text).substr(1)) : nullptr;
       if (!found) {
@@ -195,7 +212,8 @@ bool ReadResponseEntry(const Json& value, ReadContext& context, ResponseEntry& e
     const FieldKind kind = text.starts_with('#') ? (text.find('/') == std::string::npos ? FieldKind::ObjectReference
                                                                                         : FieldKind::ComponentReference)
                                                  : FieldKind::AssetReference;
-    entry.target = ResolveReference(target, context, kind, nullptr, [](const Object&) { return true; }, "object");
+    entry.target = ResolveReference(
+        target, context, kind, nullptr, [](const Object&) { return true; }, "object");
     if (!entry.target) return false;
   }
   ReadContext::Step step(context, "call");
@@ -374,8 +392,9 @@ bool FieldCodec<char16_t>::Read(char16_t& out, const Json& value, ReadContext& c
       return true;
     }
   }
-  context.Error("expected one character of at most 16 bits (a string such as \"A\") or a number from 0 to 65535, found " +
-                DescribeJson(value));
+  context.Error(
+      "expected one character of at most 16 bits (a string such as \"A\") or a number from 0 to 65535, found " +
+      DescribeJson(value));
   return false;
 }
 
@@ -385,7 +404,8 @@ Json FieldCodec<char16_t>::Write(char16_t value) {
 }
 
 bool FieldCodec<Color32>::Read(Color32& out, const Json& value, ReadContext& context) {
-  const char* expected = "an 8-bit colour [r, g, b], [r, g, b, a] with whole numbers 0..255 or \"#RRGGBB\" / \"#RRGGBBAA\"";
+  const char* expected =
+      "an 8-bit colour [r, g, b], [r, g, b, a] with whole numbers 0..255 or \"#RRGGBB\" / \"#RRGGBBAA\"";
   unsigned parts[4] = {0, 0, 0, 255};
   if (value.is_string()) {
     const std::string text = value.get<std::string>();

@@ -17,11 +17,15 @@ std::string DisplayPath(const std::filesystem::path& root, const std::filesystem
 }
 
 std::vector<std::filesystem::path> JsonFilesUnder(const std::filesystem::path& folder) {
+  return FilesUnder(folder, ".json");
+}
+
+std::vector<std::filesystem::path> FilesUnder(const std::filesystem::path& folder, std::string_view extension) {
   std::vector<std::filesystem::path> files;
   std::error_code ec;
   if (!std::filesystem::is_directory(folder, ec)) return files;
   for (std::filesystem::recursive_directory_iterator it(folder, ec), end; it != end && !ec; it.increment(ec)) {
-    if (it->is_regular_file(ec) && it->path().extension() == ".json") files.push_back(it->path());
+    if (it->is_regular_file(ec) && it->path().extension() == extension) files.push_back(it->path());
   }
   std::sort(files.begin(), files.end());
   return files;
