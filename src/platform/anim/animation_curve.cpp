@@ -10,8 +10,8 @@ float AnimationCurve::Evaluate(float time) const {
   if (keys.empty()) return 0.0f;
   if (!(time > keys.front().time)) return keys.front().value;
   if (time >= keys.back().time) return keys.back().value;
-  const auto after =
-      std::upper_bound(keys.begin(), keys.end(), time, [](float t, const Keyframe& key) { return t < key.time; });
+  const auto after = std::upper_bound(keys.begin(), keys.end(), time,
+                                      [](float t, const Keyframe& key) { return t < key.time; });
   const Keyframe& next = *after;
   const Keyframe& previous = *(after - 1);
   const float span = next.time - previous.time;
@@ -21,8 +21,8 @@ float AnimationCurve::Evaluate(float time) const {
 }
 
 void AnimationCurve::AddKey(float time, float value) {
-  const auto at =
-      std::upper_bound(keys.begin(), keys.end(), time, [](float t, const Keyframe& key) { return t < key.time; });
+  const auto at = std::upper_bound(keys.begin(), keys.end(), time,
+                                   [](float t, const Keyframe& key) { return t < key.time; });
   keys.insert(at, {time, value});
 }
 

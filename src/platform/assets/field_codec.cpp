@@ -57,8 +57,9 @@ std::string ReferenceText(const Object* object) {
     return "#" + component->GetSceneObject().FileId() + "/" + (type ? type->name : std::string("?"));
   }
   if (dynamic_cast<const Template*>(object)) return "prefab:" + object->Name();
-  if (const AssetKind* kind = FindAssetKindOf(std::type_index(typeid(*object))))
+  if (const AssetKind* kind = FindAssetKindOf(std::type_index(typeid(*object)))) {
     return AssetKindKey(*kind, object->Name());
+  }
   return "@" + object->Name();
 }
 
@@ -110,8 +111,8 @@ Object* ResolveReference(const Json& value, ReadContext& context, FieldKind kind
   };
   auto misfit = [&](const Object& found) -> Object* {
     const TypeInfo* type = TypeRegistry::Instance().TypeOf(found);
-    context.Error(text + " is " + (type ? "a " + type->name : std::string("of an unregistered type")) + ", not a " +
-                  wantedName);
+    context.Error(text + " is " + (type ? "a " + type->name : std::string("of an unregistered type")) +
+                  ", not a " + wantedName);
     return nullptr;
   };
 
@@ -212,8 +213,7 @@ bool ReadResponseEntry(const Json& value, ReadContext& context, ResponseEntry& e
     const FieldKind kind = text.starts_with('#') ? (text.find('/') == std::string::npos ? FieldKind::ObjectReference
                                                                                         : FieldKind::ComponentReference)
                                                  : FieldKind::AssetReference;
-    entry.target = ResolveReference(
-        target, context, kind, nullptr, [](const Object&) { return true; }, "object");
+    entry.target = ResolveReference(target, context, kind, nullptr, [](const Object&) { return true; }, "object");
     if (!entry.target) return false;
   }
   ReadContext::Step step(context, "call");
@@ -392,9 +392,8 @@ bool FieldCodec<char16_t>::Read(char16_t& out, const Json& value, ReadContext& c
       return true;
     }
   }
-  context.Error(
-      "expected one character of at most 16 bits (a string such as \"A\") or a number from 0 to 65535, found " +
-      DescribeJson(value));
+  context.Error("expected one character of at most 16 bits (a string such as \"A\") or a number from 0 to 65535, found " +
+                DescribeJson(value));
   return false;
 }
 
@@ -404,8 +403,7 @@ Json FieldCodec<char16_t>::Write(char16_t value) {
 }
 
 bool FieldCodec<Color32>::Read(Color32& out, const Json& value, ReadContext& context) {
-  const char* expected =
-      "an 8-bit colour [r, g, b], [r, g, b, a] with whole numbers 0..255 or \"#RRGGBB\" / \"#RRGGBBAA\"";
+  const char* expected = "an 8-bit colour [r, g, b], [r, g, b, a] with whole numbers 0..255 or \"#RRGGBB\" / \"#RRGGBBAA\"";
   unsigned parts[4] = {0, 0, 0, 255};
   if (value.is_string()) {
     const std::string text = value.get<std::string>();

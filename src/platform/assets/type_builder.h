@@ -48,7 +48,9 @@ public:
       Codec::Read(Cast(instance).*member, value, context);
     };
     field.write = [member](const void* instance) { return Codec::Write(Cast(instance).*member); };
-    field.copy = [member](void* destination, const void* source) { Cast(destination).*member = Cast(source).*member; };
+    field.copy = [member](void* destination, const void* source) {
+      Cast(destination).*member = Cast(source).*member;
+    };
     if constexpr (internal::HasRemap<Codec, F>) {
       field.remap = [member](void* instance, const CopyMap& map) { Codec::Remap(Cast(instance).*member, map); };
     }
@@ -74,13 +76,15 @@ public:
 
   template <class Owner, class R, class... P>
   TypeBuilder& Operation(std::string name, R (Owner::*method)(P...)) {
-    return AddOperation<P...>(std::move(name),
-                              [method](T& target, const std::decay_t<P>&... args) { (target.*method)(args...); });
+    return AddOperation<P...>(std::move(name), [method](T& target, const std::decay_t<P>&... args) {
+      (target.*method)(args...);
+    });
   }
   template <class Owner, class R, class... P>
   TypeBuilder& Operation(std::string name, R (Owner::*method)(P...) const) {
-    return AddOperation<P...>(std::move(name),
-                              [method](T& target, const std::decay_t<P>&... args) { (target.*method)(args...); });
+    return AddOperation<P...>(std::move(name), [method](T& target, const std::decay_t<P>&... args) {
+      (target.*method)(args...);
+    });
   }
 
   TypeBuilder& Validate(std::function<void(const T&, ValidationContext&)> check) {
@@ -108,8 +112,9 @@ private:
     if (!_sample && !_sampleTried) {
       _sampleTried = true;
       if constexpr (std::is_base_of_v<Object, T>) {
-        if (_info.create)
-          _sample = std::shared_ptr<void>(_info.create().release(), [](void* p) { delete static_cast<Object*>(p); });
+        if (_info.create) _sample = std::shared_ptr<void>(_info.create().release(), [](void* p) {
+          delete static_cast<Object*>(p);
+        });
       } else if constexpr (std::is_default_constructible_v<T>) {
         _sample = std::make_shared<T>();
       }
@@ -197,8 +202,7 @@ TypeBuilder<T> RegisterComponent(std::string name) {
 template <class T>
 TypeBuilder<T> RegisterDataAsset(std::string name) {
   static_assert(std::is_base_of_v<DataAsset, T>);
-  return TypeBuilder<T>(
-      TypeRegistry::Instance().Add(internal::MakeObjectType<T>(std::move(name), TypeCategory::DataAsset)));
+  return TypeBuilder<T>(TypeRegistry::Instance().Add(internal::MakeObjectType<T>(std::move(name), TypeCategory::DataAsset)));
 }
 
 // Engine objects that files and scripts address but do not create: scene objects, transforms.
@@ -214,8 +218,7 @@ TypeBuilder<T> RegisterEngineType(std::string name) {
 template <class T>
 TypeBuilder<T> RegisterKindAsset(std::string name) {
   static_assert(std::is_base_of_v<DataAsset, T>);
-  return TypeBuilder<T>(
-      TypeRegistry::Instance().Add(internal::MakeObjectType<T>(std::move(name), TypeCategory::Engine)));
+  return TypeBuilder<T>(TypeRegistry::Instance().Add(internal::MakeObjectType<T>(std::move(name), TypeCategory::Engine)));
 }
 
 template <class T>
