@@ -1,7 +1,9 @@
 // The animators' frame step: 50 animators, each playing a looping clip with 3 tracks (position,
 // rotation and scale of three children, eased keys) and an event, with two transitions checked
 // every frame. The peer samples and writes as many tracks in a plain loop, in the same run.
-// Allocations are counted per frame; a steady frame must make none.
+// Allocations are counted per frame; the program fails if a steady frame makes any, so the ctest
+// smoke run catches it.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +28,7 @@ using namespace Engine;
 
 constexpr double Frame = 1.0 / 60.0;
 constexpr int Animators = 50;
+double g_allocationsPerFrame = 0.0;
 
 // What the clips' events call.
 struct Footstep final : Component {
@@ -95,8 +98,9 @@ void BM_AnimatorStep(benchmark::State& state) {
     system.Step(Frame);
     allocations += BenchSupport::AllocationCount() - before;
   }
-  state.counters["allocs/frame"] =
-      benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+  const double perFrame = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+  g_allocationsPerFrame = std::max(g_allocationsPerFrame, perFrame);
+  state.counters["allocs/frame"] = perFrame;
 }
 BENCHMARK(BM_AnimatorStep)->Arg(Animators)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -137,6 +141,11 @@ int main(int argc, char** argv) {
   if (peer > 0.0 && found >= 0.0) {
     std::printf("BM_AnimatorStep: median %.2f us per frame for %d animators, %.2f x the plain track loop (%.2f us)\n",
                 found, Animators, found / peer, peer);
+  }
+  if (g_allocationsPerFrame > 0.0) {
+    std::fprintf(stderr, "a steady animator frame allocated (%.3f allocations per frame); expected none\n",
+                 g_allocationsPerFrame);
+    return 1;
   }
   return 0;
 }
