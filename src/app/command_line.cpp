@@ -94,10 +94,7 @@ int Main(const std::vector<std::string>& args) {
       (line.words.empty() ? std::cerr : std::cout) << kSaveUsage;
       return line.words.empty() ? 2 : 0;
     }
-    const std::string path = Engine::ResolveSavePath(line.savePath);
-    auto store = Engine::SaveStore::Open(path);
-    if (store->OpenFailed()) return 1;
-    return RunSaveCommand(line.words, *store, std::cout, std::cerr);
+    return RunSaveCommand(line.words, Engine::ResolveSavePath(line.savePath), std::cout, std::cerr);
   }
   if (line.command.empty() || line.command == "demo") {
     return RunDemoCommand(line, std::cout, std::cerr);
