@@ -101,6 +101,13 @@ bool Animator::GetBool(std::string_view name) const {
   return value && HasKind(*value, AnimatorParameterKind::Bool, "GetBool") && value->value;
 }
 
+std::vector<AnimatorParameter> Animator::DeclaredParameters() const {
+  std::vector<AnimatorParameter> declared;
+  if (const AnimatorController* machine = controller.Get()) declared = machine->parameters;
+  declared.insert(declared.end(), parameters.begin(), parameters.end());
+  return declared;
+}
+
 std::optional<AnimatorParameterKind> Animator::KindOf(std::string_view name) const {
   if (const Value* value = Find(name)) return value->kind;
   return std::nullopt;
@@ -141,8 +148,8 @@ const TypeRegistration registration([] {
       .Field("default", &AnimatorParameter::defaultValue);
   RegisterComponent<Animator>("Animator")
       .Summary(
-          "An animation state machine's triggers and bools. Names not listed are created by the first call "
-          "that sets them.")
+          "Runs an animation state machine (\"animator:NAME\") on its object, driven by triggers and bools: the "
+          "controller's, then its own. Names not listed are created by the first call that sets them.")
       .Field("controller", &Animator::controller)
       .Field("parameters", &Animator::parameters)
       .Operation("SetTrigger", &Animator::SetTrigger)

@@ -87,6 +87,10 @@ public:
   void SetBool(const std::string& name, bool value);
   bool GetBool(std::string_view name) const;
 
+  // The declared parameters: the controller's, then the component's own list (a name may repeat;
+  // its first declaration counts).
+  std::vector<AnimatorParameter> DeclaredParameters() const;
+
   // The kind of a declared or created parameter, or none.
   std::optional<AnimatorParameterKind> KindOf(std::string_view name) const;
 
