@@ -6,7 +6,7 @@
 
 #include "platform/anim/animator.h"
 #include "platform/anim/animator_controller.h"
-#include "platform/assets/field_codec.h"
+#include "platform/assets/response_binding.h"
 #include "platform/assets/load_report.h"
 #include "platform/assets/type_registry.h"
 #include "platform/core/log.h"
@@ -25,16 +25,12 @@ bool BindAnimationEvent(SceneObject& object, const std::string& call, const Json
   for (const auto& component : object.Components()) {
     const TypeInfo* type = registry.TypeOf(*component);
     if (!type) continue;
-    internal::ResponseEntry entry;
-    entry.target = component.get();
-    entry.overloads = registry.FindOperations(*type, call);
-    if (entry.overloads.empty()) continue;
-    entry.operation = entry.overloads.front();
-    entry.arguments = &arguments;
+    const std::vector<const OperationInfo*> overloads = registry.FindOperations(*type, call);
+    if (overloads.empty()) continue;
     LoadReport problems;
     ReadContext trial(problems, context.File(), context.Resolver());
-    internal::ResponseCall chosen;
-    if (internal::ChooseResponseCall(entry, nullptr, trial, chosen) && chosen.fixedCall) {
+    OverloadChoice chosen;
+    if (ChooseOverload(overloads, &arguments, nullptr, trial, chosen) && chosen.fixedCall) {
       bound(*component, std::move(chosen.fixedCall));
       found = true;
     } else if (firstProblem.empty() && problems.HasErrors()) {
