@@ -52,6 +52,8 @@ public:
       _release.wait(lock, [this] { return _stopping; });
       response.status = 200;
     });
+    // Without it the answer's header and body wait on each other's acknowledgement (tens of ms).
+    _server.set_tcp_nodelay(true);
     _port = _server.bind_to_any_port("127.0.0.1");
     // Bound means listening already: requests made before the thread runs wait in the backlog.
     _thread = std::thread([this] { _server.listen_after_bind(); });

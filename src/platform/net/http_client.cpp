@@ -98,6 +98,7 @@ public:
     _thread.join();
     for (auto& [id, transfer] : _transfers) Release(*transfer);
     _transfers.clear();
+    for (CURL* easy : _idle) curl_easy_cleanup(easy);
     curl_multi_cleanup(_multi);
   }
 
@@ -161,7 +162,14 @@ private:
     auto transfer = std::make_unique<Transfer>();
     transfer->id = id;
     transfer->request = std::move(request);
-    CURL* easy = curl_easy_init();
+    CURL* easy = nullptr;
+    if (_idle.empty()) {
+      easy = curl_easy_init();
+    } else {
+      easy = _idle.back();
+      _idle.pop_back();
+      curl_easy_reset(easy);
+    }
     if (!easy) {
       Deliver(id, HttpResponse{0, {}, "could not set up an HTTP transfer"});
       return;
@@ -228,7 +236,13 @@ private:
   void Release(Transfer& transfer) {
     if (transfer.easy) {
       curl_multi_remove_handle(_multi, transfer.easy);
-      curl_easy_cleanup(transfer.easy);
+      // A few handles are kept for the next requests: setting one up again costs more than
+      // resetting it.
+      if (_idle.size() < kIdleHandles) {
+        _idle.push_back(transfer.easy);
+      } else {
+        curl_easy_cleanup(transfer.easy);
+      }
       transfer.easy = nullptr;
     }
     curl_slist_free_all(transfer.headers);
@@ -249,6 +263,8 @@ private:
   std::vector<std::uint64_t> _cancelled;
   bool _stop = false;
   std::unordered_map<std::uint64_t, std::unique_ptr<Transfer>> _transfers;  // worker thread only
+  static constexpr std::size_t kIdleHandles = 4;
+  std::vector<CURL*> _idle;  // worker thread only
   std::thread _thread;
 };
 
