@@ -10,8 +10,10 @@
 namespace Engine::Net {
 
 // The HTTP transfers of one runtime: a worker thread drives them all on one curl multi handle,
-// so waiting on the network costs the frame nothing; finished transfers come back through the
-// main-thread inbox. Made on first use and gone with its runtime: the worker stops, unfinished
+// so TLS set-up and curl's own work cost the frame nothing, and a transfer's steps (connect,
+// handshake, send, receive) follow one another as the network allows instead of one per frame as
+// they would if the main thread polled curl; finished transfers come back through the main-thread
+// inbox, in the reactive phase of the next frame. Made on first use and gone with its runtime: the worker stops, unfinished
 // transfers are abandoned and their results dropped.
 class HttpClient {
 public:

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <exception>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +13,7 @@
 
 #include "platform/core/runtime.h"
 #include "platform/net/http_client.h"
+#include "platform/trace/trace.h"
 #include "support/http_test_server.h"
 #include "support/runtime_fixture.h"
 
@@ -218,6 +220,24 @@ TEST_F(Http, DisposingBeforeTheAnswerDropsItAndEndsTheTransfer) {
   Frames(5);
   EXPECT_TRUE(outcome.values.empty());
   EXPECT_FALSE(outcome.Ended());
+}
+
+TEST_F(Http, RequestsAndTheirResultsAreTracedWithoutBodies) {
+  std::ostringstream out;
+  {
+    TraceSession session(out);
+    Outcome ok;
+    Outcome missing;
+    Disposable first = Watch(To("/echo", "secret body"), ok);
+    Disposable second = Watch(To("/missing"), missing);
+    ASSERT_TRUE(RunUntil([&] { return ok.Ended() && missing.Ended(); }));
+  }
+  const std::string trace = out.str();
+  EXPECT_THAT(trace, HasSubstr("\"kind\":\"net.request\",\"method\":\"POST\",\"url\":\"" + server.Url("/echo") + "\"}"));
+  EXPECT_THAT(trace, HasSubstr("\"kind\":\"net.response\",\"url\":\"" + server.Url("/echo") + "\",\"status\":200,\"error\":\"\"}"));
+  EXPECT_THAT(trace, HasSubstr("\"kind\":\"net.response\",\"url\":\"" + server.Url("/missing") +
+                                   "\",\"status\":404,\"error\":\"HTTP status 404\"}"));
+  EXPECT_THAT(trace, ::testing::Not(HasSubstr("secret")));
 }
 
 TEST(HttpShutdown, ARequestInFlightWhenTheRuntimeGoesIsDroppedWithoutHarm) {
