@@ -5,7 +5,8 @@
 // 1.2 x the peer. Real time, since the work is spread over threads and the server. The stack pays
 // for handing the request to the network thread (a thread wake-up, tens of microseconds on a busy
 // machine) on top of curl's own work; the main thread spins frames here, so the way back costs
-// next to nothing, while in the game a result waits for the next frame's reactive phase.
+// next to nothing, while in the game a result waits for the next frame's reactive phase. On a
+// loaded machine the figures swing from run to run; run it a few times.
 // Run in release: build/release/bench/net_bench
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -66,10 +67,15 @@ void BM_PostThroughTheStack(benchmark::State& state) {
     int answers = 0;
     Engine::Disposable handle = post.Subscribe([&answers](const std::string&) { ++answers; },
                                                [&failed](std::exception_ptr) { failed = true; });
-    for (auto _ : state) {
+    const auto roundTrip = [&] {
       const int before = answers;
       post.Process();
       while (answers == before && !failed) driver.RunFrames(1);
+    };
+    // The first request makes the network thread and the connection; neither is timed.
+    roundTrip();
+    for (auto _ : state) {
+      roundTrip();
       if (failed) break;
     }
     handle.Dispose();
@@ -97,6 +103,8 @@ void BM_CurlEasyPeer(benchmark::State& state) {
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Keep);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &response);
+  // The connection is made before the timing, as on the other side.
+  curl_easy_perform(easy);
   for (auto _ : state) {
     response.clear();
     if (curl_easy_perform(easy) != CURLE_OK) {

@@ -94,7 +94,7 @@ public:
       std::lock_guard lock(_mutex);
       _stop = true;
     }
-    curl_multi_wakeup(_multi);
+    Wake();
     _thread.join();
     for (auto& [id, transfer] : _transfers) Release(*transfer);
     _transfers.clear();
@@ -107,7 +107,7 @@ public:
       std::lock_guard lock(_mutex);
       _incoming.emplace_back(id, std::move(request));
     }
-    curl_multi_wakeup(_multi);
+    Wake();
   }
 
   void Cancel(std::uint64_t id) {
@@ -115,10 +115,17 @@ public:
       std::lock_guard lock(_mutex);
       _cancelled.push_back(id);
     }
-    curl_multi_wakeup(_multi);
+    Wake();
   }
 
 private:
+  // An idle worker waits on the condition, which wakes much faster than curl's poll does; a busy
+  // one waits in curl's poll, which Add, Cancel and the destructor interrupt.
+  void Wake() {
+    _wake.notify_one();
+    curl_multi_wakeup(_multi);
+  }
+
   struct Transfer {
     std::uint64_t id = 0;
     CURL* easy = nullptr;
@@ -133,7 +140,10 @@ private:
     std::vector<std::uint64_t> cancelled;
     for (;;) {
       {
-        std::lock_guard lock(_mutex);
+        std::unique_lock lock(_mutex);
+        if (_transfers.empty()) {
+          _wake.wait(lock, [this] { return _stop || !_incoming.empty() || !_cancelled.empty(); });
+        }
         if (_stop) return;
         incoming.swap(_incoming);
         cancelled.swap(_cancelled);
@@ -154,7 +164,7 @@ private:
       }
       // Sleeps until a socket is ready, one of curl's own timers is due, or Add, Cancel or the
       // destructor wakes it.
-      curl_multi_poll(_multi, nullptr, 0, 1000, nullptr);
+      if (!_transfers.empty()) curl_multi_poll(_multi, nullptr, 0, 1000, nullptr);
     }
   }
 
@@ -259,6 +269,7 @@ private:
   std::shared_ptr<MainThreadInbox> _inbox;
   CURLM* _multi = nullptr;
   std::mutex _mutex;
+  std::condition_variable _wake;
   std::vector<std::pair<std::uint64_t, HttpRequest>> _incoming;
   std::vector<std::uint64_t> _cancelled;
   bool _stop = false;
