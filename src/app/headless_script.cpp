@@ -10,6 +10,7 @@
 #include "platform/assets/field_codec.h"
 #include "platform/assets/json_file.h"
 #include "platform/assets/read_context.h"
+#include "platform/assets/response_binding.h"
 #include "platform/assets/type_registry.h"
 
 namespace App {
@@ -189,7 +190,7 @@ void ReadCall(const Json& step, ReadContext& context, const ScriptChecks& checks
     ReadContext::Step finger(context, "finger");
     context.Error("only finger steps take a finger");
   }
-  const Engine::OperationInfo* operation = nullptr;
+  std::vector<const Engine::OperationInfo*> overloads;
   {
     ReadContext::Step call(context, "call");
     const Json& value = step["call"];
@@ -201,8 +202,8 @@ void ReadCall(const Json& step, ReadContext& context, const ScriptChecks& checks
     std::string operationName;
     const Engine::TypeInfo* type = ReadTarget(out.call, context, checks, out, operationName);
     if (!type) return;
-    operation = TypeRegistry::Instance().FindOperation(*type, operationName);
-    if (!operation) {
+    overloads = TypeRegistry::Instance().FindOperations(*type, operationName);
+    if (overloads.empty()) {
       context.Error("unknown operation \"" + operationName + "\" of " + type->name);
       return;
     }
@@ -217,7 +218,10 @@ void ReadCall(const Json& step, ReadContext& context, const ScriptChecks& checks
     }
     out.args = step["args"];
   }
-  out.invoke = operation->bindArguments(out.args, context);
+  // The same choice among an operation's forms as a response list makes; a step's arguments are
+  // always given (default []), so it picks by them and nothing is forwarded.
+  Engine::OverloadChoice chosen;
+  if (Engine::ChooseOverload(overloads, &out.args, nullptr, context, chosen)) out.invoke = std::move(chosen.fixedCall);
 }
 
 bool ReadStep(const Json& step, ReadContext& context, const ScriptChecks& checks, ReadState& state, ScriptStep& out) {

@@ -6,6 +6,7 @@
 #include "headless_test_game.h"
 #include "platform/assets/asset_database.h"
 #include "platform/assets/type_registry.h"
+#include "signals/game_event_base.h"
 
 namespace App {
 namespace {
@@ -156,6 +157,39 @@ TEST_F(HeadlessScriptTest, NamesTheStepAndWhatIsWrongWithIt) {
                   R"("#id/Type.Operation", found ")" + call + "\"")
         << call;
   }
+}
+
+// A call picks among an operation's forms as a response list does: "args": [] (or none) the form
+// without parameters, [7] the typed one; a count that no form takes names them all.
+TEST_F(HeadlessScriptTest, CallsChooseAmongAnOperationsFormsAsResponseListsDo) {
+  root.Write("data/Ping.json", R"({"type": "IntGameEvent"})");
+  Engine::AssetDatabase withChannel{root.Root()};
+  Engine::LoadReport loaded;
+  ASSERT_TRUE(withChannel.LoadAll(loaded)) << loaded.Format();
+  checks.assets = &withChannel;
+
+  Engine::LoadReport report;
+  Script script;
+  ASSERT_TRUE(ReadScript(Engine::Json::parse(R"([
+    {"at": 0, "call": "@Ping.Raise", "args": []},
+    {"at": 0, "call": "@Ping.Raise", "args": [7]},
+    {"at": 0, "call": "@Ping.Raise"}
+  ])"),
+                         "script.json", checks, report, script))
+      << report.Format();
+  auto* ping = withChannel.Get<Corvane::IntGameEvent>("Ping");
+  ASSERT_NE(ping, nullptr);
+  std::vector<std::string> heard;
+  Engine::Disposable plain = ping->GameEventBase<>::Subscribe([&heard](const Engine::Rx::Unit&) { heard.push_back("()"); });
+  Engine::Disposable typed =
+      ping->Subscribe([&heard](const std::int32_t& value) { heard.push_back("(" + std::to_string(value) + ")"); });
+  for (const ScriptStep& step : script.steps) step.invoke(*step.asset);
+  EXPECT_THAT(heard, ElementsAre("()", "(7)", "()"));
+
+  EXPECT_EQ(Problems(R"([{"at": 0, "call": "@Ping.Raise", "args": [1, 2]}])"),
+            "script.json: /0/args: Raise takes (int32) or (), found 2 arguments");
+  EXPECT_EQ(Problems(R"([{"at": 0, "call": "@Ping.Raise", "args": ["loud"]}])"),
+            R"(script.json: /0/args/0: expected a whole number from -2147483648 to 2147483647, found the string "loud")");
 }
 
 TEST_F(HeadlessScriptTest, ReportsEveryBadStepAtOnce) {

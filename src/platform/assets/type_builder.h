@@ -134,10 +134,8 @@ private:
     operation.bindArguments = [call, operationName, describe = operation.describeParameters](
                                   const Json& arguments, ReadContext& context) -> std::function<void(Object&)> {
       if (!arguments.is_array() || arguments.size() != sizeof...(P)) {
-        std::string list;
-        for (const std::string& p : describe()) list += (list.empty() ? "" : ", ") + p;
         context.Error(operationName + " takes " + std::to_string(sizeof...(P)) + " argument" +
-                      (sizeof...(P) == 1 ? "" : "s") + " (" + list + "), found " +
+                      (sizeof...(P) == 1 ? "" : "s") + " " + ParameterList(describe()) + ", found " +
                       (arguments.is_array() ? std::to_string(arguments.size()) : DescribeJson(arguments)));
         return {};
       }

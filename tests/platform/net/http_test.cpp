@@ -121,6 +121,7 @@ struct StatusCase {
   long status;
   const char* body;
 };
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
 
 class HttpStatus : public Http, public ::testing::WithParamInterface<StatusCase> {};
 
@@ -186,6 +187,7 @@ struct RefusedCase {
   Net::HttpHeaders headers;
   const char* failure;
 };
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 class HttpRefused : public Http, public ::testing::WithParamInterface<RefusedCase> {};
 
