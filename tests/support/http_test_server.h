@@ -57,6 +57,12 @@ public:
     _port = _server.bind_to_any_port("127.0.0.1");
     // Bound means listening already: requests made before the thread runs wait in the backlog.
     _thread = std::thread([this] { _server.listen_after_bind(); });
+    // A stop() that comes before the thread has started listening is lost and the listen would
+    // never end, so a server destroyed at once would hang its test: wait until it listens.
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (_port > 0 && !_server.is_running() && std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
 
   ~HttpTestServer() {
