@@ -21,7 +21,7 @@ namespace App {
 
 // One timed step of a headless script: {"at": seconds, ACTION}.
 struct ScriptStep {
-  enum class Action { FingerDown, FingerUp, Tap, Call };
+  enum class Action { FingerDown, FingerUp, Tap, Call, Joystick };
   enum class Target { Asset, SceneObject, Component };
 
   std::size_t index = 0;  // position in the file: "/3" in messages, "step" in the trace
@@ -31,6 +31,13 @@ struct ScriptStep {
   // Finger steps.
   Engine::Vector2 position{0.0f};
   int finger = 0;
+  // A tap on an object ({"tap": "#id"}) or a joystick step on one ("on": "#id"): its id, in
+  // objectId below; the point is found when the step runs.
+  bool onObject = false;
+
+  // Joystick steps: the deflection to hold, and for how many game seconds.
+  Engine::Vector2 deflection{0.0f};
+  double duration = 0.0;
 
   // Calls.
   std::string call;  // as written: "@Wallet.Add", "#door.SetActive", "#card/Card.Throw"

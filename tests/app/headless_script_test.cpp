@@ -103,12 +103,13 @@ TEST_F(HeadlessScriptTest, NamesTheStepAndWhatIsWrongWithIt) {
       {R"([{"at": 5.25, "tap": [1, 1]}])",
        "script.json: /0/at: 5.25 is after the end of the run at 5 seconds of game time; run longer with --seconds"},
       // Shape.
-      {R"([{"at": 0}])", "script.json: /0: a step needs an action: fingerDown, fingerUp, tap or call"},
+      {R"([{"at": 0}])", "script.json: /0: a step needs an action: fingerDown, fingerUp, tap, call or joystick"},
       {R"([{"at": 0, "tap": [1, 1], "call": "@Coins.Roll"}])",
        "script.json: /0: a step takes one action; found tap and call"},
       {R"([{"at": 0, "swipe": [1, 1]}])",
-       "script.json: /0/swipe: unknown field of a step (expected at; fingerDown, fingerUp, tap or call; finger or "
-       "args)\nscript.json: /0: a step needs an action: fingerDown, fingerUp, tap or call"},
+       "script.json: /0/swipe: unknown field of a step (expected at; fingerDown, fingerUp, tap, call or joystick; "
+       "finger, args, for or on)\nscript.json: /0: a step needs an action: fingerDown, fingerUp, tap, call or "
+       "joystick"},
       // Fingers.
       {R"([{"at": 0, "tap": [1]}])", "script.json: /0/tap: expected an array of 2 numbers [x, y], found an array"},
       {R"([{"at": 0, "tap": [1081, 5]}])",
@@ -157,6 +158,66 @@ TEST_F(HeadlessScriptTest, NamesTheStepAndWhatIsWrongWithIt) {
                   R"("#id/Type.Operation", found ")" + call + "\"")
         << call;
   }
+}
+
+TEST_F(HeadlessScriptTest, ReadsTapsOnObjectsAndJoystickSteps) {
+  Engine::LoadReport report;
+  Script script;
+  ASSERT_TRUE(ReadScript(Engine::Json::parse(R"([
+    {"at": 0, "tap": "#lamp", "finger": 2},
+    {"at": 0, "joystick": [-1, 0.5], "for": 1},
+    {"at": 1, "joystick": [0, 1], "for": 0.5, "on": "#table", "finger": 1},
+    {"at": 1, "tap": [5, 5]}
+  ])"),
+                         "script.json", checks, report, script))
+      << report.Format();
+  ASSERT_EQ(script.steps.size(), 4u);
+  EXPECT_TRUE(script.steps[0].onObject);
+  EXPECT_EQ(script.steps[0].objectId, "lamp");
+  EXPECT_EQ(script.steps[0].finger, 2);
+  const ScriptStep& stick = script.steps[1];
+  EXPECT_EQ(stick.action, ScriptStep::Action::Joystick);
+  EXPECT_EQ(stick.deflection, Engine::Vector2(-1.0f, 0.5f));
+  EXPECT_EQ(stick.duration, 1.0);
+  EXPECT_FALSE(stick.onObject);
+  EXPECT_EQ(script.steps[2].objectId, "table");
+  EXPECT_EQ(script.steps[2].finger, 1);
+}
+
+TEST_F(HeadlessScriptTest, ChecksTapsOnObjectsAndJoystickSteps) {
+  const struct {
+    const char* script;
+    const char* problem;
+  } cases[] = {
+      {R"([{"at": 0, "tap": "#chair"}])",
+       R"(script.json: /0/tap: no object has the id "chair" in the scenes of the build or in a template)"},
+      {R"([{"at": 0, "tap": "lamp"}])", R"(script.json: /0/tap: expected an object as "#id", found the string "lamp")"},
+      {R"([{"at": 0, "tap": [5, 5], "for": 1}])", "script.json: /0/for: only joystick steps take for"},
+      {R"([{"at": 0, "call": "@Coins.Roll", "on": "#lamp"}])", "script.json: /0/on: only joystick steps take on"},
+      {R"([{"at": 0, "joystick": [1.5, 0], "for": 1}])",
+       "script.json: /0/joystick: a deflection is [horizontal, vertical], each from -1 to 1, found [1.5,0]"},
+      {R"([{"at": 0, "joystick": 1, "for": 1}])",
+       "script.json: /0/joystick: expected an array of 2 numbers [x, y], found the number 1"},
+      {R"([{"at": 0, "joystick": [1, 0]}])",
+       R"(script.json: /0: a joystick step needs "for": how many seconds of game time to hold the deflection)"},
+      {R"([{"at": 0, "joystick": [1, 0], "for": -1}])",
+       "script.json: /0/for: expected seconds of game time, a number of 0 or more, found the number -1"},
+      {R"([{"at": 4.5, "joystick": [1, 0], "for": 1}])",
+       "script.json: /0/for: the joystick is let go at 5.5, after the end of the run at 5 seconds of game time; run "
+       "longer with --seconds"},
+      {R"([{"at": 0, "joystick": [1, 0], "for": 1, "on": "#chair"}])",
+       R"(script.json: /0/on: no object has the id "chair" in the scenes of the build or in a template)"},
+      {R"([{"at": 0, "fingerDown": [5, 5]}, {"at": 0, "joystick": [1, 0], "for": 1}])",
+       "script.json: /1/joystick: finger 0 is down (since step 0); a joystick step needs it up"},
+      // The joystick's finger is held until the step lets it go; then it is free again.
+      {R"([{"at": 0, "joystick": [1, 0], "for": 1}, {"at": 0.5, "tap": [5, 5]}])",
+       "script.json: /1/tap: finger 0 is held by the joystick of step 0 until 1"},
+      {R"([{"at": 0, "joystick": [1, 0], "for": 1}, {"at": 0.5, "joystick": [0, 1], "for": 1}])",
+       "script.json: /1/joystick: finger 0 is held by the joystick of step 0 until 1"},
+      {R"([{"at": 0, "joystick": [1, 0], "for": 1}, {"at": 1, "fingerDown": [5, 5]}])", ""},
+      {R"([{"at": 0, "joystick": [1, 0], "for": 1}, {"at": 0.5, "tap": [5, 5], "finger": 1}])", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Problems(c.script), c.problem) << c.script;
 }
 
 // A call picks among an operation's forms as a response list does: "args": [] (or none) the form
