@@ -36,7 +36,9 @@ struct Footstep final : Component {
   void Step() { ++steps; }
 };
 
-const TypeRegistration registration([] { RegisterComponent<Footstep>("BenchFootstep").Operation("Step", &Footstep::Step); });
+const TypeRegistration registration([] {
+  RegisterComponent<Footstep>("BenchFootstep").Operation("Step", &Footstep::Step);
+});
 
 const char* const kController = R"({
   "parameters": [{"name": "isWalking", "kind": "bool", "default": true}, {"name": "Throw", "kind": "trigger"}],

@@ -119,6 +119,10 @@ int Prepare(const HeadlessOptions& options, const Engine::AssetDatabase& assets,
     ScriptChecks checks;
     checks.assets = &assets;
     checks.screenSize = {static_cast<float>(prepared.screen[0]), static_cast<float>(prepared.screen[1])};
+    if (prepared.safeArea) {
+      const Engine::Rect& safe = *prepared.safeArea;
+      checks.safeArea = Engine::Vector4(safe.x, safe.y, safe.width, safe.height);
+    }
     checks.objectIds = KnownObjectIds(assets);
     checks.endTime = options.EndTime();
     Engine::LoadReport problems;

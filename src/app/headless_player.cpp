@@ -1,6 +1,8 @@
 #include "app/headless_player.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 #include "platform/assets/type_registry.h"
 #include "platform/core/runtime.h"
@@ -64,8 +66,12 @@ void ScriptPlayer::RunDue(Engine::Input& input, double gameTime) {
 
 void ScriptPlayer::Run(const ScriptStep& step, Engine::Input& input) {
   switch (step.action) {
-    case ScriptStep::Action::FingerDown: input.QueueFingerDown(step.position, step.finger); break;
-    case ScriptStep::Action::FingerUp: input.QueueFingerUp(step.position, step.finger); break;
+    case ScriptStep::Action::FingerDown:
+      input.QueueFingerDown(step.position, step.finger);
+      break;
+    case ScriptStep::Action::FingerUp:
+      input.QueueFingerUp(step.position, step.finger);
+      break;
     case ScriptStep::Action::Tap: {
       Engine::Vector2 point = step.position;
       if (step.onObject) {
@@ -80,7 +86,28 @@ void ScriptPlayer::Run(const ScriptStep& step, Engine::Input& input) {
       input.QueueTap(point, step.finger);
       break;
     }
-    case ScriptStep::Action::Joystick: RunJoystick(step, input); return;
+    case ScriptStep::Action::Joystick:
+      RunJoystick(step, input);
+      return;
+    case ScriptStep::Action::Screen:
+    case ScriptStep::Action::SafeArea: {
+      if (step.action == ScriptStep::Action::Screen) {
+        Engine::Screen::SetSize(static_cast<int>(step.screenSize.x), static_cast<int>(step.screenSize.y));
+      }
+      if (step.safeArea) {
+        const Engine::Vector4& area = *step.safeArea;
+        Engine::Screen::SetSafeArea({area.x, area.y, area.z, area.w});
+      }
+      // Whole pixels, as the steps give them.
+      const Engine::Rect safe = Engine::Screen::SafeArea();
+      const auto pixels = [](float value) { return static_cast<std::int64_t>(std::lround(value)); };
+      Engine::Trace::Write("screen.change",
+                           {{"width", Engine::Screen::Width()},
+                            {"height", Engine::Screen::Height()},
+                            {"safeArea", Engine::Json::array({pixels(safe.x), pixels(safe.y), pixels(safe.width),
+                                                              pixels(safe.height)})}});
+      return;
+    }
     case ScriptStep::Action::Call: {
       std::string error;
       Engine::Object* target = FindTarget(step, error);

@@ -19,7 +19,8 @@ namespace App {
 // A tap on an object taps the centre of its interface rectangle, or the pixel its position
 // lands on through the main camera. A joystick step puts a finger down at the joystick's centre,
 // moves it to the deflection at once, and lets it go when the step's time is over (before the
-// steps due then).
+// steps due then). A screen step changes the screen's size or safe rectangle and writes a
+// "screen.change" line.
 //
 // A step runs in the first frame whose game time has reached its "at" (within a nanosecond),
 // after the steps before it in the file. Finger steps are delivered at once, so a call after a

@@ -30,6 +30,8 @@ const std::map<std::string, ScriptStep::Action, std::less<>> kActions = {
     {"tap", ScriptStep::Action::Tap},
     {"call", ScriptStep::Action::Call},
     {"joystick", ScriptStep::Action::Joystick},
+    {"screen", ScriptStep::Action::Screen},
+    {"safeArea", ScriptStep::Action::SafeArea},
 };
 
 bool IsIdentifier(std::string_view text) {
@@ -61,7 +63,54 @@ struct ReadState {
   std::map<int, std::size_t> fingersDown;  // finger → the step that put it down
   // finger → when a joystick step lets it go, and that step
   std::map<int, std::pair<double, std::size_t>> joystickFingers;
+  // The screen as the steps so far leave it.
+  Engine::Vector2 screen{0.0f};
+  std::optional<Engine::Vector4> safeArea;
 };
+
+bool IsWholePixels(float value, float least) {
+  return std::isfinite(value) && value >= least && value <= 65536.0f && std::floor(value) == value;
+}
+
+// {"screen": [w, h]} with an optional "safeArea": [x, y, w, h], or {"safeArea": [x, y, w, h]}:
+// a new screen, as a device turning round reports it. The safe rectangle in force afterwards
+// must lie inside the screen.
+void ReadScreen(const Json& step, ReadContext& context, ReadState& state, ScriptStep& out) {
+  Engine::Vector2 screen = state.screen;
+  std::optional<Engine::Vector4> area = state.safeArea;
+  if (out.action == ScriptStep::Action::Screen) {
+    ReadContext::Step size(context, "screen");
+    if (!Engine::FieldCodec<Engine::Vector2>::Read(out.screenSize, step["screen"], context)) return;
+    if (!IsWholePixels(out.screenSize.x, 1.0f) || !IsWholePixels(out.screenSize.y, 1.0f)) {
+      context.Error("a screen is [width, height] in whole pixels, each from 1 to 65536, found " +
+                    step["screen"].dump());
+      return;
+    }
+    screen = out.screenSize;
+  }
+  if (step.contains("safeArea")) {
+    ReadContext::Step safe(context, "safeArea");
+    Engine::Vector4 value{0.0f};
+    if (!Engine::FieldCodec<Engine::Vector4>::Read(value, step["safeArea"], context)) return;
+    if (!IsWholePixels(value.x, 0.0f) || !IsWholePixels(value.y, 0.0f) || !IsWholePixels(value.z, 1.0f) ||
+        !IsWholePixels(value.w, 1.0f)) {
+      context.Error("a safe area is [x, y, w, h] in whole pixels from the bottom-left corner, found " +
+                    step["safeArea"].dump());
+      return;
+    }
+    out.safeArea = value;
+    area = value;
+  }
+  if (area && (area->x + area->z > screen.x || area->y + area->w > screen.y)) {
+    ReadContext::Step where(context, out.safeArea ? "safeArea" : "screen");
+    context.Error("the safe area [" + Number(area->x) + ", " + Number(area->y) + ", " + Number(area->z) + ", " +
+                  Number(area->w) + "] reaches past the screen of " + Number(screen.x) + " x " + Number(screen.y) +
+                  " pixels");
+    return;
+  }
+  state.screen = screen;
+  state.safeArea = area;
+}
 
 // Reads "#id" as an object id that some object of the build has.
 bool ReadObjectId(const Json& value, ReadContext& context, const ScriptChecks& checks, std::string& id) {
@@ -172,7 +221,7 @@ void ReadFinger(const Json& step, const std::string& action, ReadContext& contex
     return;
   }
   if (!CheckJoystickFinger(context, state, out)) return;
-  const Engine::Vector2 screen = checks.screenSize;
+  const Engine::Vector2 screen = state.screen;
   // A point on an object, or a joystick's, is found when the step runs.
   const bool pointGiven = !out.onObject && out.action != ScriptStep::Action::Joystick;
   if (pointGiven &&
@@ -209,7 +258,10 @@ void ReadFinger(const Json& step, const std::string& action, ReadContext& contex
       }
       state.joystickFingers[out.finger] = {out.at + out.duration, out.index};
       return;
-    case ScriptStep::Action::Call: return;
+    case ScriptStep::Action::Call:
+    case ScriptStep::Action::Screen:
+    case ScriptStep::Action::SafeArea:
+      return;
   }
 }
 
@@ -314,18 +366,20 @@ bool ReadStep(const Json& step, ReadContext& context, const ScriptChecks& checks
   }
   std::vector<std::string> actions;
   for (const auto& [key, value] : step.items()) {
-    if (kActions.contains(key)) {
+    if (key == "safeArea" && step.contains("screen")) {
+      // The safe rectangle that comes with a new screen.
+    } else if (kActions.contains(key)) {
       actions.push_back(key);
     } else if (key != "at" && key != "finger" && key != "args" && key != "for" && key != "on") {
       ReadContext::Step field(context, key);
       context.Error(
-          "unknown field of a step (expected at; fingerDown, fingerUp, tap, call or joystick; finger, args, for or "
-          "on)");
+          "unknown field of a step (expected at; fingerDown, fingerUp, tap, call, joystick, screen or safeArea; "
+          "finger, args, for or on)");
     }
   }
   ReadAt(step, context, checks, state, out);
   if (actions.empty()) {
-    context.Error("a step needs an action: fingerDown, fingerUp, tap, call or joystick");
+    context.Error("a step needs an action: fingerDown, fingerUp, tap, call, joystick, screen or safeArea");
     return false;
   }
   if (actions.size() > 1) {
@@ -342,6 +396,13 @@ bool ReadStep(const Json& step, ReadContext& context, const ScriptChecks& checks
   }
   if (out.action == ScriptStep::Action::Call) {
     ReadCall(step, context, checks, out);
+  } else if (out.action == ScriptStep::Action::Screen || out.action == ScriptStep::Action::SafeArea) {
+    for (const char* key : {"finger", "args"}) {
+      if (!step.contains(key)) continue;
+      ReadContext::Step field(context, key);
+      context.Error(std::string("a screen step takes no ") + key);
+    }
+    ReadScreen(step, context, state, out);
   } else {
     if (step.contains("args")) {
       ReadContext::Step args(context, "args");
@@ -390,6 +451,8 @@ bool ReadScript(const Json& document, const std::string& file, const ScriptCheck
   }
   const std::size_t before = report.Count();
   ReadState state;
+  state.screen = checks.screenSize;
+  state.safeArea = checks.safeArea;
   for (std::size_t i = 0; i < document.size(); ++i) {
     ReadContext::Step step(context, i);
     ScriptStep read;

@@ -163,6 +163,23 @@ TEST_F(HeadlessInterfaceTest, HoldsTheJoystickForTheStepsTime) {
   EXPECT_THAT(lines, Contains(HasSubstr(R"("kind":"input.tap","finger":3,"position":[10,10])")));
 }
 
+TEST_F(HeadlessInterfaceTest, AScreenStepChangesTheScreenTheInterfaceIsLaidOutOn) {
+  const Result result = Run(false, R"([
+    {"at": 0.1, "tap": "#start"},
+    {"at": 0.2, "screen": [1080, 2340], "safeArea": [0, 100, 1080, 2140]},
+    {"at": 0.3, "tap": "#start"}
+  ])",
+                            {});
+  ASSERT_EQ(result.code, 0) << result.err;
+  const std::vector<std::string> lines = result.Lines();
+  EXPECT_THAT(lines, Contains(HasSubstr(R"("kind":"input.tap","finger":0,"position":[540,1720],"via":"interface")")));
+  EXPECT_THAT(
+      lines,
+      Contains(
+          R"({"frame":12,"time":0.200000,"kind":"screen.change","width":1080,"height":2340,"safeArea":[0,100,1080,2140]})"));
+  EXPECT_THAT(lines, Contains(HasSubstr(R"("kind":"input.tap","finger":0,"position":[540,2140],"via":"interface")")));
+}
+
 TEST_F(HeadlessInterfaceTest, StepsOnObjectsThatAreNotThereFailWhenDue) {
   const Result result = Run(false, R"([
     {"at": 0.1, "tap": "#hidden"},

@@ -96,7 +96,7 @@ const TypeRegistration registration([] {
       .Field("property", &AnimationTrack::property)
       .Field("keys", &AnimationTrack::keys);
   RegisterRecord<AnimationEventKey>("AnimationEvent")
-      .Summary("At time, calls the operation on every component of the animator's object that has it.")
+      .Summary("At time, calls the operation on every enabled component of the animator's object that has it.")
       .Field("time", &AnimationEventKey::time)
       .Field("call", &AnimationEventKey::call)
       .Field("args", &AnimationEventKey::args);

@@ -46,7 +46,8 @@ struct EventArguments {
   Json values = Json::array();
 };
 
-// At `time`, call the operation `call` on every component of the animator's object that has it.
+// At `time`, call the operation `call` on every enabled component of the animator's object that
+// has it.
 struct AnimationEventKey {
   float time = 0.0f;
   std::string call;

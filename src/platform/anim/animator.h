@@ -41,9 +41,9 @@ struct AnimatorParameter {
 // that holds fires, from any state first, then from the current state, in file order (an
 // any-state transition never re-enters the state it is in); its triggers are consumed. Then the
 // current clip advances by the frame's time × the state's speed and every event between the
-// clip's previous and new time fires once, in time order, on every component of this object with
-// that operation: each pass of a looping clip fires its events again; an event at the clip's end
-// fires on reaching it. A state left (by a transition or Play, also from inside an event) fires
+// clip's previous and new time fires once, in time order, on every enabled component of this
+// object with that operation: each pass of a looping clip fires its events again; an event at the
+// clip's end fires on reaching it. A state left (by a transition or Play, also from inside an event) fires
 // none of its later events. Last, the pose is written: the tracks of the current clip, mixed with
 // those of the state left while a transition blends.
 //

@@ -6,9 +6,8 @@
 
 #include "platform/anim/animator.h"
 #include "platform/anim/animator_controller.h"
-#include "platform/assets/field_codec.h"
-#include "platform/assets/response_binding.h"
 #include "platform/assets/load_report.h"
+#include "platform/assets/response_binding.h"
 #include "platform/assets/type_registry.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"

@@ -131,7 +131,11 @@ void World::SyncIn(float dt) {
       if (rigidbody._torqueImpulse != Vector3(0.0f)) bullet.applyTorqueImpulse(ToBullet(rigidbody._torqueImpulse));
       body.previousVelocity = FromBullet(bullet.getLinearVelocity());
     } else {
-      if (rigidbody._hasMovePosition || rigidbody._hasMoveRotation) {
+      // A kinematic move is swept from where the body was; a pose set on the transform is a jump
+      // (a pooled card put into a hand), which passes through nothing on the way.
+      const bool moves = rigidbody._hasMovePosition || rigidbody._hasMoveRotation;
+      if (moves) {
+        body.previous = bullet.getWorldTransform();
         const Vector3 position = rigidbody._hasMovePosition ? rigidbody._movePosition : transform.Position();
         const Quaternion rotation = rigidbody._hasMoveRotation ? rigidbody._moveRotation : transform.Rotation();
         transform.SetPositionAndRotation(position, rotation);
@@ -143,13 +147,14 @@ void World::SyncIn(float dt) {
         body.syncedPosition = position;
         body.syncedRotation = rotation;
       }
+      if (!moves) body.previous = bullet.getWorldTransform();
     }
     rigidbody._velocityChanged = false;
     rigidbody._hasMovePosition = false;
     rigidbody._hasMoveRotation = false;
     rigidbody._force = rigidbody._acceleration = rigidbody._torque = Vector3(0.0f);
     rigidbody._angularAcceleration = rigidbody._torqueImpulse = Vector3(0.0f);
-    body.previous = bullet.getWorldTransform();
+    if (!body.kinematic) body.previous = bullet.getWorldTransform();
     UpdateLocalPoses(body);
     PlaceAttachedTriggers(body);
   }

@@ -28,6 +28,9 @@ struct BodyEntry;
 struct ColliderEntry;
 struct CharacterEntry;
 
+// Bullet and glm hold the same numbers in the same order and rotate vectors by the same formulas;
+// the world's left-handedness only names which way a positive turn looks, so poses, velocities
+// and torques convert component by component (the body tests pin the torque directions).
 inline btVector3 ToBullet(const Vector3& v) { return {v.x, v.y, v.z}; }
 inline Vector3 FromBullet(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 // Both store x, y, z, w of the same rotation; only the order of the arguments differs.
