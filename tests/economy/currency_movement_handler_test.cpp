@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/assets/type_registry.h"
+#include "platform/assets/validator.h"
 #include "platform/core/random.h"
 #include "platform/core/template.h"
 #include "platform/core/transform.h"
@@ -171,6 +173,25 @@ TEST_F(CoinBurst, ACoinDestroyedInFlightEndsItsFlight) {
   Frames(60);
   EXPECT_EQ(handler.Flights().Count(), 0u);
   EXPECT_EQ(handler.FreeCoins(), 1u);
+}
+
+TEST(CoinBurstChecks, TheValidatorWantsFlightTimesWithinASecondAndTheTemplateAndTarget) {
+  CurrencyMovementHandler handler;
+  handler.minAnimDuration = -0.1f;
+  handler.maxAnimDuration = 1.5f;
+  handler.maxCoins = -1;
+  const Engine::TypeInfo* type = Engine::TypeRegistry::Instance().Find("CurrencyMovementHandler");
+  ASSERT_NE(type, nullptr);
+  Engine::LoadReport report;
+  Engine::ValidationContext context(report, "assets/scenes/Game.json", "/objects/3/components/0");
+  Engine::CheckInstance(*type, static_cast<const Engine::Object*>(&handler), context);
+  std::vector<std::string> pointers;
+  for (const auto& issue : report.Issues()) pointers.push_back(issue.pointer);
+  EXPECT_THAT(pointers, ::testing::UnorderedElementsAre("/objects/3/components/0/animatedCoinTemplate",
+                                                        "/objects/3/components/0/target",
+                                                        "/objects/3/components/0/minAnimDuration",
+                                                        "/objects/3/components/0/maxAnimDuration",
+                                                        "/objects/3/components/0/maxCoins"));
 }
 
 }  // namespace
