@@ -33,9 +33,7 @@ std::int32_t Currency::ScaledAmount(float multiplier, std::int32_t incrementAmou
   return static_cast<std::int32_t>(product);
 }
 
-void Currency::OnLoaded() {
-  currentCurrency = Engine::SaveStore::Current().GetInt(currencyKey, 0);
-}
+void Currency::OnLoaded() { currentCurrency = Engine::SaveStore::Current().GetInt(currencyKey, 0); }
 
 void Currency::AddCurrency(std::int32_t incrementAmount) {
   const std::int32_t amount = ScaledAmount(multiplier, incrementAmount);

@@ -114,10 +114,12 @@ const Engine::TypeRegistration registration([] {
       .Validate([](const CurrencyMovementHandler& handler, Engine::ValidationContext& context) {
         const auto inRange = [](float seconds) { return seconds >= 0.0f && seconds <= 1.0f; };
         if (!inRange(handler.minAnimDuration)) {
-          context.ErrorAt("/minAnimDuration", "expected seconds in 0 .. 1, found " + std::to_string(handler.minAnimDuration));
+          context.ErrorAt("/minAnimDuration",
+                          "expected seconds in 0 .. 1, found " + std::to_string(handler.minAnimDuration));
         }
         if (!inRange(handler.maxAnimDuration)) {
-          context.ErrorAt("/maxAnimDuration", "expected seconds in 0 .. 1, found " + std::to_string(handler.maxAnimDuration));
+          context.ErrorAt("/maxAnimDuration",
+                          "expected seconds in 0 .. 1, found " + std::to_string(handler.maxAnimDuration));
         }
         if (handler.maxCoins < 0) context.ErrorAt("/maxCoins", "expected a number of coins of 0 or more");
       });

@@ -18,7 +18,9 @@ void CurrencyPopup::Awake() {
                                          const auto* asset = watched.Get();
                                          return asset ? asset->CurrentCurrency() : 0;
                                        })
-      .Subscribe([this](const std::int32_t& balance) { Show(balance); })
+      .Subscribe([self = Engine::Ref<CurrencyPopup>(this)](const std::int32_t& balance) {
+        if (CurrencyPopup* counter = self.Get()) counter->Show(balance);
+      })
       .AddTo(GetSceneObject());
 }
 

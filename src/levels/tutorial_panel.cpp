@@ -8,11 +8,21 @@ namespace GameAssets::Scripts::UI {
 void TutorialPanel::Awake() {
   thisTutorialLevel = false;
   SetContentActive(false);
+  // The subscriptions end with the object; the handle keeps them off a panel removed before it.
+  const Engine::Ref<TutorialPanel> self(this);
   if (Corvane::GameEvent* shown = onFirstTutorialShowed.Get()) {
-    shown->Subscribe([this](const Engine::Rx::Unit&) { thisTutorialLevel = true; }).AddTo(GetSceneObject());
+    shown
+        ->Subscribe([self](const Engine::Rx::Unit&) {
+          if (TutorialPanel* panel = self.Get()) panel->thisTutorialLevel = true;
+        })
+        .AddTo(GetSceneObject());
   }
   if (Corvane::GameEvent* start = onGameStart.Get()) {
-    start->Subscribe([this](const Engine::Rx::Unit&) { GameStarted(); }).AddTo(GetSceneObject());
+    start
+        ->Subscribe([self](const Engine::Rx::Unit&) {
+          if (TutorialPanel* panel = self.Get()) panel->GameStarted();
+        })
+        .AddTo(GetSceneObject());
   }
 }
 
@@ -22,7 +32,10 @@ void TutorialPanel::GameStarted() {
   // A start while the content is up shows it for the whole duration again, so an earlier timer
   // must not cut it short.
   _hide.Dispose();
-  _hide = Engine::Rx::Timer(skipTutorialDuration).Subscribe([this](const Engine::Rx::Unit&) { SetContentActive(false); });
+  const Engine::Ref<TutorialPanel> self(this);
+  _hide = Engine::Rx::Timer(skipTutorialDuration).Subscribe([self](const Engine::Rx::Unit&) {
+    if (TutorialPanel* panel = self.Get()) panel->SetContentActive(false);
+  });
   _hide.AddTo(GetSceneObject());
 }
 

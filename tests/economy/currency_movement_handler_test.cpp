@@ -187,11 +187,10 @@ TEST(CoinBurstChecks, TheValidatorWantsFlightTimesWithinASecondAndTheTemplateAnd
   Engine::CheckInstance(*type, static_cast<const Engine::Object*>(&handler), context);
   std::vector<std::string> pointers;
   for (const auto& issue : report.Issues()) pointers.push_back(issue.pointer);
-  EXPECT_THAT(pointers, ::testing::UnorderedElementsAre("/objects/3/components/0/animatedCoinTemplate",
-                                                        "/objects/3/components/0/target",
-                                                        "/objects/3/components/0/minAnimDuration",
-                                                        "/objects/3/components/0/maxAnimDuration",
-                                                        "/objects/3/components/0/maxCoins"));
+  EXPECT_THAT(pointers, ::testing::UnorderedElementsAre(
+                            "/objects/3/components/0/animatedCoinTemplate", "/objects/3/components/0/target",
+                            "/objects/3/components/0/minAnimDuration", "/objects/3/components/0/maxAnimDuration",
+                            "/objects/3/components/0/maxCoins"));
 }
 
 }  // namespace

@@ -32,9 +32,8 @@ protected:
   }
 
   void Heard(const std::string& channel, std::int32_t value) {
-    heard.push_back(channel + "(" + std::to_string(value) + ") balance " +
-                    std::to_string(wallet.CurrentCurrency()) + " stored " +
-                    std::to_string(store->GetInt("currency", -999)));
+    heard.push_back(channel + "(" + std::to_string(value) + ") balance " + std::to_string(wallet.CurrentCurrency()) +
+                    " stored " + std::to_string(store->GetInt("currency", -999)));
   }
 
   // Loads the wallet from a store holding `balance`, then forgets what the set-up wrote.

@@ -68,7 +68,10 @@ TEST_F(Hud, TheCounterShowsTheBalanceInPlainDigits) {
     std::int32_t balance;
     std::string shown;
   };
-  const Case cases[] = {{1234, "1234"}, {-5, "-5"}, {0, "0"}, {1000000, "1000000"},
+  const Case cases[] = {{1234, "1234"},
+                        {-5, "-5"},
+                        {0, "0"},
+                        {1000000, "1000000"},
                         {std::numeric_limits<std::int32_t>::min(), "-2147483648"}};
   Engine::TextLabel& label = Label("CoinText");
   AddCounter(label);
@@ -116,6 +119,16 @@ TEST_F(Hud, TheCounterStopsWatchingWithItsObject) {
   EXPECT_EQ(label.text, "0");
 }
 
+TEST_F(Hud, ACounterRemovedFromItsObjectIsNotReachedByItsWatch) {
+  Engine::TextLabel& label = Label("CoinText");
+  CurrencyPopup& counter = AddCounter(label);
+  runtime.Destroy(counter);
+  Frames(1);
+  wallet.SetCurrency(9);
+  Frames(2);
+  EXPECT_EQ(label.text, "0");
+}
+
 TEST_F(Hud, TheLevelLabelIsFilledOnlyWhenEnabled) {
   Engine::TextLabel& label = Label("LevelText");
   InGamePanel& panel = AddPanel(label);
@@ -132,7 +145,9 @@ TEST_F(Hud, TheLevelLabelIsFilledOnlyWhenEnabled) {
     std::int32_t running;
     std::string shown;
   };
-  const Case cases[] = {{-1, "Level 0"}, {-5, "Level -4"}, {41, "Level 42"},
+  const Case cases[] = {{-1, "Level 0"},
+                        {-5, "Level -4"},
+                        {41, "Level 42"},
                         {std::numeric_limits<std::int32_t>::max(), "Level 2147483648"}};
   for (const Case& c : cases) {
     store->SetInt("virtualLevel", c.running);

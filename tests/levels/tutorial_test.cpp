@@ -215,4 +215,16 @@ TEST_F(Panel, ADestroyedPanelListensNoMore) {
   SUCCEED();
 }
 
+TEST_F(Panel, APanelRemovedFromItsObjectIsNotReachedByTheChannelsOrItsTimer) {
+  TutorialPanel& panel = AddPanel(0.5f);
+  firstShown.Raise();
+  gameStart.Raise();
+  runtime.Destroy(panel);
+  Frames(1);
+  firstShown.Raise();
+  gameStart.Raise();
+  Frames(40);
+  EXPECT_TRUE(Visible()) << "nothing is left to hide the content";
+}
+
 }  // namespace

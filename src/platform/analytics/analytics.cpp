@@ -55,7 +55,8 @@ void Analytics::GameFinished(bool completed, float score, std::string_view level
 }
 
 AnalyticsFile::AnalyticsFile(std::filesystem::path path, Clock clock)
-    : _path(std::move(path)), _clock(clock ? std::move(clock) : Clock([] { return std::chrono::system_clock::now(); })) {}
+    : _path(std::move(path)),
+      _clock(clock ? std::move(clock) : Clock([] { return std::chrono::system_clock::now(); })) {}
 
 std::unique_ptr<AnalyticsFile> AnalyticsFile::BesideSave(const SaveStore& store) {
   if (!store.IsPersistent()) return nullptr;

@@ -65,9 +65,10 @@ TEST_F(AnalyticsTest, ReportsGoToTheTraceAsStartAndFinishLines) {
   }
   EXPECT_THAT(
       Lines(out.str()),
-      ElementsAre(R"({"frame":0,"time":0.000000,"kind":"analytics.start","level":"Level0"})",
-                  R"({"frame":0,"time":0.000000,"kind":"analytics.finish","completed":true,"score":340,"level":"Level12","properties":{}})",
-                  R"({"frame":0,"time":0.000000,"kind":"analytics.finish","completed":false,"score":0,"level":"Level-1","properties":{"mode":"daily"}})"));
+      ElementsAre(
+          R"({"frame":0,"time":0.000000,"kind":"analytics.start","level":"Level0"})",
+          R"({"frame":0,"time":0.000000,"kind":"analytics.finish","completed":true,"score":340,"level":"Level12","properties":{}})",
+          R"({"frame":0,"time":0.000000,"kind":"analytics.finish","completed":false,"score":0,"level":"Level-1","properties":{"mode":"daily"}})"));
 }
 
 TEST_F(AnalyticsTest, TheFileGetsOneObjectPerReportAppendedWithItsUtcTime) {
@@ -86,9 +87,10 @@ TEST_F(AnalyticsTest, TheFileGetsOneObjectPerReportAppendedWithItsUtcTime) {
   EXPECT_EQ(AnalyticsFile::Current(), nullptr);
   EXPECT_THAT(
       Lines(Read(path)),
-      ElementsAre(R"({"event":"from an earlier run"})",
-                  R"({"time":"2026-12-24T07:38:37.123Z","event":"level.started","level":"Level0"})",
-                  R"({"time":"2026-12-24T07:38:37.123Z","event":"level.finished","completed":false,"score":12.5,"level":"Level0","properties":{}})"));
+      ElementsAre(
+          R"({"event":"from an earlier run"})",
+          R"({"time":"2026-12-24T07:38:37.123Z","event":"level.started","level":"Level0"})",
+          R"({"time":"2026-12-24T07:38:37.123Z","event":"level.finished","completed":false,"score":12.5,"level":"Level0","properties":{}})"));
 }
 
 TEST_F(AnalyticsTest, UtcTextKeepsMillisecondsAndDatesBeforeTheEpoch) {
