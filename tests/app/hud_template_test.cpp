@@ -11,6 +11,7 @@
 #include "platform/core/runtime.h"
 #include "platform/core/scene.h"
 #include "platform/store/save_store.h"
+#include "platform/ui/button.h"
 #include "platform/ui/text_label.h"
 #include "support/temp_asset_root.h"
 
@@ -25,7 +26,12 @@ TEST(HudTemplate, TheCountersShowTheSaveAndTheBurstComesBackToThePool) {
   root.Write("scenes/Game.json", R"({"objects": [
     {"id": "world", "name": "World"},
     {"id": "hud", "template": "CoinHud"},
-    {"id": "hint", "template": "TutorialHint", "parent": "#hud", "active": false}
+    {"id": "hint", "template": "TutorialHint", "parent": "#hud", "active": false},
+    {"id": "caption", "name": "WinAmount", "components": [{"type": "TextLabel"}, {"type": "Text", "text": "#caption/TextLabel"}]},
+    {"id": "number", "name": "NumberButton", "components": [{"type": "Button",
+      "onClick": [{"target": "#caption/Text", "call": "SetText", "args": [-7]}]}]},
+    {"id": "words", "name": "WordsButton", "components": [{"type": "Button",
+      "onClick": [{"target": "#caption/Text", "call": "SetText", "args": ["+10 coins"]}]}]}
   ]})");
 
   auto store = Engine::SaveStore::OpenInMemory();
@@ -68,6 +74,12 @@ TEST(HudTemplate, TheCountersShowTheSaveAndTheBurstComesBackToThePool) {
   EXPECT_LT(handler->TargetPosition().x, 1080.0f);
   EXPECT_GT(handler->TargetPosition().y, 1600.0f);
   EXPECT_LT(handler->TargetPosition().y, 1920.0f);
+  // Scene wiring reaches both forms of Text.SetText by the arguments it gives.
+  game->FindObject("NumberButton")->GetComponent<Engine::Button>()->Click();
+  EXPECT_EQ(label("WinAmount"), "-7");
+  game->FindObject("WordsButton")->GetComponent<Engine::Button>()->Click();
+  EXPECT_EQ(label("WinAmount"), "+10 coins");
+
   handler->AddCoins({540.0f, 900.0f, 0.0f}, 10);
   EXPECT_EQ(handler->FreeCoins(), 90u);
   for (int frame = 0; frame < 60; ++frame) runtime.Frame(1.0 / 60.0);
