@@ -31,6 +31,8 @@ struct TextureProperty {
 //    "textures": {"_MainTex": "textures/bottle.png"}}
 class Material : public DataAsset {
 public:
+  using DataAsset::DataAsset;
+
   NamedValues<Color> colors;
   NamedValues<float> floats;
   NamedValues<TextureProperty> textures;
