@@ -4,7 +4,6 @@
 // each load's median of seven repetitions as a ratio to the peer's.
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "platform/core/runtime.h"
 #include "platform/core/scene.h"
 #include "support/median_reporter.h"
+#include "support/smoke_run.h"
 
 namespace {
 
@@ -265,17 +265,6 @@ bool HasFlag(int argc, char** argv, std::string_view flag) {
   return false;
 }
 
-// A smoke run (a minimum time below a millisecond) measures nothing; one repetition shows that the
-// benchmark works, where seven would take seconds under the sanitizers.
-bool IsSmokeRun(int argc, char** argv) {
-  constexpr std::string_view flag = "--benchmark_min_time=";
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg(argv[i]);
-    if (arg.starts_with(flag)) return std::strtod(std::string(arg.substr(flag.size())).c_str(), nullptr) < 0.001;
-  }
-  return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -283,7 +272,8 @@ int main(int argc, char** argv) {
   std::vector<char*> args(argv, argv + argc);
   std::string repetitions = "--benchmark_repetitions=7";
   std::string aggregatesOnly = "--benchmark_report_aggregates_only=true";
-  if (!HasFlag(argc, argv, "--benchmark_repetitions") && !IsSmokeRun(argc, argv)) {
+  // One repetition in a smoke run, where seven would take seconds under the sanitizers.
+  if (!HasFlag(argc, argv, "--benchmark_repetitions") && !BenchSupport::IsSmokeRun(argc, argv)) {
     args.push_back(repetitions.data());
     if (!HasFlag(argc, argv, "--benchmark_report_aggregates_only")) args.push_back(aggregatesOnly.data());
   }

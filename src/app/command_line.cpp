@@ -14,41 +14,47 @@
 
 namespace App {
 
+namespace {
+
+// The program's own options, read before and after the command alike.
+struct ProgramOption {
+  const char* name;
+  const char* value;  // what the value is, for the message when it is missing
+  std::optional<std::string> CommandLine::*slot;
+};
+constexpr ProgramOption kProgramOptions[] = {
+    {"--save", "a path", &CommandLine::savePath},
+    {"--assets", "a folder", &CommandLine::assetRoot},
+};
+
+}  // namespace
+
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (!line.command.empty()) {
-      // The program's own options may also follow the command; everything else is the command's.
-      if (arg == "--save" && i + 1 < args.size()) {
-        line.savePath = args[++i];
-      } else if (arg.starts_with("--save=")) {
-        line.savePath = arg.substr(7);
-      } else if (arg == "--assets" && i + 1 < args.size()) {
-        line.assetRoot = args[++i];
-      } else if (arg.starts_with("--assets=")) {
-        line.assetRoot = arg.substr(9);
-      } else {
-        line.words.push_back(arg);
+    const ProgramOption* option = nullptr;
+    std::optional<std::string> value;
+    for (const ProgramOption& known : kProgramOptions) {
+      const std::string name = known.name;
+      if (arg == name) {
+        option = &known;
+        // A following option is not taken as the value: `--save --trace x` lacks the path.
+        if (i + 1 < args.size() && !args[i + 1].starts_with("--")) value = args[++i];
+      } else if (arg.starts_with(name + "=")) {
+        option = &known;
+        value = arg.substr(name.size() + 1);
       }
-      continue;
+      if (option) break;
     }
-    if (arg == "--save") {
-      if (i + 1 >= args.size()) {
-        line.error = "--save needs a path";
+    if (option) {
+      if (!value || value->empty()) {
+        line.error = std::string(option->name) + " needs " + option->value;
         return line;
       }
-      line.savePath = args[++i];
-    } else if (arg.starts_with("--save=")) {
-      line.savePath = arg.substr(7);
-    } else if (arg == "--assets") {
-      if (i + 1 >= args.size()) {
-        line.error = "--assets needs a folder";
-        return line;
-      }
-      line.assetRoot = args[++i];
-    } else if (arg.starts_with("--assets=")) {
-      line.assetRoot = arg.substr(9);
+      line.*(option->slot) = std::move(*value);
+    } else if (!line.command.empty()) {
+      line.words.push_back(arg);  // everything else after the command is the command's
     } else if (arg == "--help" || arg == "-h") {
       line.help = true;
     } else if (arg.starts_with("-")) {
@@ -58,8 +64,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       line.command = arg;
     }
   }
-  if (line.savePath && line.savePath->empty()) line.error = "--save needs a path";
-  if (line.assetRoot && line.assetRoot->empty()) line.error = "--assets needs a folder";
   return line;
 }
 
@@ -90,13 +94,10 @@ int Main(const std::vector<std::string>& args) {
       (line.words.empty() ? std::cerr : std::cout) << kSaveUsage;
       return line.words.empty() ? 2 : 0;
     }
-    const std::string path = Engine::ResolveSavePath(line.savePath);
-    auto store = Engine::SaveStore::Open(path);
-    if (store->OpenFailed()) return 1;
-    return RunSaveCommand(line.words, *store, std::cout, std::cerr);
+    return RunSaveCommand(line.words, Engine::ResolveSavePath(line.savePath), std::cout, std::cerr);
   }
   if (line.command.empty() || line.command == "demo") {
-    return RunHeadlessDemo(std::cout);
+    return RunDemoCommand(line, std::cout, std::cerr);
   }
   if (line.command == "headless") return RunHeadlessCommand(line, std::cout, std::cerr);
   if (line.command == "validate") return RunValidateCommand(line, std::cout, std::cerr);

@@ -12,7 +12,7 @@ struct CommandLine {
   std::optional<std::string> savePath;  // --save PATH
   std::optional<std::string> assetRoot; // --assets DIR
   bool help = false;
-  std::string command;                  // empty: play
+  std::string command;                  // empty: none given
   std::vector<std::string> words;       // what follows the command
   std::string error;                    // set when the line could not be read
 };
@@ -24,18 +24,20 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args);
 std::string ResolveAssetRoot(const std::optional<std::string>& option);
 
 inline constexpr const char* kUsage =
-    "usage: cardduel [--save PATH] [COMMAND]\n"
-    "  (no command)    play the game\n"
-    "  demo            run a short headless demo of the engine\n"
-    "  headless ...    run the game without a window (cardduel headless --help)\n"
-    "  validate [DIR]  check every data asset, template and scene of an asset root\n"
-    "  types [NAME]    list the types authored files can use, with fields and operations\n"
-    "  save ...        read or change the save data (cardduel save --help)\n"
-    "options:\n"
-    "  --assets DIR    asset root (default: $CARDDUEL_ASSETS, else the project's assets/)\n"
-    "  --save PATH     save file to use (default: $CARDDUEL_SAVE, else\n"
-    "                  $XDG_DATA_HOME/cardduel/save.db or ~/.local/share/cardduel/save.db)\n"
-    "  --help          show this text\n";
+    "usage: cardduel [--assets DIR] [--save PATH] [COMMAND [WORDS...]]\n"
+    "commands:\n"
+    "  (no command)      for now the same as demo; the game window comes in a later change\n"
+    "  demo              run a short headless demo of the engine\n"
+    "  headless ...      run the game without a window (cardduel headless --help)\n"
+    "  validate [DIR]    check every data asset, template and scene of an asset root\n"
+    "  types [NAME]      list the types authored files can use, with fields and operations\n"
+    "  save COMMAND ...  read or change the save data: list, get KEY, set KEY VALUE,\n"
+    "                    delete KEY, reset (cardduel save --help)\n"
+    "options, before or after the command, with the value as the next word or after '=':\n"
+    "  --assets DIR      asset root (default: $CARDDUEL_ASSETS, else the project's assets/)\n"
+    "  --save PATH       save file (default: $CARDDUEL_SAVE, else $XDG_DATA_HOME/cardduel/save.db\n"
+    "                    or ~/.local/share/cardduel/save.db; headless plays on one in memory)\n"
+    "  -h, --help        show this text; after a command, that command's help\n";
 
 // Runs the program; returns its exit status.
 int Main(const std::vector<std::string>& args);

@@ -86,4 +86,23 @@ int RunHeadlessDemo(std::ostream& out, double gameSeconds) {
   return 0;
 }
 
+int RunDemoCommand(const CommandLine& line, std::ostream& out, std::ostream& err) {
+  bool help = false;
+  for (const std::string& word : line.words) {
+    if (word == "--help" || word == "-h") {
+      help = true;
+      continue;
+    }
+    err << "cardduel demo: "
+        << (word.starts_with('-') ? "unknown option " + word : "takes no arguments, got '" + word + "'") << "\n"
+        << kDemoUsage;
+    return 2;
+  }
+  if (help) {
+    out << kDemoUsage;
+    return 0;
+  }
+  return RunHeadlessDemo(out);
+}
+
 }  // namespace App

@@ -1,8 +1,19 @@
 #pragma once
 
 #include <ostream>
+#include <string_view>
+
+#include "app/command_line.h"
 
 namespace App {
+
+inline constexpr std::string_view kDemoUsage =
+    "usage: cardduel demo\n"
+    "  Runs a scene of a few objects for two seconds of game time without a window and prints where\n"
+    "  they are every half second. Until the game window comes, cardduel without a command does this.\n";
+
+// `cardduel demo`, or no command at all: the demo, its help, or exit status 2 for any other word.
+int RunDemoCommand(const CommandLine& line, std::ostream& out, std::ostream& err);
 
 // A short run of the engine without a window: a scene of a few objects ticking for a couple of
 // seconds of game time, reported as it goes. Returns the exit status.

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -16,6 +17,22 @@ std::optional<T> ParseNumber(const std::string& text) {
   const auto [ptr, ec] = std::from_chars(text.data(), end, value);
   if (ec != std::errc() || ptr != end) return std::nullopt;
   return value;
+}
+
+// Whether two paths name one file, whatever their spelling: through links, "..", or a relative
+// and an absolute form.
+bool SameFile(const std::string& a, const std::string& b) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::exists(a, ec) && fs::exists(b, ec)) {
+    const bool same = fs::equivalent(a, b, ec);
+    if (!ec) return same;
+  }
+  const fs::path first = fs::weakly_canonical(a, ec);
+  if (ec) return a == b;
+  const fs::path second = fs::weakly_canonical(b, ec);
+  if (ec) return a == b;
+  return first == second;
 }
 
 }  // namespace
@@ -104,6 +121,12 @@ bool ParseHeadlessOptions(const std::vector<std::string>& words, HeadlessOptions
   }
   if (options.seconds && options.frames) {
     error = "--seconds and --frames do not go together; give one";
+    return false;
+  }
+
+  // The trace file is replaced when the run starts, so it must not be the script.
+  if (options.script && options.trace && SameFile(*options.script, *options.trace)) {
+    error = "--trace names the script's own file (" + *options.trace + "); the trace would replace the script";
     return false;
   }
   return true;

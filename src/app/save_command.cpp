@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <memory>
 #include <optional>
 #include <ostream>
 
@@ -19,9 +20,18 @@ constexpr std::string_view kPrefix = "cardduel save: ";
 struct Command {
   std::string_view name;
   size_t operands;
+  bool writes;
 };
 
-constexpr Command kCommands[] = {{"list", 0}, {"get", 1}, {"set", 2}, {"delete", 1}, {"reset", 0}};
+constexpr Command kCommands[] = {
+    {"list", 0, false}, {"get", 1, false}, {"set", 2, true}, {"delete", 1, true}, {"reset", 0, true}};
+
+// A command line that has passed every check.
+struct Request {
+  const Command* command = nullptr;
+  std::string key;  // get, set, delete
+  int value = 0;    // set
+};
 
 // A whole decimal number in int range: optional sign, digits, nothing else.
 std::optional<int> ParseValue(std::string_view text) {
@@ -42,35 +52,43 @@ void PrintEntries(const std::vector<Engine::SaveStore::Entry>& entries, std::ost
   for (const auto& [key, value] : entries) out << key << '\t' << value << '\n';
 }
 
-}  // namespace
-
-int RunSaveCommand(const std::vector<std::string>& args, Engine::SaveStore& store, std::ostream& out,
-                   std::ostream& err) {
-  if (args.empty()) return Usage(err);
+// Checks the whole command line; on a mistake says what is wrong and gives no request.
+std::optional<Request> Parse(const std::vector<std::string>& args, std::ostream& err) {
+  if (args.empty()) {
+    Usage(err);
+    return std::nullopt;
+  }
   const std::string& name = args[0];
   const auto* command = std::find_if(std::begin(kCommands), std::end(kCommands),
                                      [&](const Command& c) { return c.name == name; });
   if (command == std::end(kCommands)) {
     err << kPrefix << "unknown command '" << name << "'\n";
-    return Usage(err);
+    Usage(err);
+    return std::nullopt;
   }
   const size_t operands = args.size() - 1;
   if (operands != command->operands) {
     err << kPrefix << name << " takes " << command->operands
         << (command->operands == 1 ? " argument" : " arguments") << ", got " << operands << "\n";
-    return Usage(err);
+    Usage(err);
+    return std::nullopt;
   }
-
-  std::optional<int> value;
+  Request request;
+  request.command = command;
+  if (operands > 0) request.key = args[1];
   if (name == "set") {
-    value = ParseValue(args[2]);
+    const std::optional<int> value = ParseValue(args[2]);
     if (!value) {
       err << kPrefix << "VALUE must be a whole number from -2147483648 to 2147483647, got '" << args[2]
           << "'\n";
-      return kUsage;
+      return std::nullopt;
     }
+    request.value = *value;
   }
+  return request;
+}
 
+int Run(const Request& request, Engine::SaveStore& store, std::ostream& out, std::ostream& err) {
   // An in-memory stand-in would show an empty save and forget every change.
   if (store.OpenFailed()) {
     err << kPrefix << "cannot use the save file " << store.Path() << "; nothing was read or changed\n";
@@ -87,6 +105,8 @@ int RunSaveCommand(const std::vector<std::string>& args, Engine::SaveStore& stor
     return kFailed;
   };
 
+  const std::string_view name = request.command->name;
+  const std::string& key = request.key;
   if (name == "list") {
     PrintEntries(store.Entries(), out);
     return kOk;
@@ -98,10 +118,8 @@ int RunSaveCommand(const std::vector<std::string>& args, Engine::SaveStore& stor
     out << "removed " << removed.size() << (removed.size() == 1 ? " key" : " keys") << "\n";
     return kOk;
   }
-
-  const std::string& key = args[1];
   if (name == "set") {
-    if (!store.SetInt(key, *value)) return failed("save '" + key + "'");
+    if (!store.SetInt(key, request.value)) return failed("save '" + key + "'");
     return kOk;
   }
   if (name == "delete") {
@@ -112,6 +130,30 @@ int RunSaveCommand(const std::vector<std::string>& args, Engine::SaveStore& stor
   if (!store.HasKey(key)) return missing(key);
   out << store.GetInt(key) << "\n";
   return kOk;
+}
+
+}  // namespace
+
+int RunSaveCommand(const std::vector<std::string>& args, const std::string& path, std::ostream& out,
+                   std::ostream& err) {
+  const std::optional<Request> request = Parse(args, err);
+  if (!request) return kUsage;
+  const auto access =
+      request->command->writes ? Engine::SaveStore::Access::Write : Engine::SaveStore::Access::Read;
+  std::string error;
+  const std::unique_ptr<Engine::SaveStore> store = Engine::SaveStore::TryOpen(path, access, error);
+  if (!store) {
+    err << kPrefix << error << "\n";
+    return kFailed;
+  }
+  return Run(*request, *store, out, err);
+}
+
+int RunSaveCommand(const std::vector<std::string>& args, Engine::SaveStore& store, std::ostream& out,
+                   std::ostream& err) {
+  const std::optional<Request> request = Parse(args, err);
+  if (!request) return kUsage;
+  return Run(*request, store, out, err);
 }
 
 }  // namespace App

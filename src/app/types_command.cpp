@@ -12,8 +12,14 @@ int RunTypesCommand(const CommandLine& line, std::ostream& out, std::ostream& er
     out << kTypesUsage;
     return 0;
   }
-  if (line.words.size() > 1 || (!line.words.empty() && line.words.front().starts_with('-'))) {
-    err << "cardduel: types takes at most one type name\n" << kTypesUsage;
+  for (const std::string& word : line.words) {
+    if (word.starts_with('-')) {
+      err << "cardduel types: unknown option " << word << "\n" << kTypesUsage;
+      return 2;
+    }
+  }
+  if (line.words.size() > 1) {
+    err << "cardduel types: takes at most one type name\n" << kTypesUsage;
     return 2;
   }
   if (line.words.empty()) {

@@ -22,8 +22,14 @@ int RunValidateCommand(const CommandLine& line, std::ostream& out, std::ostream&
     out << kValidateUsage;
     return 0;
   }
-  if (line.words.size() > 1 || (!line.words.empty() && line.words.front().starts_with('-'))) {
-    err << "cardduel: validate takes at most one asset folder\n" << kValidateUsage;
+  for (const std::string& word : line.words) {
+    if (word.starts_with('-')) {
+      err << "cardduel validate: unknown option " << word << "\n" << kValidateUsage;
+      return 2;
+    }
+  }
+  if (line.words.size() > 1) {
+    err << "cardduel validate: takes at most one asset folder\n" << kValidateUsage;
     return 2;
   }
   const std::string root = line.words.empty() ? ResolveAssetRoot(line.assetRoot) : line.words.front();

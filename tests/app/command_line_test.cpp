@@ -1,13 +1,18 @@
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
+#include "app/command_line.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
-#include "app/command_line.h"
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
 #include "app/demo.h"
 
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 namespace {
 
@@ -16,17 +21,28 @@ TEST(CommandLineParsing, OptionsCommandsAndErrors) {
     std::vector<std::string> args;
     std::string command;
     std::optional<std::string> savePath;
+    std::optional<std::string> assetRoot;
     std::vector<std::string> words;
     std::string error;
   };
   const Case cases[] = {
-      {{}, "", std::nullopt, {}, ""},
-      {{"--save", "/tmp/a.db", "save", "list"}, "save", "/tmp/a.db", {"list"}, ""},
-      {{"save", "set", "coins", "5", "--save=/tmp/b.db"}, "save", "/tmp/b.db", {"set", "coins", "5"}, ""},
-      {{"save", "set", "x", "-3"}, "save", std::nullopt, {"set", "x", "-3"}, ""},
-      {{"--save"}, "", std::nullopt, {}, "--save needs a path"},
-      {{"--save="}, "", std::string(), {}, "--save needs a path"},
-      {{"--fullscreen"}, "", std::nullopt, {}, "unknown option --fullscreen"},
+      {{}, "", std::nullopt, std::nullopt, {}, ""},
+      {{"--save", "/tmp/a.db", "save", "list"}, "save", "/tmp/a.db", std::nullopt, {"list"}, ""},
+      {{"save", "set", "coins", "5", "--save=/tmp/b.db"}, "save", "/tmp/b.db", std::nullopt, {"set", "coins", "5"}, ""},
+      {{"save", "set", "x", "-3"}, "save", std::nullopt, std::nullopt, {"set", "x", "-3"}, ""},
+      {{"headless", "--assets", "a", "--seed", "3", "--save", "s.db"}, "headless", "s.db", "a", {"--seed", "3"}, ""},
+      {{"--assets=a", "validate", "b"}, "validate", std::nullopt, "a", {"b"}, ""},
+      // A missing value is said so wherever the option stands, also when another option follows.
+      {{"--save"}, "", std::nullopt, std::nullopt, {}, "--save needs a path"},
+      {{"--save="}, "", std::nullopt, std::nullopt, {}, "--save needs a path"},
+      {{"--save", "--help"}, "", std::nullopt, std::nullopt, {}, "--save needs a path"},
+      {{"headless", "--save"}, "", std::nullopt, std::nullopt, {}, "--save needs a path"},
+      {{"headless", "--save", "--trace", "t.jsonl"}, "", std::nullopt, std::nullopt, {}, "--save needs a path"},
+      {{"save", "list", "--save="}, "", std::nullopt, std::nullopt, {}, "--save needs a path"},
+      {{"--assets"}, "", std::nullopt, std::nullopt, {}, "--assets needs a folder"},
+      {{"validate", "--assets"}, "", std::nullopt, std::nullopt, {}, "--assets needs a folder"},
+      {{"headless", "--assets=", "--frames", "1"}, "", std::nullopt, std::nullopt, {}, "--assets needs a folder"},
+      {{"--fullscreen"}, "", std::nullopt, std::nullopt, {}, "unknown option --fullscreen"},
   };
   for (const Case& c : cases) {
     const App::CommandLine line = App::ParseCommandLine(c.args);
@@ -35,7 +51,92 @@ TEST(CommandLineParsing, OptionsCommandsAndErrors) {
     if (!c.error.empty()) continue;
     EXPECT_EQ(line.command, c.command);
     EXPECT_EQ(line.savePath, c.savePath);
+    EXPECT_EQ(line.assetRoot, c.assetRoot);
     EXPECT_THAT(line.words, ElementsAreArray(c.words));
+  }
+}
+
+// The program built with the tests, run with `arguments`; standard error goes with the output.
+struct ProgramRun {
+  int code = -1;
+  std::string out;
+};
+ProgramRun RunProgram(const std::string& arguments) {
+  const char* program = std::getenv("CARDDUEL_BIN");
+  if (!program || !*program) {
+    ADD_FAILURE() << "CARDDUEL_BIN is not set; run the tests through ctest";
+    return {};
+  }
+  ProgramRun run;
+  const std::string command = "'" + std::string(program) + "' " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) {
+    ADD_FAILURE() << "could not start " << program;
+    return run;
+  }
+  char chunk[4096];
+  for (std::size_t got; (got = fread(chunk, 1, sizeof chunk, pipe)) > 0;) run.out.append(chunk, got);
+  const int status = pclose(pipe);
+  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+TEST(ProgramHelp, NamesEveryCommandAndOptionWithItsValue) {
+  const std::string usage = App::kUsage;
+  const std::string usageLine = usage.substr(0, usage.find('\n'));
+  // Each program option, as the usage line and the option list show it, and read with a value.
+  for (const char* option : {"--assets DIR", "--save PATH"}) {
+    SCOPED_TRACE(option);
+    EXPECT_THAT(usageLine, HasSubstr(std::string("[") + option + "]"));
+    EXPECT_THAT(usage, HasSubstr(std::string("\n  ") + option + " "));
+    const std::string name = std::string(option).substr(0, std::string(option).find(' '));
+    EXPECT_EQ(App::ParseCommandLine({name, "x"}).error, "") << "the help names an option the program does not read";
+  }
+  EXPECT_THAT(usage, HasSubstr("\n  -h, --help "));
+
+  // Each command is in the list, and the program knows it: its help is not "unknown command".
+  for (const char* command : {"demo", "headless", "validate", "types", "save"}) {
+    SCOPED_TRACE(command);
+    EXPECT_THAT(usage, HasSubstr(std::string("\n  ") + command + " "));
+    const ProgramRun help = RunProgram(std::string(command) + " --help");
+    EXPECT_EQ(help.code, 0) << help.out;
+    EXPECT_THAT(help.out, StartsWith(std::string("usage: cardduel")));
+  }
+  const ProgramRun unknown = RunProgram("play");
+  EXPECT_EQ(unknown.code, 2);
+  EXPECT_THAT(unknown.out, StartsWith("cardduel: unknown command 'play'"));
+
+  // Without a command the program does what the help says of it today: the demo.
+  EXPECT_THAT(usage, HasSubstr("(no command)      for now the same as demo"));
+  const ProgramRun bare = RunProgram("");
+  EXPECT_EQ(bare.code, 0) << bare.out;
+  EXPECT_THAT(bare.out, StartsWith("No window yet: running a 2-second headless demo"));
+}
+
+TEST(DemoCommand, RunsOnlyWithoutWords) {
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    std::string out;  // exact
+    std::string err;  // start of it; empty: nothing
+  } cases[] = {
+      {{"demo", "--help"}, 0, std::string(App::kDemoUsage), ""},
+      {{"demo", "-h"}, 0, std::string(App::kDemoUsage), ""},
+      {{"demo", "--bogus"}, 2, "", "cardduel demo: unknown option --bogus\nusage: cardduel demo\n"},
+      {{"demo", "--help", "--bogus"}, 2, "", "cardduel demo: unknown option --bogus\n"},
+      {{"demo", "extra"}, 2, "", "cardduel demo: takes no arguments, got 'extra'\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(App::RunDemoCommand(App::ParseCommandLine(c.args), out, err), c.code);
+    EXPECT_EQ(out.str(), c.out) << "a refused demo runs nothing";
+    if (c.err.empty()) {
+      EXPECT_EQ(err.str(), "");
+    } else {
+      EXPECT_THAT(err.str(), StartsWith(c.err));
+    }
   }
 }
 

@@ -1,18 +1,32 @@
 // The repository's own authored files, held against the real program with every type it
 // registers.
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <sys/wait.h>
 
+#include "support/temp_asset_root.h"
+
 namespace {
 
+using ::testing::HasSubstr;
 using ::testing::StartsWith;
+
+std::string ReadCommitted(const std::string& relative) {
+  std::ifstream file(CARDDUEL_SOURCE_DIR "/" + relative, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
 
 struct ProgramRun {
   int code = -1;
@@ -66,6 +80,60 @@ TEST(CommittedFiles, TypeReferenceIsUpToDate) {
   ADD_FAILURE() << "docs/types.md is not the list of the types this program registers (first difference at line "
                 << line << "). Regenerate it from the source folder with\n"
                 << "  cmake --build --preset asan && build/asan/cardduel types > docs/types.md";
+}
+
+// The README's headless example, run as written but with the trace in a temporary folder: its
+// script is the one the repository ships.
+TEST(CommittedFiles, ReadmeHeadlessExampleRuns) {
+  std::istringstream readme(ReadCommitted("README.md"));
+  std::vector<std::string> words;
+  for (std::string line; std::getline(readme, line);) {
+    const std::size_t at = line.find("cardduel headless ");
+    if (!line.starts_with("    ") || at == std::string::npos) continue;
+    std::istringstream in(line.substr(at + std::string("cardduel ").size()));
+    for (std::string word; in >> word;) words.push_back(word);
+    break;
+  }
+  ASSERT_FALSE(words.empty()) << "README.md shows no headless command";
+  TestSupport::TempAssetRoot folder;
+  const std::string trace = folder.File("run.jsonl");
+  std::string arguments = "--assets '" CARDDUEL_SOURCE_DIR "/assets'";
+  bool script = false;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    std::string word = words[i];
+    if (i > 0 && words[i - 1] == "--script") {
+      word = CARDDUEL_SOURCE_DIR "/" + word;
+      script = true;
+    }
+    if (i > 0 && words[i - 1] == "--trace") word = trace;
+    arguments += " '" + word + "'";
+  }
+  ASSERT_TRUE(script) << "the README's headless example plays no script";
+  const ProgramRun run = RunProgram(arguments);
+  EXPECT_EQ(run.code, 0) << arguments;
+  const std::string written = TestSupport::TempAssetRoot::ReadFile(trace);
+  EXPECT_THAT(written, HasSubstr(R"("kind":"input","event":"fingerUp")"));
+  EXPECT_THAT(written, HasSubstr(R"("kind":"call","step":3,"call":"#world/Transform.SetLocalPosition")"));
+  EXPECT_THAT(written, HasSubstr(R"("kind":"run.end","errors":0})"));
+}
+
+// Every `cardduel types NAME` the documents show with a real name names a type that exists.
+TEST(CommittedFiles, DocumentedTypeNamesExist) {
+  const std::regex example(R"(cardduel types ([A-Za-z_][A-Za-z0-9_]*))");
+  int names = 0;
+  for (const char* document : {"README.md", "docs/authoring.md", "docs/headless.md"}) {
+    const std::string text = ReadCommitted(document);
+    for (std::sregex_iterator it(text.begin(), text.end(), example), end; it != end; ++it) {
+      const std::string name = (*it)[1];
+      const bool placeholder =
+          std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isupper(c) || c == '_'; });
+      if (placeholder) continue;
+      ++names;
+      SCOPED_TRACE(std::string(document) + ": cardduel types " + name);
+      EXPECT_EQ(RunProgram("types '" + name + "'").code, 0);
+    }
+  }
+  EXPECT_GT(names, 0) << "the documents show no type by name";
 }
 
 }  // namespace

@@ -210,6 +210,11 @@ TEST_F(HeadlessCommandTest, BadInputRunsNothingAndKeepsAnEarlierTrace) {
     std::string err;
   } cases[] = {
       {"unknown option", nullptr, {"--speed", "2"}, 2, "cardduel headless: unknown option --speed\nusage:"},
+      {"the trace is the script",
+       nullptr,
+       {"--script", trace},
+       2,
+       "cardduel headless: --trace names the script's own file (" + trace + "); the trace would replace the script\n"},
       {"unknown scene",
        nullptr,
        {"--scene", "Attic"},

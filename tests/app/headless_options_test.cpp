@@ -1,6 +1,10 @@
 #include "app/headless_options.h"
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
+
+#include "support/temp_asset_root.h"
 
 namespace App {
 namespace {
@@ -53,6 +57,42 @@ TEST(HeadlessOptionsTest, RefusesWhatItCannotRead) {
     std::string error;
     EXPECT_FALSE(ParseHeadlessOptions(c.words, options, error)) << ::testing::PrintToString(c.words);
     EXPECT_TRUE(error.starts_with(c.error)) << error;
+  }
+}
+
+// The trace file is replaced when the run starts: naming the script there, in any spelling, would
+// lose the script.
+TEST(HeadlessOptionsTest, RefusesATraceThatIsTheScript) {
+  TestSupport::TempAssetRoot folder;
+  const std::string script = folder.File("run.json");
+  TestSupport::TempAssetRoot::WriteFile(script, "[]");
+  std::filesystem::create_symlink(script, folder.File("link.json"));
+  std::filesystem::create_hard_link(script, folder.File("hard.json"));
+  std::filesystem::create_directories(folder.File("sub"));
+  const std::string relative = std::filesystem::relative(script).string();
+  const struct {
+    std::string script;
+    std::string trace;
+    bool refused;
+  } cases[] = {
+      {script, script, true},
+      {script, folder.File("sub/../run.json"), true},
+      {script, folder.File("./run.json"), true},
+      {relative, script, true},
+      {folder.File("link.json"), script, true},
+      {script, folder.File("hard.json"), true},
+      {folder.File("none.json"), folder.File("sub/../none.json"), true},  // neither is there yet
+      {script, folder.File("run.jsonl"), false},
+      {script, folder.File("sub/run.json"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script + " and " + c.trace);
+    HeadlessOptions options;
+    std::string error;
+    EXPECT_EQ(ParseHeadlessOptions({"--script", c.script, "--trace", c.trace}, options, error), !c.refused);
+    EXPECT_EQ(error, c.refused
+                         ? "--trace names the script's own file (" + c.trace + "); the trace would replace the script"
+                         : "");
   }
 }
 

@@ -3,8 +3,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <iostream>
+#include <map>
 #include <sstream>
 
+#include "app/command_line.h"
 #include "platform/core/log.h"
 #include "platform/store/save_store.h"
 #include "platform/store/store_test_support.h"
@@ -12,8 +20,14 @@
 namespace App {
 namespace {
 
+namespace fs = std::filesystem;
 using Engine::SaveStore;
+using StoreTest::RawDb;
+using StoreTest::Snapshot;
+using StoreTest::TempDir;
+using StoreTest::WriteBytes;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using Entries = std::vector<SaveStore::Entry>;
 
 struct Result {
@@ -96,6 +110,277 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"ListWithArgument", {"list", "gold"}, 2, "", kUsageStart, kSorted},
         CommandCase{"ResetWithArgument", {"reset", "now"}, 2, "", kUsageStart, kSorted}),
     [](const auto& c) { return std::string(c.param.name); });
+
+// ---- the tool on a save file ----
+
+Result RunOnFile(const std::string& path, const std::vector<std::string>& args) {
+  std::ostringstream out;
+  std::ostringstream err;
+  const int code = RunSaveCommand(args, path, out, err);
+  return {code, out.str(), err.str()};
+}
+
+// Save files as a player can leave them. Each makes its folder.
+void MakeSave(const std::string& path) {  // the game closed normally: WAL mode, no side files
+  fs::create_directories(fs::path(path).parent_path());
+  auto store = SaveStore::Open(path);
+  store->SetInt("gold", 12);
+  store->SetInt("deck.size", 30);
+}
+void MakeRollbackSave(const std::string& path) {  // written by another tool, rollback journal
+  fs::create_directories(fs::path(path).parent_path());
+  RawDb(path).Exec("CREATE TABLE kv(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+                   "INSERT INTO kv VALUES ('gold', 7)");
+}
+void MakeLeftoverLog(const std::string& path) {  // the game died with its writes in the log
+  fs::create_directories(fs::path(path).parent_path());
+  RawDb db(path);
+  db.Exec("PRAGMA journal_mode=WAL; CREATE TABLE kv(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+          "INSERT INTO kv VALUES ('gold', 9)");
+  db.KeepWalOnClose();
+}
+void MakeCorrupt(const std::string& path) {
+  fs::create_directories(fs::path(path).parent_path());
+  WriteBytes(path, "not a save file\n");
+}
+void MakeEmptyFile(const std::string& path) {
+  fs::create_directories(fs::path(path).parent_path());
+  WriteBytes(path, "");
+}
+
+// What a folder holds, leaving out SQLite's -shm index, which any reader of a log may create or
+// update; everything else must stay byte for byte.
+std::map<std::string, std::string> Contents(const fs::path& root, bool withIndex) {
+  std::map<std::string, std::string> files = Snapshot(root);
+  if (!withIndex) std::erase_if(files, [](const auto& file) { return file.first.ends_with("-shm"); });
+  return files;
+}
+
+struct ReadCase {
+  const char* name;
+  void (*make)(const std::string& path);  // null: no file, no folder
+  std::vector<std::string> args;
+  int code;
+  std::string out;
+  std::string errFragment;  // empty: err must be empty
+};
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
+class SaveCommandReadTest : public ::testing::TestWithParam<ReadCase> {};
+
+// list and get leave every file as they found it: nothing created, moved aside or converted.
+TEST_P(SaveCommandReadTest, ReadsWithoutChangingAnything) {
+  const ReadCase& c = GetParam();
+  TempDir dir;
+  const std::string path = dir.File("saves/save.db");
+  if (c.make) c.make(path);
+  const bool hasLog = fs::exists(path + "-wal");
+  const auto before = Contents(dir.Path(), !hasLog);
+
+  Engine::LogCapture capture;
+  const Result result = RunOnFile(path, c.args);
+  EXPECT_EQ(result.code, c.code);
+  EXPECT_EQ(result.out, c.out);
+  if (c.errFragment.empty()) {
+    EXPECT_EQ(result.err, "");
+  } else {
+    EXPECT_THAT(result.err, HasSubstr(c.errFragment));
+  }
+  EXPECT_TRUE(capture.Lines().empty()) << Engine::FormatLogLine(capture.Lines().front());
+  EXPECT_EQ(Contents(dir.Path(), !hasLog), before);
+}
+
+const std::string kLeftAsIs = "is unreadable (file is not a database); left it as it is";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SaveCommandReadTest,
+    ::testing::Values(
+        ReadCase{"MissingList", nullptr, {"list"}, 0, "", ""},
+        ReadCase{"MissingGet", nullptr, {"get", "gold"}, 1, "", "no key 'gold'"},
+        ReadCase{"EmptyFileList", MakeEmptyFile, {"list"}, 0, "", ""},
+        ReadCase{"SaveList", MakeSave, {"list"}, 0, "deck.size\t30\ngold\t12\n", ""},
+        ReadCase{"SaveGet", MakeSave, {"get", "gold"}, 0, "12\n", ""},
+        ReadCase{"RollbackJournalGet", MakeRollbackSave, {"get", "gold"}, 0, "7\n", ""},
+        ReadCase{"LeftoverLogList", MakeLeftoverLog, {"list"}, 0, "gold\t9\n", ""},
+        ReadCase{"CorruptList", MakeCorrupt, {"list"}, 1, "", kLeftAsIs},
+        ReadCase{"CorruptGet", MakeCorrupt, {"get", "gold"}, 1, "", kLeftAsIs}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+// A mistyped command line is refused before the file is looked at, whatever state it is in.
+TEST(SaveCommandUsageErrorTest, TouchesNoFile) {
+  for (void (*make)(const std::string&) : {+[](const std::string&) {}, MakeSave, MakeCorrupt}) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {}, {"lst"}, {"set", "k", "abc"}, {"set", "k"}, {"get"}, {"reset", "now"}, {"delete"}}) {
+      SCOPED_TRACE(args.empty() ? "(no words)" : args[0] + " ... (" + std::to_string(args.size()) + " words)");
+      TempDir dir;
+      const std::string path = dir.File("saves/save.db");
+      make(path);
+      const auto before = Snapshot(dir.Path());
+      Engine::LogCapture capture;
+      EXPECT_EQ(RunOnFile(path, args).code, 2);
+      EXPECT_EQ(Snapshot(dir.Path()), before);
+      // The same through the program's command line.
+      std::vector<std::string> line = {"--save", path, "save"};
+      line.insert(line.end(), args.begin(), args.end());
+      std::ostringstream silenced;
+      std::streambuf* const previous = std::cerr.rdbuf(silenced.rdbuf());
+      const int code = Main(line);
+      std::cerr.rdbuf(previous);
+      EXPECT_EQ(code, 2);
+      EXPECT_EQ(Snapshot(dir.Path()), before);
+      EXPECT_TRUE(capture.Lines().empty());
+    }
+  }
+}
+
+// Paths that cannot hold a save: the tool says what is wrong in its own words and exits 1.
+struct UnusablePathCase {
+  const char* name;
+  std::string (*make)(const TempDir& dir);  // returns the save path
+  std::string reason;
+};
+void PrintTo(const UnusablePathCase& c, std::ostream* os) { *os << c.name; }
+
+class SaveCommandUnusablePathTest : public ::testing::TestWithParam<UnusablePathCase> {};
+
+TEST_P(SaveCommandUnusablePathTest, ReportsTheReason) {
+  TempDir dir;
+  const std::string path = GetParam().make(dir);
+  const auto before = Snapshot(dir.Path());
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"list"}, {"get", "k"}, {"set", "k", "1"}, {"reset"}}) {
+    SCOPED_TRACE(args[0]);
+    Engine::LogCapture capture;
+    const Result result = RunOnFile(path, args);
+    EXPECT_EQ(result.code, 1);
+    EXPECT_EQ(result.out, "");
+    std::string reason = GetParam().reason;
+    if (const size_t at = reason.find("{}"); at != std::string::npos) reason.replace(at, 2, path);
+    EXPECT_EQ(result.err, "cardduel save: " + reason + "\n");
+    EXPECT_THAT(result.err, Not(HasSubstr("goes on")));
+    EXPECT_TRUE(capture.Lines().empty());
+  }
+  EXPECT_EQ(Snapshot(dir.Path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, SaveCommandUnusablePathTest,
+    ::testing::Values(
+        UnusablePathCase{"PathIsAFolder",
+                         [](const TempDir& dir) {
+                           fs::create_directory(dir.File("save.db"));
+                           return dir.File("save.db");
+                         },
+                         "the save path {} is a folder, not a file"},
+        UnusablePathCase{"SymlinkLoop",
+                         [](const TempDir& dir) {
+                           fs::create_symlink("save.db", dir.File("save.db"));
+                           return dir.File("save.db");
+                         },
+                         "could not open save file {}: Too many levels of symbolic links"},
+        UnusablePathCase{"FolderIsAFile",
+                         [](const TempDir& dir) {
+                           WriteBytes(dir.File("blocker"), "keep me");
+                           return dir.File("blocker/save.db");
+                         },
+                         "could not open save file {}: Not a directory"},
+        UnusablePathCase{"NoLocation", [](const TempDir&) { return std::string(); },
+                         "no save location (set HOME or CARDDUEL_SAVE, or pass --save)"}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+// Runs the tool in a child process without root's power over file modes, so folder and file
+// permissions apply as they do for a player.
+Result RunUnprivileged(const std::string& path, const std::vector<std::string>& args) {
+  int fds[2];
+  if (pipe(fds) != 0) return {-1, "", "pipe failed"};
+  const pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
+    Engine::LogCapture capture;
+    const Result result = RunOnFile(path, args);
+    const std::string report = std::to_string(result.code) + '\n' + result.out + '\0' + result.err;
+    const bool sent = write(fds[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
+    _exit(sent ? 0 : 101);
+  }
+  close(fds[1]);
+  std::string report;
+  char chunk[4096];
+  ssize_t got;
+  while ((got = read(fds[0], chunk, sizeof chunk)) > 0) report.append(chunk, static_cast<size_t>(got));
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {-1, "", "the child failed"};
+  const size_t line = report.find('\n');
+  const size_t split = report.find('\0', line);
+  return {std::stoi(report.substr(0, line)), report.substr(line + 1, split - line - 1),
+          report.substr(split + 1)};
+}
+
+struct PermissionCase {
+  const char* name;
+  mode_t folderMode;
+  mode_t fileMode;
+  std::vector<std::string> args;
+  int code;
+  std::string out;
+  std::string errFragment;  // empty: err must be empty
+};
+void PrintTo(const PermissionCase& c, std::ostream* os) { *os << c.name; }
+
+class SaveCommandPermissionTest : public ::testing::TestWithParam<PermissionCase> {};
+
+TEST_P(SaveCommandPermissionTest, ReadsWhatItMayAndGivesTheSystemsReason) {
+  const PermissionCase& c = GetParam();
+  TempDir dir;
+  fs::permissions(dir.Path(), fs::perms(0755));
+  const std::string path = dir.File("saves/save.db");
+  MakeSave(path);
+  fs::permissions(path, fs::perms(c.fileMode));
+  fs::permissions(dir.File("saves"), fs::perms(c.folderMode));
+  const auto before = Snapshot(dir.Path());
+
+  const Result result = RunUnprivileged(path, c.args);
+  EXPECT_EQ(result.code, c.code);
+  EXPECT_EQ(result.out, c.out);
+  if (c.errFragment.empty()) {
+    EXPECT_EQ(result.err, "");
+  } else {
+    EXPECT_EQ(result.err, "cardduel save: could not open save file " + path + ": " + c.errFragment + "\n");
+  }
+  EXPECT_EQ(Snapshot(dir.Path()), before);
+  fs::permissions(dir.File("saves"), fs::perms(0755));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SaveCommandPermissionTest,
+    ::testing::Values(
+        PermissionCase{"ReadOnlyFolderList", 0555, 0644, {"list"}, 0, "deck.size\t30\ngold\t12\n", ""},
+        PermissionCase{"ReadOnlyFolderGet", 0555, 0644, {"get", "gold"}, 0, "12\n", ""},
+        PermissionCase{"ReadOnlyFileSet", 0555, 0644, {"set", "gold", "1"}, 1, "", "Permission denied"},
+        PermissionCase{"UnreadableFileList", 0755, 0000, {"list"}, 1, "", "Permission denied"},
+        PermissionCase{"UnreadableFileSet", 0755, 0000, {"set", "gold", "1"}, 1, "", "Permission denied"}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+// set, delete and reset open the file as the game does: a missing save and its folders are
+// created, a corrupt one is moved aside (with a warning) and a fresh one started.
+TEST(SaveCommandWriteTest, CreatesOrReplacesTheSaveAsTheGameDoes) {
+  TempDir dir;
+  const std::string nested = dir.File("a/b/save.db");
+  EXPECT_EQ(RunOnFile(nested, {"set", "gold", "5"}).code, 0);
+  EXPECT_EQ(RawDb(nested).Column("SELECT value FROM kv WHERE key = 'gold'"), std::vector<std::string>{"5"});
+
+  const std::string corrupt = dir.File("corrupt.db");
+  MakeCorrupt(corrupt);
+  Engine::LogCapture capture;
+  const Result result = RunOnFile(corrupt, {"delete", "gold"});
+  EXPECT_EQ(result.code, 1);  // the fresh save has no such key
+  EXPECT_THAT(result.err, HasSubstr("no key 'gold'"));
+  ASSERT_EQ(capture.Lines().size(), 1u);
+  EXPECT_THAT(capture.Lines()[0].message, HasSubstr("moved it to " + corrupt + ".corrupt-"));
+  EXPECT_EQ(RunOnFile(corrupt, {"list"}).code, 0);
+}
 
 TEST(SaveCommandResetTest, CountsInSingularAndOnEmpty) {
   auto store = SaveStore::OpenInMemory();

@@ -47,6 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandCase{"OneType", {"types", "Transform"}, 0, "## Transform\n\nEngine type, based on", ""},
                       CommandCase{"UnknownName", {"types", "Nothing"}, 1, "", "no type or enum named \"Nothing\""},
                       CommandCase{"TwoNames", {"types", "Transform", "Component"}, 2, "", "at most one type name"},
+                      CommandCase{"UnknownOption", {"types", "--all"}, 2, "", "cardduel types: unknown option --all\n"},
                       CommandCase{"Help", {"types", "--help"}, 0, std::string(kTypesUsage), ""}),
     [](const ::testing::TestParamInfo<CommandCase>& param) { return std::string(param.param.name); });
 

@@ -47,8 +47,9 @@ public:
     const std::string key(name);
     if (_failed.contains(key) || _loading.contains(key) || !IsValidAssetName(name)) return nullptr;
     const fs::path file = AssetFilePath(_database._root, "prefabs", name);
+    // Anything there is read, so a folder or an unreadable file is reported as what it is.
     std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) return nullptr;
+    if (fs::symlink_status(file, ec).type() == fs::file_type::not_found) return nullptr;
     _loading.insert(key);
     Template* made = Load(key, file);
     _loading.erase(key);

@@ -1,12 +1,82 @@
 #include "platform/assets/json_file.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string_view>
+#include <system_error>
 
 #include "platform/assets/quick_json.h"
 
 namespace Engine {
+namespace {
+
+// The system's words for an error number, as they read inside a sentence: "permission denied".
+std::string SystemReason(int error) {
+  if (error == 0) return "the system gave no reason";
+  std::string reason = std::generic_category().message(error);
+  if (reason.size() > 1 && reason[0] >= 'A' && reason[0] <= 'Z' && reason[1] >= 'a' && reason[1] <= 'z')
+    reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
+  return reason;
+}
+
+// The general parser's message repeats the token it stopped in, which may be a whole file of
+// one unterminated string and hold any bytes: the token is quoted short and escaped. The rest
+// of the message is the parser's own fixed words. The parser shows control characters as
+// "<U+001B>"; they are turned back into their bytes first, to be shown like every other.
+std::string ShortenParserMessage(std::string_view message) {
+  if (message.starts_with("[json.exception.")) {  // the library's "[json.exception.parse_error.101] "
+    const std::size_t start = message.find("] ");
+    if (start != std::string_view::npos) message.remove_prefix(start + 2);
+  }
+  std::size_t tokenStart = std::string_view::npos;
+  for (const std::string_view lead : {std::string_view("; last read: '"), std::string_view("number overflow parsing '")}) {
+    if (const std::size_t found = message.find(lead); found != std::string_view::npos) {
+      tokenStart = found + lead.size();
+      break;
+    }
+  }
+  if (tokenStart == std::string_view::npos) return std::string(message);
+  // What may follow the token: what the parser expected instead, in its words for a token. Past
+  // the token is its closing quote; without one the rest of the message is taken as the token.
+  std::size_t tokenEnd = message.ends_with('\'') ? message.size() - 1 : message.size();
+  static constexpr std::string_view kExpected[] = {
+      "true literal", "false literal", "null literal", "string literal", "number literal", "'['", "'{'",
+      "']'", "'}'", "':'", "','", "end of input", "'[', '{', or a literal", "<uninitialized>", "<parse error>",
+      "unknown token"};
+  for (const std::string_view expected : kExpected) {
+    const std::string tail = "'; expected " + std::string(expected);
+    if (message.size() >= tokenStart + tail.size() && message.ends_with(tail)) {
+      tokenEnd = message.size() - tail.size();
+      break;
+    }
+  }
+  const std::string_view token = message.substr(tokenStart, tokenEnd - tokenStart);
+  std::string restored;
+  if (token.find("<U+00") != std::string_view::npos) {
+    restored.reserve(token.size());
+    for (std::size_t i = 0; i < token.size(); ++i) {
+      unsigned byte = 0;
+      const char* digits = token.data() + i + 5;
+      if (token.substr(i, 5) == "<U+00" && i + 8 <= token.size() && token[i + 7] == '>' &&
+          std::from_chars(digits, digits + 2, byte, 16).ptr == digits + 2 && byte < 0x20) {
+        restored.push_back(static_cast<char>(byte));
+        i += 7;
+      } else {
+        restored.push_back(token[i]);
+      }
+    }
+  }
+  std::string shortened(message.substr(0, tokenStart - 1));
+  shortened += QuoteAuthoredText(restored.empty() ? token : std::string_view(restored), '\'');
+  shortened += message.substr(std::min(tokenEnd + 1, message.size()));
+  return shortened;
+}
+
+}  // namespace
 
 std::string DisplayPath(const std::filesystem::path& root, const std::filesystem::path& file) {
   std::filesystem::path normal = root.lexically_normal();
@@ -21,7 +91,12 @@ std::vector<std::filesystem::path> JsonFilesUnder(const std::filesystem::path& f
   std::error_code ec;
   if (!std::filesystem::is_directory(folder, ec)) return files;
   for (std::filesystem::recursive_directory_iterator it(folder, ec), end; it != end && !ec; it.increment(ec)) {
-    if (it->is_regular_file(ec) && it->path().extension() == ".json") files.push_back(it->path());
+    if (it->path().extension() != ".json") continue;
+    // Whatever has a file's name is listed, so its reader says what is wrong with it (a folder,
+    // a broken link); a folder listed as a file is not searched.
+    std::error_code kind;
+    if (it->is_directory(kind)) it.disable_recursion_pending();
+    files.push_back(it->path());
   }
   std::sort(files.begin(), files.end());
   return files;
@@ -35,31 +110,59 @@ std::optional<Json> ParseJson(std::string_view text, const std::string& displayN
     return Json::parse(text);
   } catch (const Json::exception& e) {
     // Malformed text is a parse error; a number beyond a double's range is reported as out of
-    // range, from inside the parser. The message carries the line and column or the number; drop
-    // the library's "[json.exception...]" prefix.
-    std::string message = e.what();
-    const std::size_t start = message.find("] ");
-    if (start != std::string::npos) message = message.substr(start + 2);
-    report.Add(displayName, "", "not valid JSON: " + message);
+    // range, from inside the parser. The message carries the line and column or the number.
+    report.Add(displayName, "", "not valid JSON: " + ShortenParserMessage(e.what()));
     return std::nullopt;
   }
 }
 
+std::optional<std::string> ReadFileText(const std::filesystem::path& file, std::string& problem) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status status = fs::status(file, ec);
+  if (status.type() == fs::file_type::not_found) {
+    problem = "no such file";
+    return std::nullopt;
+  }
+  if (ec) {  // such as a folder on the way that may not be searched
+    problem = "could not be read: " + SystemReason(ec.value());
+    return std::nullopt;
+  }
+  if (status.type() == fs::file_type::directory) {
+    problem = "a folder, not a file";
+    return std::nullopt;
+  }
+  // A pipe or a device could block the reader or never end.
+  if (status.type() != fs::file_type::regular) {
+    problem = "not a regular file (a device, pipe or socket)";
+    return std::nullopt;
+  }
+  errno = 0;
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"), &std::fclose);
+  if (!in) {
+    problem = "could not be read: " + SystemReason(errno);
+    return std::nullopt;
+  }
+  std::string text;
+  if (const std::uintmax_t size = fs::file_size(file, ec); !ec) text.reserve(static_cast<std::size_t>(size));
+  char chunk[1 << 16];
+  while (const std::size_t read = std::fread(chunk, 1, sizeof chunk, in.get())) text.append(chunk, read);
+  if (std::ferror(in.get())) {
+    problem = "could not be read: " + SystemReason(errno);
+    return std::nullopt;
+  }
+  return text;
+}
+
 std::optional<Json> ReadJsonFile(const std::filesystem::path& file, const std::string& displayName,
                                  LoadReport& report) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) {
-    report.Add(displayName, "", "no such file");
+  std::string problem;
+  const std::optional<std::string> text = ReadFileText(file, problem);
+  if (!text) {
+    report.Add(displayName, "", std::move(problem));
     return std::nullopt;
   }
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  if (!in && !in.eof()) {
-    report.Add(displayName, "", "could not be read");
-    return std::nullopt;
-  }
-  return ParseJson(text.str(), displayName, report);
+  return ParseJson(*text, displayName, report);
 }
 
 }  // namespace Engine

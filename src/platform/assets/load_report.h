@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Engine {
@@ -30,6 +32,13 @@ public:
 private:
   std::vector<LoadIssue> _issues;
 };
+
+// Authored text as a message quotes it, so that one problem stays one short line whatever the
+// file holds: between `quote` characters, control characters and bytes that are not UTF-8 written
+// as \xNN, and text of more than `limit` characters cut to its start and its end (where a reader
+// stops at what it refuses) with its length: "abcdefghijklmnopqrstuvwxyz0123...0123456789" (120 bytes).
+inline constexpr std::size_t kQuotedCharacters = 40;
+std::string QuoteAuthoredText(std::string_view text, char quote = '"', std::size_t limit = kQuotedCharacters);
 
 // Thrown when a file is refused; carries every problem found in it.
 class LoadError : public std::runtime_error {

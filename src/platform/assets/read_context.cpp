@@ -44,7 +44,7 @@ std::string DescribeJson(const Json& value) {
   switch (value.type()) {
     case Json::value_t::null: return "null";
     case Json::value_t::boolean: return value.get<bool>() ? "true" : "false";
-    case Json::value_t::string: return "the string \"" + value.get<std::string>() + "\"";
+    case Json::value_t::string: return "the string " + QuoteAuthoredText(value.get_ref<const std::string&>());
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned:
     case Json::value_t::number_float: return "the number " + value.dump();

@@ -63,7 +63,7 @@ private:
 // For a template name that finds nothing; the file may be there and have been refused.
 std::string NoTemplateMessage(std::string_view name);
 
-// Describes a JSON value for messages: "a string", "the number 3", "an object".
+// Describes a JSON value for messages: "the string \"3\"" (quoted short), "the number 3", "an object".
 std::string DescribeJson(const Json& value);
 
 }  // namespace Engine

@@ -125,7 +125,8 @@ struct EnumInfo {
 class ValidationContext {
 public:
   // Where an object of the checked file is authored, as a JSON pointer ("/objects/3" or
-  // "/objects/3/components/1"); empty when the file does not author it.
+  // "/objects/3/components/1"); empty when the file does not author it. Every context made with
+  // At() copies it, so it should refer to its table of objects rather than hold one.
   using Locator = std::function<std::string(const Object& object)>;
 
   ValidationContext(LoadReport& report, std::string file, std::string pointer = {}, Locator locate = {})

@@ -31,7 +31,8 @@ void RunGuarded(ValidationContext& context, const std::string& what, Check&& che
 }
 
 // Finds the entry of a file that authors an object: its own entry, or for a component or a part
-// of a template copy the nearest entry above it.
+// of a template copy the nearest entry above it. It holds a pointer for every object of the file,
+// so it is not copyable: contexts reach it through Locate(), which refers to it.
 class EntryLocator {
 public:
   explicit EntryLocator(const ObjectTree& tree) {
@@ -55,6 +56,14 @@ public:
       if (auto it = _pointers.find(at); it != _pointers.end()) return it->second;
     }
     return {};
+  }
+
+  EntryLocator(const EntryLocator&) = delete;
+  EntryLocator& operator=(const EntryLocator&) = delete;
+
+  // Every context of the file copies this; it is as cheap to copy as a pointer.
+  ValidationContext::Locator Locate() const {
+    return [this](const Object& object) { return (*this)(object); };
   }
 
 private:
@@ -105,8 +114,8 @@ void CheckTemplates(const AssetDatabase& database, LoadReport& report) {
   for (const Template* loaded : database.Templates()) {
     ObjectTree tree;
     if (!database.ReadTemplate(loaded->Name(), tree, report)) continue;
-    const EntryLocator locate(tree);
-    CheckTree(tree, database.FileOf(*loaded), locate, report);
+    const EntryLocator locator(tree);
+    CheckTree(tree, database.FileOf(*loaded), locator.Locate(), report);
   }
 }
 
@@ -124,9 +133,10 @@ std::map<std::string, int> ScenesToCheck(const fs::path& root, const ProjectSett
                  "\"" + name + "\" is in the build list twice; scenes load by name, so only the first counts");
       continue;
     }
+    // Whatever is there is read, so a folder or an unreadable file is reported as what it is.
     std::error_code ec;
     const fs::path file = AssetFilePath(root, "scenes", name);
-    if (fs::is_regular_file(file, ec)) {
+    if (fs::status(file, ec).type() != fs::file_type::not_found) {
       scenes.emplace(name, static_cast<int>(i));
     } else {
       report.Add(projectFile, pointer, "the build scene \"" + name + "\" has no file " + DisplayPath(root, file));
@@ -149,7 +159,8 @@ void CheckScene(const AssetDatabase& database, const std::string& name, int buil
   ObjectTree tree;
   if (!database.ReadScene(name, tree, report)) return;
   const std::string file = DisplayPath(database.Root(), AssetFilePath(database.Root(), "scenes", name));
-  const EntryLocator locate(tree);
+  const EntryLocator locator(tree);
+  const ValidationContext::Locator locate = locator.Locate();
   CheckTree(tree, file, locate, report);
 
   Scene scene(name, buildIndex);

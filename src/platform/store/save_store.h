@@ -45,7 +45,21 @@ public:
   // paths, and a fresh save starts at `path`. When the file cannot be used at all (folder cannot
   // be created, file not writable, locked too long) an error is written and the store lives in
   // memory for this run: play continues, nothing is saved, and OpenFailed() says so.
+  //
+  // A write-ahead log left by a crash is copied before the file is opened. When SQLite's recovery
+  // cannot take every committed frame from it (the log is damaged), a warning names the save and
+  // the copy, kept as "<name>-wal.damaged-<UTC time>"; otherwise the copy is dropped.
   static std::unique_ptr<SaveStore> Open(const std::string& path);
+
+  enum class Access { Read, Write };
+  // Opens the save file without an in-memory stand-in, for the save tool. On failure returns null
+  // and puts a plain reason (naming the path) in `error`; no diagnostic is written for it.
+  //
+  // Write: as Open, folder creation, moving a corrupt file aside and the log check included.
+  // Read: creates, moves and converts nothing and takes no lock a writer would wait on. A missing
+  // file reads as an empty save; a file that is not a readable save is an error and stays as it
+  // is. Every write on a read store fails.
+  static std::unique_ptr<SaveStore> TryOpen(const std::string& path, Access access, std::string& error);
 
   // A store that lives in memory only; Path() is ":memory:".
   static std::unique_ptr<SaveStore> OpenInMemory();
@@ -92,6 +106,8 @@ public:
   const std::string& Path() const { return _path; }
   // Whether writes reach a file.
   bool IsPersistent() const { return _persistent; }
+  // Whether the store was opened for reading only (every write fails).
+  bool IsReadOnly() const { return _readOnly; }
   // Whether Open could not use its file and fell back to memory.
   bool OpenFailed() const { return _openFailed; }
   // Whether the latest write hit an SQLite error (already reported as a diagnostic). Tells an
@@ -108,6 +124,11 @@ private:
 
   SaveStore(std::string path, sqlite3* db, Statements statements, bool persistent, bool openFailed);
   static std::unique_ptr<SaveStore> InMemory(const std::string& path, bool openFailed);
+  static std::unique_ptr<SaveStore> OpenForWrite(const std::string& path, std::string& error);
+  static std::unique_ptr<SaveStore> OpenForRead(const std::string& path, std::string& error);
+  // Wraps an open connection; null with the reason when its queries or values cannot be read.
+  static std::unique_ptr<SaveStore> Adopt(const std::string& path, sqlite3* db, bool readOnly,
+                                          std::string& reason);
   // Prepares every query once; on failure finalizes what was prepared and gives the reason.
   static bool Prepare(sqlite3* db, Statements& statements, std::string& reason);
 
@@ -125,6 +146,7 @@ private:
   WriteObserver _observer;
   bool _persistent = false;
   bool _openFailed = false;
+  bool _readOnly = false;
   mutable bool _lastCallFailed = false;
 };
 

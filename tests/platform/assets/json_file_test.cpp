@@ -2,8 +2,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
+
+#include "support/temp_asset_root.h"
 
 using namespace Engine;
 
@@ -26,6 +30,50 @@ TEST(ParseJson, NumberTooLargeForADoubleIsAProblemNotACrash) {
   EXPECT_EQ(report.Issues()[0].message, "not valid JSON: number overflow parsing '1e500'");
 }
 
+// The parser's message repeats the token it stopped in, which can be a whole file long and hold
+// any bytes: it is quoted short and escaped, and the words around it are kept.
+struct MalformedCase {
+  const char* name;
+  std::string text;
+  std::string message;
+};
+void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.name; }
+
+class ParseJsonMessage : public ::testing::TestWithParam<MalformedCase> {};
+
+TEST_P(ParseJsonMessage, QuotesTheTokenShort) {
+  LoadReport report;
+  EXPECT_FALSE(ParseJson(GetParam().text, "assets/data/Bad.json", report));
+  ASSERT_EQ(report.Count(), 1u);
+  EXPECT_EQ(report.Issues()[0].message, "not valid JSON: " + GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseJsonMessage,
+    ::testing::Values(
+        MalformedCase{"UnterminatedString", "{\"type\": \"" + std::string(1'000'000, 'a'),
+                      "parse error at line 1, column 1000011: syntax error while parsing value - invalid string: "
+                      "missing closing quote; last read: '\"" +
+                          std::string(29, 'a') + "..." + std::string(10, 'a') + "' (1000001 bytes)"},
+        MalformedCase{"BytesThatAreNotUtf8", "{\"type\": \"ab\xFF\xFE\"}",
+                      "parse error at line 1, column 13: syntax error while parsing value - invalid string: "
+                      "ill-formed UTF-8 byte; last read: '\"ab\\xFF'"},
+        // The parser writes it as <U+001B>; it is shown as every other byte is.
+        MalformedCase{"ControlCharacter", "{\"type\": \"ab\x1B[2J\"}",
+                      "parse error at line 1, column 13: syntax error while parsing value - invalid string: control "
+                      "character U+001B (ESC) must be escaped to \\u001B; last read: '\"ab\\x1B'"},
+        MalformedCase{"WhatWasExpectedAfterTheToken", "{\"" + std::string(100, 'k') + "\xC3(\": 1}",
+                      "parse error at line 1, column 104: syntax error while parsing object key - invalid string: "
+                      "ill-formed UTF-8 byte; last read: '\"" +
+                          std::string(29, 'k') + "..." + std::string(8, 'k') + "\\xC3(' (103 bytes); expected string literal"},
+        MalformedCase{"NumberTooLargeForADouble", "[" + std::string(400, '1') + "e999]",
+                      "number overflow parsing '" + std::string(30, '1') + "..." + std::string(6, '1') +
+                          "e999' (404 bytes)"},
+        MalformedCase{"NoToken", "{\"a\" 1}",
+                      "parse error at line 1, column 6: syntax error while parsing object separator - unexpected "
+                      "number literal; expected ':'"}),
+    [](const ::testing::TestParamInfo<MalformedCase>& param) { return std::string(param.param.name); });
+
 TEST(ReadJsonFile, NumberTooLargeForADoubleIsAProblemNotACrash) {
   const std::filesystem::path file = std::filesystem::path(testing::TempDir()) / "json_file_test_huge.json";
   std::ofstream(file) << "{\"type\": \"Currency\", \"multiplier\": -1e400}";
@@ -34,6 +82,82 @@ TEST(ReadJsonFile, NumberTooLargeForADoubleIsAProblemNotACrash) {
   ASSERT_EQ(report.Count(), 1u);
   EXPECT_NE(report.Issues()[0].message.find("number overflow"), std::string::npos) << report.Format();
   std::filesystem::remove(file);
+}
+
+// What stands where a file is read, made in a fresh folder; the path to read.
+struct UnreadableCase {
+  const char* name;
+  std::function<std::filesystem::path(const std::filesystem::path& folder)> make;
+  std::string message;
+};
+void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadJsonFileRefuses : public ::testing::TestWithParam<UnreadableCase> {};
+
+TEST_P(ReadJsonFileRefuses, SayingWhatIsThere) {
+  TestSupport::TempAssetRoot folder;
+  const std::filesystem::path file = GetParam().make(std::filesystem::path(folder.Root()));
+  if (file.empty()) GTEST_SKIP() << "this system cannot make the case";
+  LoadReport report;
+  EXPECT_FALSE(ReadJsonFile(file, "assets/scenes/Game.json", report));
+  ASSERT_EQ(report.Count(), 1u) << report.Format();
+  EXPECT_EQ(report.Issues()[0].Format(), "assets/scenes/Game.json: " + GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadJsonFileRefuses,
+    ::testing::Values(
+        UnreadableCase{"Nothing", [](const auto& folder) { return folder / "Game.json"; }, "no such file"},
+        UnreadableCase{"AFileOnThePath",
+                       [](const auto& folder) {
+                         TestSupport::TempAssetRoot::WriteFile((folder / "scenes").string(), "{}");
+                         return folder / "scenes" / "Game.json";
+                       },
+                       "no such file"},
+        // It used to be reported as missing.
+        UnreadableCase{"AFolder",
+                       [](const auto& folder) {
+                         std::filesystem::create_directories(folder / "Game.json");
+                         return folder / "Game.json";
+                       },
+                       "a folder, not a file"},
+        UnreadableCase{"ADevice", [](const auto&) { return std::filesystem::path("/dev/null"); },
+                       "not a regular file (a device, pipe or socket)"},
+        // The system's reason, rather than "could not be read" alone.
+        UnreadableCase{"LinksInACircle",
+                       [](const auto& folder) {
+                         std::filesystem::create_symlink(folder / "b.json", folder / "a.json");
+                         std::filesystem::create_symlink(folder / "a.json", folder / "b.json");
+                         return folder / "a.json";
+                       },
+                       "could not be read: too many levels of symbolic links"},
+        UnreadableCase{"NoPermission",
+                       [](const auto& folder) {
+                         const std::filesystem::path file = folder / "Game.json";
+                         TestSupport::TempAssetRoot::WriteFile(file.string(), "{}");
+                         std::filesystem::permissions(file, std::filesystem::perms::none);
+                         // Root reads it anyway; ReadFails covers a refusal after the file opened.
+                         if (std::ifstream(file)) return std::filesystem::path();
+                         return file;
+                       },
+                       "could not be read: permission denied"},
+        // A file that opens and then fails to read: this one reads from address 0 of the process.
+        UnreadableCase{"ReadFails",
+                       [](const auto&) {
+                         const std::filesystem::path file = "/proc/self/mem";
+                         return std::filesystem::is_regular_file(file) ? file : std::filesystem::path();
+                       },
+                       "could not be read: input/output error"}),
+    [](const ::testing::TestParamInfo<UnreadableCase>& param) { return std::string(param.param.name); });
+
+TEST(ReadJsonFile, ReadsAFileThroughALink) {
+  TestSupport::TempAssetRoot folder;
+  TestSupport::TempAssetRoot::WriteFile(folder.File("real.json"), R"({"objects": []})");
+  std::filesystem::create_symlink(folder.File("real.json"), folder.File("Game.json"));
+  LoadReport report;
+  const std::optional<Json> document = ReadJsonFile(folder.File("Game.json"), "assets/scenes/Game.json", report);
+  ASSERT_TRUE(document) << report.Format();
+  EXPECT_EQ(*document, Json::parse(R"({"objects": []})"));
 }
 
 }  // namespace

@@ -276,6 +276,10 @@ TEST_F(Loader, ProblemsNameTheFilePointerAndWhatWasExpected) {
        "/objects/0/components/0/type: \"TestDeck\" is not a component type that files can create"},
       {R"({"objects": [{"id": "a", "components": [{"type": "TestThrower", "number": "3"}]}]})",
        "/objects/0/components/0/number: expected a whole number from -2147483648 to 2147483647, found the string \"3\""},
+      // A string is quoted short, with control characters escaped.
+      {R"({"objects": [{"id": "a", "components": [{"type": "TestThrower", "number": "\u001b[2J three hundred and thirty-three thousand"}]}]})",
+       "/objects/0/components/0/number: expected a whole number from -2147483648 to 2147483647, found the string "
+       "\"\\x1B[2J three hundred and thirty-...e thousand\" (44 bytes)"},
       {R"({"objects": [{"id": "a", "components": [{"type": "TestThrower", "tiny": 200}]}]})",
        "/objects/0/components/0/tiny: expected a whole number from -128 to 127, found the number 200"},
       {R"({"objects": [{"id": "a", "components": [{"type": "TestThrower", "shade": [0, 256, 0]}]}]})",

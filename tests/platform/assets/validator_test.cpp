@@ -1,5 +1,6 @@
 #include "platform/assets/validator.h"
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -308,5 +309,44 @@ INSTANTIATE_TEST_SUITE_P(
                      "assets/prefabs/Crate.json: /objects/0/template: no loaded template named \"Box\": its file is "
                      "missing or has errors of its own"}}),
     [](const ::testing::TestParamInfo<ProblemCase>& param) { return std::string(param.param.name); });
+
+// A folder where a file is read is named as a folder, not as a missing file, and a folder named
+// as a file is not searched for more files.
+struct FolderCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> files;  // file -> text
+  std::vector<std::string> folders;
+  std::vector<std::string> expected;
+};
+void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
+
+class ValidatorFolders : public ::testing::TestWithParam<FolderCase> {};
+
+TEST_P(ValidatorFolders, AreNamedAsFolders) {
+  TestSupport::AssetRoot root;
+  for (const auto& [file, text] : GetParam().files) root.Write(file, text);
+  for (const std::string& folder : GetParam().folders) std::filesystem::create_directories(root.Path() / folder);
+  Engine::LoadReport report;
+  Engine::ValidateAssetRoot(root.Path(), report);
+  std::vector<std::string> lines;
+  for (const Engine::LoadIssue& problem : report.Issues()) lines.push_back(problem.Format());
+  EXPECT_THAT(lines, ElementsAreArray(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ValidatorFolders,
+    ::testing::Values(
+        FolderCase{"ProjectFile", {}, {"project.json"}, {"assets/project.json: a folder, not a file"}},
+        FolderCase{"AssetFiles",
+                   {{"project.json", R"({"scenes": ["Game", "Level1"]})"},
+                    {"scenes/Game.json", R"({"objects": [{"id": "crate1", "template": "Crate"}]})"},
+                    {"data/Settings.json/Inner.json", R"({"type": "ProbeSettings"})"}},
+                   {"scenes/Level1.json", "scenes/Extra.json", "prefabs/Crate.json"},
+                   {"assets/data/Settings.json: a folder, not a file", "assets/prefabs/Crate.json: a folder, not a file",
+                    "assets/scenes/Extra.json: a folder, not a file",
+                    "assets/scenes/Game.json: /objects/0/template: no loaded template named \"Crate\": its file is "
+                    "missing or has errors of its own",
+                    "assets/scenes/Level1.json: a folder, not a file"}}),
+    [](const ::testing::TestParamInfo<FolderCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

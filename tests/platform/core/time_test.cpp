@@ -23,6 +23,10 @@ struct AccumulatorCase {
   int frames;
   int expectedSteps;
 };
+void PrintTo(const AccumulatorCase& c, std::ostream* os) {
+  *os << "scale " << c.timeScale << ", step " << c.fixedStep << " s, frames of " << c.realFrame << " s, " << c.frames
+      << " frames, " << c.expectedSteps << " steps";
+}
 
 class FixedSteps : public ::testing::TestWithParam<AccumulatorCase> {};
 

@@ -93,6 +93,8 @@ TEST_P(SaveStoreCorruptFileTest, MovesFileAsideAndStartsFresh) {
 
   const std::vector<std::string> asides = FilesMatching(R"(save\.db\.corrupt-\d{8}T\d{6}Z)");
   ASSERT_EQ(asides.size(), 1u);
+  // A log moved aside with its file needs no other copy.
+  EXPECT_TRUE(FilesMatching(".*damaged.*").empty());
   const std::string aside = dir.File(asides[0]);
   for (const auto& [suffix, bytes] : original) {
     SCOPED_TRACE("side file '" + suffix + "'");

@@ -277,6 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct UnusableCase {
   const char* name;
   std::string (*make)(const TempDir& dir);  // returns the path to open
+  const char* reason;                       // what the error says is wrong
 };
 void PrintTo(const UnusableCase& c, std::ostream* os) { *os << c.name; }
 
@@ -302,7 +303,9 @@ TEST_P(SaveStoreUnusableLocationTest, FallsBackToMemory) {
   ASSERT_EQ(capture.Lines().size(), 1u);
   EXPECT_EQ(capture.Lines()[0].level, LogLevel::Error);
   EXPECT_THAT(capture.Lines()[0].message, HasSubstr(path));
-  EXPECT_THAT(capture.Lines()[0].message, HasSubstr("not saved"));
+  EXPECT_THAT(capture.Lines()[0].message, HasSubstr(GetParam().reason));
+  EXPECT_THAT(capture.Lines()[0].message,
+              ::testing::EndsWith("; the game goes on but progress is not saved this session"));
 
   EXPECT_TRUE(store->SetInt("gold", 3));
   EXPECT_EQ(store->GetInt("gold"), 3);
@@ -319,14 +322,43 @@ INSTANTIATE_TEST_SUITE_P(
                                    [](const TempDir& dir) {
                                      WriteBytes(dir.File("blocker"), "keep me");
                                      return dir.File("blocker/save.db");
-                                   }},
+                                   },
+                                   "Not a directory"},
                       UnusableCase{"PathIsAFolder",
                                    [](const TempDir& dir) {
                                      fs::create_directory(dir.File("save.db"));
                                      return dir.File("save.db");
-                                   }},
-                      UnusableCase{"NoLocation", [](const TempDir&) { return std::string(); }}),
+                                   },
+                                   "is a folder, not a file"},
+                      UnusableCase{"NoLocation", [](const TempDir&) { return std::string(); },
+                                   "no save location"}),
     [](const auto& c) { return std::string(c.param.name); });
+
+// A store opened for reading never writes: not to the file, and not to a stand-in for a missing one.
+TEST(SaveStoreReadAccessTest, RefusesEveryWrite) {
+  TempDir dir;
+  const std::string saved = dir.File("save.db");
+  SaveStore::Open(saved)->SetInt("gold", 3);
+  for (const std::string& path : {saved, dir.File("missing/save.db")}) {
+    SCOPED_TRACE(path);
+    const auto before = StoreTest::Snapshot(dir.Path());
+    std::string error;
+    auto store = SaveStore::TryOpen(path, SaveStore::Access::Read, error);
+    ASSERT_NE(store, nullptr) << error;
+    EXPECT_TRUE(store->IsReadOnly());
+    EXPECT_FALSE(store->IsPersistent());
+    const Entries entries = store->Entries();
+    LogCapture capture;
+    EXPECT_FALSE(store->SetInt("gold", 4));
+    EXPECT_FALSE(store->DeleteKey("gold"));
+    EXPECT_TRUE(store->DeleteAll().empty());
+    EXPECT_TRUE(store->LastCallFailed());
+    EXPECT_EQ(capture.Lines().size(), 3u);
+    EXPECT_EQ(store->Entries(), entries);
+    store.reset();
+    EXPECT_EQ(StoreTest::Snapshot(dir.Path()), before);
+  }
+}
 
 }  // namespace
 }  // namespace Engine

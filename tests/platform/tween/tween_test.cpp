@@ -107,6 +107,9 @@ struct LoopCase {
   int completeFrame;
   float finalValue;
 };
+// The name only: the default print is a byte dump with the samples' heap address in it, which
+// would change the test's name from run to run.
+void PrintTo(const LoopCase& c, std::ostream* os) { *os << c.name; }
 
 class Loops : public Tweens, public ::testing::WithParamInterface<LoopCase> {};
 
