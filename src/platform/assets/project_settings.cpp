@@ -20,9 +20,19 @@ int ProjectSettings::LayerNumber(std::string_view name) const {
   return -1;
 }
 
+namespace {
+std::vector<ProjectSettingsApplier>& Appliers() {
+  static std::vector<ProjectSettingsApplier> appliers;
+  return appliers;
+}
+}  // namespace
+
+void AddProjectSettingsApplier(ProjectSettingsApplier applier) { Appliers().push_back(applier); }
+
 void ProjectSettings::ApplyTo(Runtime& runtime) const {
   runtime.Scenes().SetBuildScenes(scenes);
   runtime.GetClock().fixedDeltaTime = fixedStep;
+  for (ProjectSettingsApplier applier : Appliers()) applier(*this, runtime);
 }
 
 namespace {

@@ -28,9 +28,15 @@ struct ProjectSettings {
   // The layer's number, or -1.
   int LayerNumber(std::string_view name) const;
 
-  // Sets the build scene list and the fixed step of a runtime.
+  // Sets the build scene list and the fixed step of a runtime, then runs the appliers of the
+  // modules that read more of the settings.
   void ApplyTo(Runtime& runtime) const;
 };
+
+// A module that takes settings into a runtime (the physics world its ignored layer pairs) adds
+// this once, from its registration; ApplyTo runs every applier in the order they were added.
+using ProjectSettingsApplier = void (*)(const ProjectSettings& settings, Runtime& runtime);
+void AddProjectSettingsApplier(ProjectSettingsApplier applier);
 
 // Reads assets/project.json under the asset root; problems go to the report.
 ProjectSettings LoadProjectSettings(const std::filesystem::path& root, LoadReport& report);

@@ -1,0 +1,428 @@
+// One fixed step of the physics world: bodies in, Bullet's step, bodies out, sweeps of fast
+// bodies, and the contacts of the step turned into enter, stay and exit events.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/transform.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/physics/world.h"
+#include "platform/trace/trace.h"
+
+namespace Engine::PhysicsInternal {
+namespace {
+
+// A new pair needs its colliders this close; a known pair lasts while Bullet keeps any point
+// (up to its breaking distance), so resting contacts do not flicker.
+constexpr float EnterSeparation = 0.001f;
+
+// Gathers every trigger or collider a fast collider's sweep passes.
+struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
+  SweepCallback(const World& world, const btCollisionObject* self, std::vector<std::pair<const btCollisionObject*, int>>& hits,
+                std::vector<float>& fractions)
+      : _world(world), _self(self), _hits(hits), _fractions(fractions) {}
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return other != _self && _world.ObjectsMayTouch(_self, other);
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool) override {
+    const int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+    _hits.emplace_back(result.m_hitCollisionObject, child);
+    _fractions.push_back(result.m_hitFraction);
+    return m_closestHitFraction;  // keep going: every hit counts, not just the nearest
+  }
+
+  const World& _world;
+  const btCollisionObject* _self;
+  std::vector<std::pair<const btCollisionObject*, int>>& _hits;
+  std::vector<float>& _fractions;
+};
+
+const char* EventName(EventType type) {
+  switch (type) {
+    case EventType::Enter: return "enter";
+    case EventType::Stay: return "stay";
+    case EventType::Exit: return "exit";
+  }
+  return "";
+}
+
+}  // namespace
+
+void World::Step(float dt) {
+  _dt = dt;
+  Prepare();
+  SyncIn(dt);
+  _world->stepSimulation(dt, 0, dt);
+  SyncOut();
+  _stepContacts.clear();
+  Sweep();
+  Gather();
+}
+
+void World::PrepareForQuery() {
+  Prepare();
+  for (auto& entry : _bodies) {
+    BodyEntry& body = *entry;
+    if (!body.inWorld) continue;
+    const Transform& transform = body.rigidbody->GetTransform();
+    const Vector3 position = transform.Position();
+    const Quaternion rotation = transform.Rotation();
+    if (position != body.syncedPosition || rotation != body.syncedRotation) {
+      const btTransform pose = ToBullet(position, rotation);
+      body.body->setWorldTransform(pose);
+      // A kinematic body keeps its last step's pose as the start of its next move.
+      if (!body.kinematic) body.body->setInterpolationWorldTransform(pose);
+      body.syncedPosition = position;
+      body.syncedRotation = rotation;
+    }
+    UpdateLocalPoses(body);
+    PlaceAttachedTriggers(body);
+  }
+  for (auto& collider : _colliders) PlaceStatic(*collider, false);
+  PlaceCharacters();
+  _world->updateAabbs();
+}
+
+void World::SyncIn(float dt) {
+  for (auto& entry : _bodies) {
+    BodyEntry& body = *entry;
+    if (!body.inWorld) continue;
+    Rigidbody& rigidbody = *body.rigidbody;
+    btRigidBody& bullet = *body.body;
+    Transform& transform = rigidbody.GetTransform();
+    if (!body.kinematic) {
+      if (rigidbody.mass != body.mass || rigidbody.useGravity != body.gravity ||
+          rigidbody.Constraints() != body.constraints) {
+        ApplySettings(body);
+      }
+      const Vector3 position = transform.Position();
+      const Quaternion rotation = transform.Rotation();
+      if (position != body.syncedPosition || rotation != body.syncedRotation) {
+        const btTransform pose = ToBullet(position, rotation);
+        bullet.setWorldTransform(pose);
+        bullet.setInterpolationWorldTransform(pose);
+        bullet.updateInertiaTensor();
+        body.syncedPosition = position;
+        body.syncedRotation = rotation;
+        body.lastGood = pose;
+      }
+      if (rigidbody._velocityChanged) {
+        bullet.setLinearVelocity(ToBullet(rigidbody._velocity) * bullet.getLinearFactor());
+        bullet.setAngularVelocity(ToBullet(rigidbody._angularVelocity) * bullet.getAngularFactor());
+      }
+      if (rigidbody.drag > 0.0f) bullet.setLinearVelocity(bullet.getLinearVelocity() / (1.0f + rigidbody.drag * dt));
+      if (rigidbody.angularDrag > 0.0f) {
+        bullet.setAngularVelocity(bullet.getAngularVelocity() / (1.0f + rigidbody.angularDrag * dt));
+      }
+      const float mass = body.mass > 0.0f ? body.mass : 1.0f;
+      bullet.applyCentralForce(ToBullet(rigidbody._force + rigidbody._acceleration * mass));
+      bullet.applyTorque(ToBullet(rigidbody._torque));
+      if (rigidbody._angularAcceleration != Vector3(0.0f)) {
+        bullet.setAngularVelocity(bullet.getAngularVelocity() +
+                                  ToBullet(rigidbody._angularAcceleration * dt) * bullet.getAngularFactor());
+      }
+      if (rigidbody._torqueImpulse != Vector3(0.0f)) bullet.applyTorqueImpulse(ToBullet(rigidbody._torqueImpulse));
+      body.previousVelocity = FromBullet(bullet.getLinearVelocity());
+    } else {
+      if (rigidbody._hasMovePosition || rigidbody._hasMoveRotation) {
+        const Vector3 position = rigidbody._hasMovePosition ? rigidbody._movePosition : transform.Position();
+        const Quaternion rotation = rigidbody._hasMoveRotation ? rigidbody._moveRotation : transform.Rotation();
+        transform.SetPositionAndRotation(position, rotation);
+      }
+      const Vector3 position = transform.Position();
+      const Quaternion rotation = transform.Rotation();
+      if (position != body.syncedPosition || rotation != body.syncedRotation) {
+        bullet.setWorldTransform(ToBullet(position, rotation));
+        body.syncedPosition = position;
+        body.syncedRotation = rotation;
+      }
+    }
+    rigidbody._velocityChanged = false;
+    rigidbody._hasMovePosition = false;
+    rigidbody._hasMoveRotation = false;
+    rigidbody._force = rigidbody._acceleration = rigidbody._torque = Vector3(0.0f);
+    rigidbody._angularAcceleration = rigidbody._torqueImpulse = Vector3(0.0f);
+    body.previous = bullet.getWorldTransform();
+    UpdateLocalPoses(body);
+    PlaceAttachedTriggers(body);
+  }
+  for (auto& collider : _colliders) PlaceStatic(*collider, false);
+  PlaceCharacters();
+}
+
+void World::SyncOut() {
+  for (auto& entry : _bodies) {
+    BodyEntry& body = *entry;
+    if (!body.inWorld) continue;
+    Rigidbody& rigidbody = *body.rigidbody;
+    btRigidBody& bullet = *body.body;
+    if (body.kinematic) {
+      // Bullet works out a kinematic body's velocity from its move.
+      body.previousVelocity = FromBullet(bullet.getLinearVelocity());
+      rigidbody._velocity = body.previousVelocity;
+      rigidbody._angularVelocity = FromBullet(bullet.getAngularVelocity());
+      PlaceAttachedTriggers(body);
+      continue;
+    }
+    const btTransform& pose = bullet.getWorldTransform();
+    if (!IsFinite(pose) || !IsFinite(FromBullet(bullet.getLinearVelocity())) ||
+        !IsFinite(FromBullet(bullet.getAngularVelocity()))) {
+      if (!body.nonFiniteReported) {
+        body.nonFiniteReported = true;
+        Diagnostics::Error("rigid body '" + rigidbody.GetSceneObject().Name() +
+                           "' ended a step with a pose or velocity that is not finite; it is put back where it last "
+                           "was, at rest");
+      }
+      bullet.setWorldTransform(body.lastGood);
+      bullet.setInterpolationWorldTransform(body.lastGood);
+      bullet.setLinearVelocity(btVector3(0, 0, 0));
+      bullet.setAngularVelocity(btVector3(0, 0, 0));
+      bullet.clearForces();
+    } else {
+      body.lastGood = pose;
+    }
+    Transform& transform = rigidbody.GetTransform();
+    const btTransform& now = bullet.getWorldTransform();
+    transform.SetPositionAndRotation(FromBullet(now.getOrigin()), FromBullet(now.getRotation()));
+    body.syncedPosition = transform.Position();
+    body.syncedRotation = transform.Rotation();
+    rigidbody._velocity = FromBullet(bullet.getLinearVelocity());
+    rigidbody._angularVelocity = FromBullet(bullet.getAngularVelocity());
+    PlaceAttachedTriggers(body);
+  }
+}
+
+void World::Sweep() {
+  for (auto& entry : _bodies) {
+    BodyEntry& body = *entry;
+    if (!body.inWorld) continue;
+    const btTransform& now = body.body->getWorldTransform();
+    const float moved = (now.getOrigin() - body.previous.getOrigin()).length();
+    if (!(moved > 0.0f)) continue;
+    auto sweep = [&](ColliderEntry& collider, const btCollisionObject* self) {
+      if (!collider.shape || !(moved > 0.5f * collider.minHalfExtent)) return;
+      _sweepHits.clear();
+      _sweepFractions.clear();
+      SweepCallback callback(*this, self, _sweepHits, _sweepFractions);
+      _world->convexSweepTest(collider.shape.get(), body.previous * collider.local, now * collider.local, callback);
+      for (std::size_t i = 0; i < _sweepHits.size(); ++i) {
+        ColliderEntry* other = Resolve(_sweepHits[i].first, _sweepHits[i].second);
+        if (!other || other == &collider) continue;
+        const std::optional<bool> trigger = PairKind(collider, *other);
+        // Solid against solid is Bullet's continuous collision; sweeps add what it passes through.
+        if (!trigger || !*trigger) continue;
+        AddContact(&collider, other, true, Vector3(0.0f), Vector3(0.0f), 0.0f, _sweepFractions[i], false);
+      }
+    };
+    for (ColliderEntry* part : body.parts) sweep(*part, body.body.get());
+    for (ColliderEntry* trigger : body.triggers) {
+      if (trigger->object) sweep(*trigger, trigger->object.get());
+    }
+  }
+}
+
+ColliderEntry* World::Resolve(const btCollisionObject* object, int childIndex) const {
+  const auto* tag = static_cast<const ObjectTag*>(object->getUserPointer());
+  if (!tag) return nullptr;
+  if (tag->collider) return tag->collider;
+  if (!tag->body || tag->body->parts.empty()) return nullptr;
+  if (!tag->body->compound) return tag->body->parts.front();
+  if (childIndex < 0 || static_cast<std::size_t>(childIndex) >= tag->body->parts.size()) return nullptr;
+  return tag->body->parts[static_cast<std::size_t>(childIndex)];
+}
+
+void World::AddContact(ColliderEntry* a, ColliderEntry* b, bool trigger, const Vector3& point,
+                       const Vector3& normalOutOfB, float separation, float fraction, bool hasPoint) {
+  StepContact contact;
+  const bool swap = b->serial < a->serial;
+  contact.a = swap ? b : a;
+  contact.b = swap ? a : b;
+  contact.key = {contact.a->serial, contact.b->serial, trigger};
+  contact.point = point;
+  contact.normal = swap ? -normalOutOfB : normalOutOfB;
+  contact.separation = separation;
+  contact.fraction = std::clamp(fraction, 0.0f, 1.0f);
+  contact.hasPoint = hasPoint;
+  contact.order = static_cast<std::uint32_t>(_stepContacts.size());
+  _stepContacts.push_back(contact);
+}
+
+Vector3 World::VelocityOf(const ColliderEntry& entry) const {
+  return entry.body ? entry.body->previousVelocity : Vector3(0.0f);
+}
+
+void World::Gather() {
+  const int manifolds = _dispatcher->getNumManifolds();
+  for (int i = 0; i < manifolds; ++i) {
+    const btPersistentManifold* manifold = _dispatcher->getManifoldByIndexInternal(i);
+    const int count = manifold->getNumContacts();
+    for (int j = 0; j < count; ++j) {
+      const btManifoldPoint& point = manifold->getContactPoint(j);
+      ColliderEntry* a = Resolve(manifold->getBody0(), point.m_index0);
+      ColliderEntry* b = Resolve(manifold->getBody1(), point.m_index1);
+      if (!a || !b || a == b) continue;
+      const std::optional<bool> trigger = PairKind(*a, *b);
+      if (!trigger) continue;
+      const Vector3 at = FromBullet((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f);
+      AddContact(a, b, *trigger, at, FromBullet(point.m_normalWorldOnB), point.getDistance(), 1.0f, true);
+    }
+  }
+  std::sort(_stepContacts.begin(), _stepContacts.end(), [](const StepContact& x, const StepContact& y) {
+    return x.key != y.key ? x.key < y.key : x.order < y.order;
+  });
+
+  _contacts.clear();
+  _current.clear();
+  _events.clear();
+  std::size_t previous = 0;
+  auto exitUpTo = [&](const PairKey& key) {
+    for (; previous < _previous.size() && _previous[previous].key < key; ++previous) {
+      const Pair& pair = _previous[previous];
+      if (!pair.a || !pair.b) continue;
+      PendingEvent event;
+      event.type = EventType::Exit;
+      event.key = pair.key;
+      event.a = pair.a;
+      event.b = pair.b;
+      _events.push_back(event);
+    }
+  };
+  for (std::size_t begin = 0; begin < _stepContacts.size();) {
+    std::size_t end = begin;
+    while (end < _stepContacts.size() && _stepContacts[end].key == _stepContacts[begin].key) ++end;
+    const StepContact& first = _stepContacts[begin];
+    exitUpTo(first.key);
+    const bool known = previous < _previous.size() && _previous[previous].key == first.key;
+    bool touching = false;
+    float fraction = 1.0f;
+    for (std::size_t k = begin; k < end; ++k) {
+      const StepContact& contact = _stepContacts[k];
+      touching = touching || !contact.hasPoint || known || contact.separation <= EnterSeparation;
+      fraction = std::min(fraction, contact.fraction);
+    }
+    if (touching) {
+      PendingEvent event;
+      event.type = known ? EventType::Stay : EventType::Enter;
+      event.key = first.key;
+      event.a = Ref<Collider>(first.a->collider);
+      event.b = Ref<Collider>(first.b->collider);
+      event.fraction = known ? 0.0f : fraction;
+      event.velocityA = VelocityOf(*first.a);
+      event.velocityB = VelocityOf(*first.b);
+      event.contactBegin = static_cast<std::uint32_t>(_contacts.size());
+      if (!first.key.trigger) {
+        for (std::size_t k = begin; k < end; ++k) {
+          const StepContact& contact = _stepContacts[k];
+          if (!contact.hasPoint) continue;
+          _contacts.push_back({contact.point, contact.normal, contact.separation, event.a, event.b});
+        }
+      }
+      event.contactEnd = static_cast<std::uint32_t>(_contacts.size());
+      _events.push_back(event);
+      _current.push_back({first.key, event.a, event.b});
+    }
+    if (known) ++previous;
+    begin = end;
+  }
+  exitUpTo(PairKey{~0u, ~0u, true});
+  // Exits and stays first, then enters in the order the colliders met during the step.
+  std::sort(_events.begin(), _events.end(), [](const PendingEvent& x, const PendingEvent& y) {
+    if (x.fraction != y.fraction) return x.fraction < y.fraction;
+    return x.key < y.key;
+  });
+  std::swap(_previous, _current);
+}
+
+void World::PurgePairs(std::uint32_t serial) {
+  std::erase_if(_previous, [serial](const Pair& pair) { return pair.key.a == serial || pair.key.b == serial; });
+}
+
+bool World::EventStillValid(const PendingEvent& event) const {
+  const Collider* a = event.a.Get();
+  const Collider* b = event.b.Get();
+  if (!a || !b || !a->_entry || !b->_entry) return false;
+  if (a->_entry->serial != event.key.a || b->_entry->serial != event.key.b) return false;
+  return !IgnoresLayers(a->GetSceneObject().Layer(), b->GetSceneObject().Layer());
+}
+
+void World::DispatchEvents() {
+  _dispatching = true;
+  for (std::size_t i = 0; i < _events.size(); ++i) {
+    const PendingEvent event = _events[i];
+    if (!EventStillValid(event)) continue;
+    if (event.type != EventType::Stay && Trace::On()) {
+      const std::string kind = std::string("physics.") + EventName(event.type);
+      const char* type = event.key.trigger ? "trigger" : "collision";
+      const std::string& a = event.a->GetSceneObject().Name();
+      const std::string& b = event.b->GetSceneObject().Name();
+      if (!event.key.trigger && event.type == EventType::Enter && event.contactEnd > event.contactBegin) {
+        Trace::Write(kind, {{"type", type}, {"a", a}, {"b", b}, {"point", _contacts[event.contactBegin].point}});
+      } else {
+        Trace::Write(kind, {{"type", type}, {"a", a}, {"b", b}});
+      }
+    }
+    Deliver(event, true);
+    Deliver(event, false);
+  }
+  _events.clear();
+  _dispatching = false;
+}
+
+void World::Deliver(const PendingEvent& event, bool sideA) {
+  if (!EventStillValid(event)) return;
+  Collider& self = sideA ? *event.a : *event.b;
+  Collider& other = sideA ? *event.b : *event.a;
+  const bool trigger = event.key.trigger;
+  if (!trigger) {
+    Collision& record = _scratch;
+    record.collider = Ref<Collider>(&other);
+    record.rigidbody = Ref<Rigidbody>(BodyOf(other));
+    record.gameObject = Ref<SceneObject>(&other.GetSceneObject());
+    record.thisCollider = Ref<Collider>(&self);
+    record.contacts.clear();
+    if (event.type != EventType::Exit) {
+      for (std::uint32_t k = event.contactBegin; k < event.contactEnd; ++k) {
+        ContactPoint point = _contacts[k];
+        if (!sideA) {
+          point.normal = -point.normal;
+          std::swap(point.thisCollider, point.otherCollider);
+        }
+        record.contacts.push_back(point);
+      }
+    }
+    record.relativeVelocity = sideA ? event.velocityB - event.velocityA : event.velocityA - event.velocityB;
+  }
+  // The collider's own object, then its body's object when that is another one.
+  for (int round = 0; round < 2; ++round) {
+    if (!EventStillValid(event)) return;
+    SceneObject* object = &self.GetSceneObject();
+    if (round == 1) {
+      Rigidbody* body = BodyOf(self);
+      if (!body || &body->GetSceneObject() == object) return;
+      object = &body->GetSceneObject();
+    }
+    const Ref<SceneObject> receiver(object);
+    for (std::size_t i = 0; receiver && i < receiver->Components().size(); ++i) {
+      if (!EventStillValid(event)) return;
+      Component& component = *receiver->Components()[i];
+      if (!component.IsActiveAndEnabled()) continue;
+      switch (event.type) {
+        case EventType::Enter:
+          trigger ? component.OnTriggerEnter(other) : component.OnCollisionEnter(_scratch);
+          break;
+        case EventType::Stay:
+          trigger ? component.OnTriggerStay(other) : component.OnCollisionStay(_scratch);
+          break;
+        case EventType::Exit:
+          trigger ? component.OnTriggerExit(other) : component.OnCollisionExit(_scratch);
+          break;
+      }
+    }
+  }
+}
+
+}  // namespace Engine::PhysicsInternal

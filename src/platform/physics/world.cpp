@@ -1,0 +1,812 @@
+// The physics world: which Bullet objects stand for which components, and keeping them in line
+// with the scene before and after each step.
+#include "platform/physics/world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <LinearMath/btConvexHull.h>
+
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/transform.h"
+#include "platform/physics/character_controller.h"
+#include "platform/physics/fixed_joint.h"
+#include "platform/physics/rigidbody.h"
+
+namespace Engine::PhysicsInternal {
+namespace {
+
+World* g_world = nullptr;
+
+struct Filter final : btOverlapFilterCallback {
+  explicit Filter(const World& owner) : world(owner) {}
+  bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+    return world.ObjectsMayTouch(static_cast<const btCollisionObject*>(a->m_clientObject),
+                                 static_cast<const btCollisionObject*>(b->m_clientObject));
+  }
+  const World& world;
+};
+
+// Children of compound bodies may sit on layers that ignore each other.
+bool ChildShapesMayTouch(const btCollisionShape* a, const btCollisionShape* b) {
+  return !g_world || g_world->ShapesMayTouch(a, b);
+}
+
+std::string NameOf(const Component& component) {
+  return component.IsAttached() ? component.GetSceneObject().Name() : std::string("(no object)");
+}
+
+float MaxAbs(float a, float b) { return std::max(std::abs(a), std::abs(b)); }
+
+ShapeKey MakeKey(const Collider& collider) {
+  ShapeKey key;
+  key.shape = collider.Shape();
+  key.center = collider.center;
+  key.scale = collider.GetTransform().LossyScale();
+  switch (key.shape) {
+    case ColliderShape::Box:
+      key.dimensions = static_cast<const BoxCollider&>(collider).size;
+      break;
+    case ColliderShape::Sphere:
+      key.dimensions = Vector3(static_cast<const SphereCollider&>(collider).radius, 0.0f, 0.0f);
+      break;
+    case ColliderShape::Capsule: {
+      const auto& capsule = static_cast<const CapsuleCollider&>(collider);
+      key.dimensions = Vector3(capsule.radius, capsule.height, static_cast<float>(capsule.direction));
+      break;
+    }
+    case ColliderShape::ConvexHull:
+      break;
+  }
+  return key;
+}
+
+// The collider's world pose: its object's, moved by the scaled centre.
+btTransform ColliderPose(const Collider& collider, const ShapeKey& key) {
+  const Transform& transform = collider.GetTransform();
+  const Quaternion rotation = transform.Rotation();
+  const Vector3 position = transform.Position() + rotation * (key.center * key.scale);
+  return ToBullet(position, rotation);
+}
+
+bool SamePose(const btTransform& a, const btTransform& b) {
+  return a.getOrigin() == b.getOrigin() && a.getBasis() == b.getBasis();
+}
+
+}  // namespace
+
+bool IsFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool IsFinite(const Quaternion& q) {
+  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+bool IsFinite(const btTransform& t) {
+  return IsFinite(FromBullet(t.getOrigin())) && IsFinite(FromBullet(t.getRotation()));
+}
+
+World::World() {
+  _configuration = std::make_unique<btDefaultCollisionConfiguration>();
+  _dispatcher = std::make_unique<btCollisionDispatcher>(_configuration.get());
+  _broadphase = std::make_unique<btDbvtBroadphase>();
+  _solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+  _world = std::make_unique<btDiscreteDynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(),
+                                                     _configuration.get());
+  _world->setGravity(ToBullet(_gravity));
+  _filter = std::make_unique<Filter>(*this);
+  _world->getPairCache()->setOverlapFilterCallback(_filter.get());
+  _placeholder = std::make_unique<btSphereShape>(0.01f);
+  g_world = this;
+  gCompoundChildShapePairCallback = &ChildShapesMayTouch;
+  gCompoundCompoundChildShapePairCallback = &ChildShapesMayTouch;
+}
+
+World::~World() {
+  // Components that outlive the world must not reach back into it.
+  for (auto& joint : _joints) {
+    DropJoint(*joint);
+    joint->joint->_entry = nullptr;
+  }
+  for (auto& character : _characters) {
+    if (character->object) _world->removeCollisionObject(character->object.get());
+    character->controller->_entry = nullptr;
+  }
+  for (auto& body : _bodies) {
+    RemoveBodyFromWorld(*body);
+    body->rigidbody->_entry = nullptr;
+  }
+  for (auto& collider : _colliders) {
+    RemoveOwnObject(*collider);
+    collider->collider->_entry = nullptr;
+  }
+  _joints.clear();
+  _characters.clear();
+  _bodies.clear();
+  _colliders.clear();
+  if (g_world == this) {
+    g_world = nullptr;
+    gCompoundChildShapePairCallback = nullptr;
+    gCompoundCompoundChildShapePairCallback = nullptr;
+  }
+}
+
+World* World::Current() { return g_world; }
+
+// ---- registration ----------------------------------------------------------------------------
+
+void World::AddCollider(Collider& collider) {
+  if (collider._entry) return;
+  auto entry = std::make_unique<ColliderEntry>();
+  entry->collider = &collider;
+  entry->serial = _nextSerial++;
+  entry->tag.collider = entry.get();
+  entry->layer = collider.GetSceneObject().Layer();
+  entry->trigger = collider.isTrigger;
+  collider._entry = entry.get();
+  _colliders.push_back(std::move(entry));
+  _structureDirty = true;
+}
+
+void World::RemoveCollider(Collider& collider) {
+  ColliderEntry* entry = collider._entry;
+  if (!entry) return;
+  PurgePairs(entry->serial);
+  Detach(*entry);
+  RemoveOwnObject(*entry);
+  collider._entry = nullptr;
+  std::erase_if(_colliders, [entry](const auto& e) { return e.get() == entry; });
+}
+
+void World::AddBody(Rigidbody& body) {
+  if (body._entry) return;
+  auto entry = std::make_unique<BodyEntry>();
+  entry->rigidbody = &body;
+  entry->serial = _nextSerial++;
+  entry->tag.body = entry.get();
+  body._entry = entry.get();
+  _bodies.push_back(std::move(entry));
+  _structureDirty = true;
+}
+
+void World::RemoveBody(Rigidbody& body) {
+  BodyEntry* entry = body._entry;
+  if (!entry) return;
+  for (auto& joint : _joints) {
+    if (joint->a == entry || joint->b == entry) DropJoint(*joint);
+  }
+  RemoveBodyFromWorld(*entry);
+  // Its colliders find their new owner (an ancestor's body, or none) before the next step.
+  for (ColliderEntry* collider : entry->solids) {
+    collider->body = nullptr;
+    collider->needsRebuild = true;
+  }
+  for (ColliderEntry* collider : entry->triggers) {
+    RemoveOwnObject(*collider);
+    collider->body = nullptr;
+    collider->needsRebuild = true;
+  }
+  body._entry = nullptr;
+  std::erase_if(_bodies, [entry](const auto& e) { return e.get() == entry; });
+  _structureDirty = true;
+}
+
+void World::AddJoint(FixedJoint& joint) {
+  if (joint._entry) return;
+  auto entry = std::make_unique<JointEntry>();
+  entry->joint = &joint;
+  joint._entry = entry.get();
+  _joints.push_back(std::move(entry));
+  _structureDirty = true;
+}
+
+void World::RemoveJoint(FixedJoint& joint) {
+  JointEntry* entry = joint._entry;
+  if (!entry) return;
+  DropJoint(*entry);
+  joint._entry = nullptr;
+  std::erase_if(_joints, [entry](const auto& e) { return e.get() == entry; });
+}
+
+void World::AddCharacter(CharacterController& controller) {
+  if (controller._entry) return;
+  auto entry = std::make_unique<CharacterEntry>();
+  entry->controller = &controller;
+  entry->tag.character = entry.get();
+  controller._entry = entry.get();
+  _characters.push_back(std::move(entry));
+  _structureDirty = true;
+}
+
+void World::RemoveCharacter(CharacterController& controller) {
+  CharacterEntry* entry = controller._entry;
+  if (!entry) return;
+  if (entry->object) _world->removeCollisionObject(entry->object.get());
+  controller._entry = nullptr;
+  std::erase_if(_characters, [entry](const auto& e) { return e.get() == entry; });
+}
+
+// ---- structure -------------------------------------------------------------------------------
+
+BodyEntry* World::FindOwner(ColliderEntry& entry) const {
+  const SceneObject& object = entry.collider->GetSceneObject();
+  if (entry.body && &entry.body->rigidbody->GetSceneObject() == &object) return entry.body;
+  for (const SceneObject* at = &object; at; at = at->Parent()) {
+    for (const auto& component : at->Components()) {
+      if (auto* body = dynamic_cast<Rigidbody*>(component.get()); body && body->_entry) return body->_entry;
+    }
+  }
+  return nullptr;
+}
+
+void World::Detach(ColliderEntry& entry) {
+  if (BodyEntry* body = entry.body) {
+    // The body's shape may hold this collider's: take it out of the world before anything goes.
+    RemoveBodyFromWorld(*body);
+    std::erase(body->solids, &entry);
+    std::erase(body->triggers, &entry);
+    entry.body = nullptr;
+  }
+  RemoveOwnObject(entry);
+  entry.role = ColliderRole::None;
+  entry.childIndex = -1;
+  entry.needsRebuild = true;
+}
+
+void World::Attach(ColliderEntry& entry, BodyEntry* body) {
+  Detach(entry);
+  entry.body = body;
+  if (!body) return;
+  RemoveBodyFromWorld(*body);
+  auto& list = entry.trigger ? body->triggers : body->solids;
+  list.push_back(&entry);
+  // Registration order, so a rebuilt body has the same shape whatever order it was put together in.
+  std::sort(list.begin(), list.end(), [](const ColliderEntry* a, const ColliderEntry* b) { return a->serial < b->serial; });
+}
+
+void World::RemoveOwnObject(ColliderEntry& entry) {
+  if (!entry.object) return;
+  _world->removeCollisionObject(entry.object.get());
+  entry.object.reset();
+}
+
+bool World::BuildShape(ColliderEntry& entry) {
+  const Collider& collider = *entry.collider;
+  entry.shape.reset();
+  entry.minHalfExtent = 0.0f;
+  const ShapeKey& key = entry.key;
+  const Vector3 scale = glm::abs(key.scale);
+  const char* problem = nullptr;
+  if (!IsFinite(key.center) || !IsFinite(key.dimensions) || !IsFinite(scale)) problem = "a centre, size or scale that is not finite";
+  if (!problem) {
+    switch (key.shape) {
+      case ColliderShape::Box: {
+        const Vector3 half = glm::abs(key.dimensions * scale) * 0.5f;
+        if (key.dimensions.x <= 0.0f || key.dimensions.y <= 0.0f || key.dimensions.z <= 0.0f || half.x <= 0.0f ||
+            half.y <= 0.0f || half.z <= 0.0f) {
+          problem = "a size that is not positive";
+          break;
+        }
+        auto box = std::make_unique<btBoxShape>(ToBullet(half));
+        entry.minHalfExtent = std::min({half.x, half.y, half.z});
+        box->setMargin(std::min(0.04f, 0.25f * entry.minHalfExtent));
+        entry.shape = std::move(box);
+        break;
+      }
+      case ColliderShape::Sphere: {
+        const float radius = key.dimensions.x * std::max({scale.x, scale.y, scale.z});
+        if (key.dimensions.x <= 0.0f || radius <= 0.0f) {
+          problem = "a radius that is not positive";
+          break;
+        }
+        entry.shape = std::make_unique<btSphereShape>(radius);
+        entry.minHalfExtent = radius;
+        break;
+      }
+      case ColliderShape::Capsule: {
+        const int axis = static_cast<int>(key.dimensions.z);
+        if (axis < 0 || axis > 2) {
+          problem = "a direction other than 0 (x), 1 (y) or 2 (z)";
+          break;
+        }
+        const float across = axis == 0 ? MaxAbs(scale.y, scale.z) : axis == 1 ? MaxAbs(scale.x, scale.z) : MaxAbs(scale.x, scale.y);
+        const float radius = key.dimensions.x * across;
+        const float height = key.dimensions.y * scale[axis];
+        if (key.dimensions.x <= 0.0f || key.dimensions.y <= 0.0f || radius <= 0.0f) {
+          problem = "a radius or height that is not positive";
+          break;
+        }
+        const float cylinder = std::max(0.0f, height - 2.0f * radius);
+        if (axis == 0) entry.shape = std::make_unique<btCapsuleShapeX>(radius, cylinder);
+        else if (axis == 1) entry.shape = std::make_unique<btCapsuleShape>(radius, cylinder);
+        else entry.shape = std::make_unique<btCapsuleShapeZ>(radius, cylinder);
+        entry.minHalfExtent = radius;
+        break;
+      }
+      case ColliderShape::ConvexHull: {
+        const auto& hull = static_cast<const ConvexHullCollider&>(collider);
+        entry.hullSource = hull.points;
+        std::vector<btVector3> points;
+        points.reserve(hull.points.size());
+        bool finite = true;
+        for (const Vector3& p : hull.points) {
+          finite = finite && IsFinite(p);
+          points.push_back(ToBullet(p * key.scale));
+        }
+        if (!finite) {
+          problem = "hull points that are not finite";
+          break;
+        }
+        if (points.size() < 4) {
+          problem = "fewer than 4 hull points";
+          break;
+        }
+        HullDesc description(QF_TRIANGLES, static_cast<unsigned>(points.size()), points.data());
+        description.mMaxVertices = static_cast<unsigned>(ConvexHullCollider::MaxHullPoints);
+        HullLibrary library;
+        HullResult result;
+        if (library.CreateConvexHull(description, result) != QE_OK || result.mNumOutputVertices < 4) {
+          problem = "hull points that span no volume";
+          break;
+        }
+        auto shape = std::make_unique<btConvexHullShape>(&result.m_OutputVertices[0].x(),
+                                                         static_cast<int>(result.mNumOutputVertices), sizeof(btVector3));
+        library.ReleaseResult(result);
+        btVector3 low, high;
+        shape->getAabb(btTransform::getIdentity(), low, high);
+        const btVector3 half = (high - low) * 0.5f;
+        entry.minHalfExtent = std::max(0.0f, std::min({half.x(), half.y(), half.z()}) - shape->getMargin());
+        if (entry.minHalfExtent <= 0.0f) {
+          problem = "hull points that span no volume";
+          break;
+        }
+        shape->setMargin(std::min(0.01f, 0.1f * entry.minHalfExtent));
+        entry.shape = std::move(shape);
+        break;
+      }
+    }
+  }
+  if (problem) {
+    entry.shape.reset();
+    if (!entry.shapeReported) {
+      entry.shapeReported = true;
+      Diagnostics::Error("collider on '" + NameOf(collider) + "' has " + problem + "; it touches nothing");
+    }
+    return false;
+  }
+  entry.shapeReported = false;
+  entry.shape->setUserPointer(&entry);
+  return true;
+}
+
+void World::BuildOwnObject(ColliderEntry& entry) {
+  RemoveOwnObject(entry);
+  auto object = std::make_unique<btCollisionObject>();
+  object->setCollisionShape(entry.shape.get());
+  int flags = entry.body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+  if (entry.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  object->setCollisionFlags(flags);
+  object->setUserPointer(&entry.tag);
+  if (entry.body && entry.body->body) {
+    object->setWorldTransform(entry.body->body->getWorldTransform() * entry.local);
+  } else {
+    object->setWorldTransform(ColliderPose(*entry.collider, entry.key));
+  }
+  const btTransform& pose = object->getWorldTransform();
+  entry.placedPosition = FromBullet(pose.getOrigin());
+  entry.placedRotation = FromBullet(pose.getRotation());
+  _world->addCollisionObject(object.get(), 1, -1);
+  object->forceActivationState(DISABLE_DEACTIVATION);
+  entry.object = std::move(object);
+}
+
+void World::RemoveBodyFromWorld(BodyEntry& body) {
+  body.dirty = true;
+  if (!body.body) return;
+  if (body.inWorld) _world->removeRigidBody(body.body.get());
+  body.inWorld = false;
+  // Its compound may hold shapes that are about to go.
+  body.body->setCollisionShape(_placeholder.get());
+  body.compound.reset();
+  body.parts.clear();
+  for (ColliderEntry* solid : body.solids) solid->childIndex = -1;
+}
+
+void World::Prepare() {
+  if (_readdAll) ReaddAll();
+  for (std::size_t i = 0; i < _colliders.size(); ++i) {
+    ColliderEntry& entry = *_colliders[i];
+    const Collider& collider = *entry.collider;
+    BodyEntry* owner = FindOwner(entry);
+    const bool trigger = collider.isTrigger;
+    const ShapeKey key = MakeKey(collider);
+    const bool shapeChanged = key != entry.key || !entry.shape ||
+                              (key.shape == ColliderShape::ConvexHull &&
+                               static_cast<const ConvexHullCollider&>(collider).points != entry.hullSource);
+    const int layer = collider.GetSceneObject().Layer();
+    if (owner != entry.body || trigger != entry.trigger) {
+      entry.trigger = trigger;
+      Attach(entry, owner);
+    }
+    if (shapeChanged && !entry.needsRebuild) {
+      // The shape goes: nothing in Bullet may still hold it.
+      if (entry.body) RemoveBodyFromWorld(*entry.body);
+      RemoveOwnObject(entry);
+      entry.needsRebuild = true;
+    }
+    if (layer != entry.layer) {
+      entry.layer = layer;
+      // A fresh object or body finds its pairs again under the new layer.
+      if (entry.body) RemoveBodyFromWorld(*entry.body);
+      if (entry.object) BuildOwnObject(entry);
+    }
+    if (!entry.needsRebuild) continue;
+    entry.needsRebuild = false;
+    RemoveOwnObject(entry);
+    if (shapeChanged) {
+      entry.key = key;
+      BuildShape(entry);
+    }
+    if (!entry.shape) {
+      entry.role = ColliderRole::None;
+      continue;
+    }
+    if (!entry.body) {
+      entry.role = trigger ? ColliderRole::StaticTrigger : ColliderRole::StaticSolid;
+      BuildOwnObject(entry);
+    } else if (trigger) {
+      entry.role = ColliderRole::BodyTrigger;  // placed when its body is built
+    } else {
+      entry.role = ColliderRole::BodySolid;
+      RemoveBodyFromWorld(*entry.body);
+    }
+  }
+  for (auto& body : _bodies) {
+    if (body->rigidbody->isKinematic != body->kinematic) body->dirty = true;
+    if (body->dirty) RebuildBody(*body);
+  }
+  PrepareJoints();
+  _structureDirty = false;
+}
+
+void World::UpdateLocalPoses(BodyEntry& body) {
+  const Transform& transform = body.rigidbody->GetTransform();
+  const SceneObject* bodyObject = &body.rigidbody->GetSceneObject();
+  const btTransform inverse = ToBullet(transform.Position(), transform.Rotation()).inverse();
+  auto update = [&](ColliderEntry& entry) -> bool {
+    btTransform local;
+    if (&entry.collider->GetSceneObject() == bodyObject) {
+      local = btTransform(btQuaternion::getIdentity(), ToBullet(entry.key.center * entry.key.scale));
+    } else {
+      local = inverse * ColliderPose(*entry.collider, entry.key);
+    }
+    if (SamePose(local, entry.local)) return false;
+    entry.local = local;
+    return true;
+  };
+  for (ColliderEntry* solid : body.solids) {
+    if (update(*solid) && body.compound && solid->childIndex >= 0) {
+      body.compound->updateChildTransform(solid->childIndex, solid->local, true);
+    }
+  }
+  for (ColliderEntry* trigger : body.triggers) update(*trigger);
+}
+
+void World::RebuildBody(BodyEntry& entry) {
+  RemoveBodyFromWorld(entry);
+  Rigidbody& rigidbody = *entry.rigidbody;
+  const Transform& transform = rigidbody.GetTransform();
+  const Vector3 position = transform.Position();
+  const Quaternion rotation = transform.Rotation();
+
+  for (ColliderEntry* solid : entry.solids) solid->local = btTransform(btMatrix3x3(0, 0, 0, 0, 0, 0, 0, 0, 0));
+  for (ColliderEntry* trigger : entry.triggers) trigger->local = btTransform(btMatrix3x3(0, 0, 0, 0, 0, 0, 0, 0, 0));
+  UpdateLocalPoses(entry);
+
+  std::vector<ColliderEntry*>& parts = entry.parts;
+  parts.clear();
+  for (ColliderEntry* solid : entry.solids) {
+    if (solid->shape && solid->role == ColliderRole::BodySolid) parts.push_back(solid);
+  }
+  btCollisionShape* shape = _placeholder.get();
+  if (parts.size() == 1 && SamePose(parts[0]->local, btTransform::getIdentity())) {
+    shape = parts[0]->shape.get();
+    parts[0]->childIndex = 0;
+  } else if (!parts.empty()) {
+    entry.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(parts.size()));
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      entry.compound->addChildShape(parts[i]->local, parts[i]->shape.get());
+      parts[i]->childIndex = static_cast<int>(i);
+    }
+    shape = entry.compound.get();
+  }
+
+  entry.kinematic = rigidbody.isKinematic;
+  entry.mass = rigidbody.mass;
+  if (!entry.body) {
+    btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, shape);
+    entry.body = std::make_unique<btRigidBody>(info);
+    entry.body->setUserPointer(&entry.tag);
+  }
+  btRigidBody& body = *entry.body;
+  body.setCollisionShape(shape);
+  const btTransform pose = ToBullet(position, rotation);
+  body.setWorldTransform(pose);
+  body.setInterpolationWorldTransform(pose);
+  entry.syncedPosition = position;
+  entry.syncedRotation = rotation;
+  entry.lastGood = pose;
+  entry.previous = pose;
+  body.setDamping(0.0f, 0.0f);
+  body.setSleepingThresholds(0.0f, 0.0f);
+
+  if (entry.kinematic) {
+    body.setMassProps(0.0f, btVector3(0, 0, 0));
+    body.setCollisionFlags((body.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                           btCollisionObject::CF_KINEMATIC_OBJECT);
+    body.setLinearVelocity(btVector3(0, 0, 0));
+    body.setAngularVelocity(btVector3(0, 0, 0));
+    body.setCcdMotionThreshold(0.0f);
+  } else {
+    body.setCollisionFlags(body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT));
+    body.setLinearVelocity(ToBullet(rigidbody._velocity));
+    body.setAngularVelocity(ToBullet(rigidbody._angularVelocity));
+    float smallest = 0.0f;
+    for (ColliderEntry* part : parts) smallest = smallest == 0.0f ? part->minHalfExtent : std::min(smallest, part->minHalfExtent);
+    body.setCcdMotionThreshold(0.5f * smallest);
+    body.setCcdSweptSphereRadius(0.4f * smallest);
+  }
+  // Mass first: Bullet files a body as static or moving when it is added.
+  ApplySettings(entry);
+  _world->addRigidBody(&body, 1, -1);
+  body.forceActivationState(DISABLE_DEACTIVATION);
+  entry.inWorld = true;
+  entry.dirty = false;
+  for (ColliderEntry* trigger : entry.triggers) {
+    if (trigger->shape && trigger->role == ColliderRole::BodyTrigger) BuildOwnObject(*trigger);
+  }
+}
+
+void World::ApplySettings(BodyEntry& entry) {
+  btRigidBody& body = *entry.body;
+  const Rigidbody& rigidbody = *entry.rigidbody;
+  entry.gravity = rigidbody.useGravity;
+  entry.constraints = rigidbody.Constraints();
+  if (!entry.kinematic) {
+    float mass = rigidbody.mass;
+    if (!(mass > 0.0f) || !std::isfinite(mass)) mass = 1.0f;  // the validator reports it
+    entry.mass = rigidbody.mass;
+    btVector3 inertia(0, 0, 0);
+    const btCollisionShape* shape = body.getCollisionShape();
+    if (shape == _placeholder.get() && !entry.triggers.empty() && entry.triggers.front()->shape) {
+      shape = entry.triggers.front()->shape.get();  // a body of triggers only still turns sensibly
+    }
+    shape->calculateLocalInertia(mass, inertia);
+    body.setMassProps(mass, inertia);
+    body.updateInertiaTensor();
+  }
+  int flags = body.getFlags();
+  if (entry.gravity) {
+    flags &= ~BT_DISABLE_WORLD_GRAVITY;
+    body.setFlags(flags);
+    body.setGravity(ToBullet(_gravity));
+  } else {
+    body.setFlags(flags | BT_DISABLE_WORLD_GRAVITY);
+    body.setGravity(btVector3(0, 0, 0));
+  }
+  const RigidbodyConstraints c = entry.constraints;
+  body.setLinearFactor(btVector3(HasFlag(c, RigidbodyConstraints::FreezePositionX) ? 0.0f : 1.0f,
+                                 HasFlag(c, RigidbodyConstraints::FreezePositionY) ? 0.0f : 1.0f,
+                                 HasFlag(c, RigidbodyConstraints::FreezePositionZ) ? 0.0f : 1.0f));
+  body.setAngularFactor(btVector3(HasFlag(c, RigidbodyConstraints::FreezeRotationX) ? 0.0f : 1.0f,
+                                  HasFlag(c, RigidbodyConstraints::FreezeRotationY) ? 0.0f : 1.0f,
+                                  HasFlag(c, RigidbodyConstraints::FreezeRotationZ) ? 0.0f : 1.0f));
+}
+
+void World::PlaceAttachedTriggers(BodyEntry& body) {
+  if (!body.body) return;
+  const btTransform& pose = body.body->getWorldTransform();
+  for (ColliderEntry* trigger : body.triggers) {
+    if (trigger->object) trigger->object->setWorldTransform(pose * trigger->local);
+  }
+}
+
+void World::PlaceStatic(ColliderEntry& entry, bool force) {
+  if (!entry.object || entry.body) return;
+  const Transform& transform = entry.collider->GetTransform();
+  const Vector3 position = transform.Position();
+  const Quaternion rotation = transform.Rotation();
+  if (!force && position == entry.placedPosition && rotation == entry.placedRotation) return;
+  entry.placedPosition = position;
+  entry.placedRotation = rotation;
+  entry.object->setWorldTransform(ColliderPose(*entry.collider, entry.key));
+  _world->updateSingleAabb(entry.object.get());
+}
+
+void World::ReaddAll() {
+  _readdAll = false;
+  for (auto& body : _bodies) RemoveBodyFromWorld(*body);
+  for (auto& collider : _colliders) {
+    if (collider->object) BuildOwnObject(*collider);
+  }
+  for (auto& character : _characters) {
+    if (character->object) {
+      _world->removeCollisionObject(character->object.get());
+      _world->addCollisionObject(character->object.get(), 1, -1);
+    }
+  }
+}
+
+void World::DropJoint(JointEntry& joint) {
+  if (!joint.constraint) return;
+  _world->removeConstraint(joint.constraint.get());
+  joint.constraint.reset();
+  joint.a = nullptr;
+  joint.b = nullptr;
+}
+
+void World::PrepareJoints() {
+  for (auto& entry : _joints) {
+    JointEntry& joint = *entry;
+    FixedJoint& component = *joint.joint;
+    Rigidbody* own = component.GetSceneObject().GetComponent<Rigidbody>();
+    BodyEntry* a = own && own->_entry && own->_entry->inWorld ? own->_entry : nullptr;
+    const bool toBody = component.connectedBody.Handle().index != 0;
+    Rigidbody* other = component.connectedBody.Get();
+    BodyEntry* b = other && other->_entry && other->_entry->inWorld ? other->_entry : nullptr;
+    const bool holds = a && (!toBody || b) && a != b;
+    if (joint.constraint && (!holds || joint.a != a || joint.b != b)) DropJoint(joint);
+    if (!holds || joint.constraint) continue;
+    const btTransform poseA = a->body->getWorldTransform();
+    if (b) {
+      const btTransform inB = b->body->getWorldTransform().inverse() * poseA;
+      joint.constraint = std::make_unique<btFixedConstraint>(*a->body, *b->body, btTransform::getIdentity(), inB);
+    } else {
+      joint.constraint = std::make_unique<btFixedConstraint>(*a->body, btTypedConstraint::getFixedBody(),
+                                                             btTransform::getIdentity(), poseA);
+    }
+    joint.a = a;
+    joint.b = b;
+    _world->addConstraint(joint.constraint.get(), true);
+  }
+}
+
+bool World::JointActive(const FixedJoint& joint) const { return joint._entry && joint._entry->constraint; }
+
+void World::PlaceCharacters() {
+  for (auto& entry : _characters) {
+    CharacterEntry& character = *entry;
+    const CharacterController& controller = *character.controller;
+    const float radius = std::max(1e-3f, controller.radius);
+    const float height = std::max(2.0f * radius, controller.height);
+    const int layer = controller.GetSceneObject().Layer();
+    if (!character.shape || radius != character.radius || height != character.height || layer != character.layer) {
+      if (character.object) _world->removeCollisionObject(character.object.get());
+      character.radius = radius;
+      character.height = height;
+      character.layer = layer;
+      character.shape = std::make_unique<btCapsuleShape>(radius, height - 2.0f * radius);
+      character.object = std::make_unique<btCollisionObject>();
+      character.object->setCollisionShape(character.shape.get());
+      character.object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+      character.object->setUserPointer(&character.tag);
+      _world->addCollisionObject(character.object.get(), 1, -1);
+      character.object->forceActivationState(DISABLE_DEACTIVATION);
+    }
+    const Transform& transform = controller.GetTransform();
+    character.object->setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBullet(transform.Position() + controller.center)));
+  }
+}
+
+// ---- layers and gravity ----------------------------------------------------------------------
+
+void World::SetGravity(const Vector3& gravity) {
+  if (!IsFinite(gravity)) {
+    Diagnostics::Error("Physics.SetGravity refused a gravity that is not finite");
+    return;
+  }
+  _gravity = gravity;
+  _world->setGravity(ToBullet(gravity));
+  for (auto& body : _bodies) {
+    if (body->inWorld) ApplySettings(*body);
+  }
+}
+
+void World::IgnoreLayers(int a, int b, bool ignore) {
+  if (a < 0 || a >= Layers::Count || b < 0 || b >= Layers::Count) {
+    Diagnostics::Error("IgnoreLayerCollision: layers are 0 to 31, found " + std::to_string(a) + " and " +
+                       std::to_string(b));
+    return;
+  }
+  if (IgnoresLayers(a, b) == ignore) return;
+  const auto ua = static_cast<std::size_t>(a);
+  const auto ub = static_cast<std::size_t>(b);
+  if (ignore) {
+    _ignored[ua] |= 1u << b;
+    _ignored[ub] |= 1u << a;
+    // Pairs touching now end without exit events.
+    std::erase_if(_previous, [this](const Pair& pair) {
+      const Collider* x = pair.a.Get();
+      const Collider* y = pair.b.Get();
+      return x && y && IgnoresLayers(x->GetSceneObject().Layer(), y->GetSceneObject().Layer());
+    });
+  } else {
+    _ignored[ua] &= ~(1u << b);
+    _ignored[ub] &= ~(1u << a);
+  }
+  _readdAll = true;
+  _structureDirty = true;
+}
+
+bool World::IgnoresLayers(int a, int b) const {
+  if (a < 0 || a >= Layers::Count || b < 0 || b >= Layers::Count) return false;
+  return (_ignored[static_cast<std::size_t>(a)] >> b) & 1u;
+}
+
+bool World::ShapesMayTouch(const btCollisionShape* a, const btCollisionShape* b) const {
+  const auto* x = static_cast<const ColliderEntry*>(a->getUserPointer());
+  const auto* y = static_cast<const ColliderEntry*>(b->getUserPointer());
+  return !x || !y || !IgnoresLayers(x->layer, y->layer);
+}
+
+bool World::ObjectsMayTouch(const btCollisionObject* a, const btCollisionObject* b) const {
+  const auto* ta = static_cast<const ObjectTag*>(a->getUserPointer());
+  const auto* tb = static_cast<const ObjectTag*>(b->getUserPointer());
+  if (!ta || !tb) return false;
+  if (ta->character || tb->character) {
+    const ObjectTag* other = ta->character ? tb : ta;
+    const CharacterEntry* character = ta->character ? ta->character : tb->character;
+    // Dynamic bodies bump into characters; nothing else meets them in the step.
+    return other->body && !other->body->kinematic && !other->body->parts.empty() &&
+           !IgnoresLayers(character->layer, other->body->parts.front()->layer);
+  }
+  const BodyEntry* bodyA = ta->body ? ta->body : ta->collider->body;
+  const BodyEntry* bodyB = tb->body ? tb->body : tb->collider->body;
+  if (!bodyA && !bodyB) return false;
+  if (bodyA == bodyB) return false;
+  if (ta->body && ta->body->parts.empty()) return false;
+  if (tb->body && tb->body->parts.empty()) return false;
+  const bool triggerA = ta->collider && ta->collider->trigger;
+  const bool triggerB = tb->collider && tb->collider->trigger;
+  if (!triggerA && !triggerB) {
+    const bool dynamicA = bodyA && !bodyA->kinematic;
+    const bool dynamicB = bodyB && !bodyB->kinematic;
+    if (!dynamicA && !dynamicB) return false;
+  }
+  // Single colliders are filtered here; children of compound bodies one by one as they meet.
+  const ColliderEntry* ca = ta->collider ? ta->collider : (ta->body->compound ? nullptr : ta->body->parts.front());
+  const ColliderEntry* cb = tb->collider ? tb->collider : (tb->body->compound ? nullptr : tb->body->parts.front());
+  return !(ca && cb && IgnoresLayers(ca->layer, cb->layer));
+}
+
+std::optional<bool> World::PairKind(const ColliderEntry& a, const ColliderEntry& b) const {
+  if (a.body && a.body == b.body) return std::nullopt;
+  if (IgnoresLayers(a.layer, b.layer)) return std::nullopt;
+  if (a.trigger || b.trigger) {
+    if (!a.body && !b.body) return std::nullopt;
+    return true;
+  }
+  const bool dynamicA = a.body && !a.body->kinematic;
+  const bool dynamicB = b.body && !b.body->kinematic;
+  if (!dynamicA && !dynamicB) return std::nullopt;
+  return false;
+}
+
+// ---- queries on bodies ---------------------------------------------------------------------
+
+Rigidbody* World::BodyOf(const Collider& collider) const {
+  const ColliderEntry* entry = collider._entry;
+  return entry && entry->body ? entry->body->rigidbody : nullptr;
+}
+
+std::optional<Vector3> World::InverseInertiaTimes(const Rigidbody& rigidbody, const Quaternion& rotation,
+                                                  const Vector3& torque) const {
+  const BodyEntry* entry = rigidbody._entry;
+  if (!entry || !entry->body || !entry->inWorld || entry->kinematic) return std::nullopt;
+  const Vector3 local = glm::inverse(rotation) * torque;
+  const Vector3 scaled = local * FromBullet(entry->body->getInvInertiaDiagLocal());
+  return (rotation * scaled) * FromBullet(entry->body->getAngularFactor());
+}
+
+}  // namespace Engine::PhysicsInternal
