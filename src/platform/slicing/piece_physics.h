@@ -9,11 +9,10 @@ namespace Engine {
 
 class SceneObject;
 
-// What a cut piece needs from physics, kept behind one seam so the kit does not depend on the
-// physics module: a convex hull collider from the piece's hull corners (in the piece's local
-// space) in place of the original's colliders, with the original's trigger flag, and the copied
-// rigid body's mass scaled to the piece's share of the original's volume. Runs on the piece
-// before it joins its scene.
+// What a cut piece needs from physics, kept behind one seam: a convex hull collider from the
+// piece's hull corners (in the piece's local space) in place of the original's colliders, with
+// the original's trigger flag, and the copied rigid body's mass scaled to the piece's share of
+// the original's volume. Runs on the piece before it joins its scene.
 class PiecePhysics {
 public:
   virtual ~PiecePhysics() = default;
@@ -21,9 +20,9 @@ public:
                           double volumeShare) = 0;
 };
 
-// The physics the kit uses for pieces; none (pieces keep copies of the original's components as
-// they are) until a physics module installs one.
-PiecePhysics* InstalledPiecePhysics();
+// The physics the kit uses for pieces: the physics module's bodies and colliders unless a test
+// installs its own; installing none puts those back.
+PiecePhysics& InstalledPiecePhysics();
 void InstallPiecePhysics(std::unique_ptr<PiecePhysics> physics);
 
 }  // namespace Engine

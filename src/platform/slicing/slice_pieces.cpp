@@ -48,7 +48,7 @@ SceneObject* MakeSlicePiece(SceneObject& original, Mesh&& mesh, std::span<const 
       if (auto* copied = dynamic_cast<Slicer*>(map.Find(*slicer))) SlicePieceAccess::Inherit(*copied, *slicer, sliceId);
     }
   }
-  if (PiecePhysics* physics = InstalledPiecePhysics()) physics->SetUpPiece(*piece, original, hullCorners, volumeShare);
+  InstalledPiecePhysics().SetUpPiece(*piece, original, hullCorners, volumeShare);
   return parent ? &parent->AdoptChild(std::move(piece)) : &scene->AdoptRoot(std::move(piece));
 }
 

@@ -20,6 +20,7 @@ void Slicer::Slice(const Plane& plane, int sliceId, SliceCallback callback) {
 SliceRequest Slicer::PrepareData(const Plane& plane) {
   SliceRequest request;
   request.target = &GetSceneObject();
+  for (Collider* collider : GetSceneObject().GetComponentsInChildren<Collider>()) request.colliders.emplace_back(collider);
   request.plane = plane;
   return request;
 }

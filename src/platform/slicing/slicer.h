@@ -8,6 +8,7 @@
 #include "platform/core/object.h"
 #include "platform/core/scene_object.h"
 #include "platform/mesh/material.h"
+#include "platform/physics/collider.h"
 #include "platform/slicing/plane.h"
 
 namespace Engine {
@@ -17,7 +18,7 @@ namespace Engine {
 // own that travels with the request and comes back with the result.
 struct SliceRequest {
   Ref<SceneObject> target;
-  std::vector<Ref<Component>> colliders;
+  std::vector<Ref<Collider>> colliders;
   Plane plane;
   std::shared_ptr<void> additionalData;
 };

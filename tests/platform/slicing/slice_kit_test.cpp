@@ -10,6 +10,9 @@
 #include "platform/core/scene.h"
 #include "platform/mesh/mesh_filter.h"
 #include "platform/mesh/primitives.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/fixed_joint.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/slicing/knife.h"
 #include "platform/slicing/piece_physics.h"
 #include "platform/slicing/slice_service.h"
@@ -225,6 +228,41 @@ TEST_F(SliceKit, PiecesGetTheirHullAndVolumeShareThroughThePhysicsSeam) {
   }
   EXPECT_NEAR(calls[0].second, 0.75, 1e-6);
   EXPECT_NEAR(calls[1].second, 0.25, 1e-6);
+}
+
+TEST_F(SliceKit, PiecesTakeOverTheBodyJointAndTriggerFlagWithAHullColliderEach) {
+  SceneObject& anchor = scene.CreateObject("Anchor");
+  Rigidbody& anchorBody = anchor.AddComponent<Rigidbody>();
+  anchorBody.isKinematic = true;
+  SceneObject& part = Part("Part", {0, 0, 0});
+  Rigidbody& partBody = part.AddComponent<Rigidbody>();
+  partBody.mass = 4.0f;
+  partBody.isKinematic = true;
+  part.AddComponent<BoxCollider>().isTrigger = true;
+  part.AddComponent<FixedJoint>().connectedBody = &anchorBody;
+  Frames();
+  SlicerOf(part).Slice(At({0, 0.25f, 0}), 1, nullptr);
+  Frames(2);
+  const SliceResult& result = SlicerOf(part).results.at(0);
+  ASSERT_TRUE(result.sliced);
+  const float masses[2] = {3.0f, 1.0f};
+  for (int i = 0; i < 2; ++i) {
+    SceneObject& piece = i == 0 ? *result.outObjectNeg : *result.outObjectPos;
+    SCOPED_TRACE(piece.Name());
+    ASSERT_EQ(piece.GetComponents<Collider>().size(), 1u) << "the copied box collider is gone";
+    auto* hull = piece.GetComponent<ConvexHullCollider>();
+    ASSERT_TRUE(hull);
+    EXPECT_TRUE(hull->isTrigger);
+    EXPECT_TRUE(hull->IsInWorld());
+    EXPECT_GE(hull->points.size(), 8u);
+    Rigidbody* pieceBody = piece.GetComponent<Rigidbody>();
+    ASSERT_TRUE(pieceBody);
+    EXPECT_NEAR(pieceBody->mass, masses[i], 1e-5f);
+    EXPECT_TRUE(pieceBody->isKinematic);
+    ASSERT_TRUE(piece.GetComponent<FixedJoint>());
+    EXPECT_EQ(piece.GetComponent<FixedJoint>()->ConnectedBody(), &anchorBody);
+  }
+  EXPECT_FALSE(part.GetComponent<BoxCollider>()->IsInWorld()) << "the original is out of the world";
 }
 
 TEST(Knife, FollowsItsObjectAndStartsANewPassWhenEnabled) {
