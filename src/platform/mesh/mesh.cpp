@@ -35,7 +35,6 @@ void Mesh::Clear() {
   normals.clear();
   uvs.clear();
   for (auto& indices : submeshes) indices.clear();
-  submeshes.clear();
   capSubmesh = -1;
   bounds = Bounds{};
 }

@@ -38,7 +38,8 @@ struct Mesh {
   // Adds a vertex and returns its index.
   std::uint32_t AddVertex(const Vector3& position, const Vector3& normal, const Vector2& uv);
   void RecalculateBounds();
-  // Empties the mesh but keeps its buffers' capacity, for reuse.
+  // Empties the mesh (its slots stay, with no triangles) but keeps every buffer's capacity, for
+  // reuse.
   void Clear();
 };
 

@@ -2,17 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/slicing/convex_hull.h"
-#include "platform/slicing/plane_cut.h"
-
 namespace Engine {
-
-struct CutWorkers::Buffers {
-  CutWorkspace cut;
-  ConvexHullBuilder hull;
-};
-
-std::unique_ptr<CutWorkers::Buffers> CutWorkers::MakeBuffers() { return std::make_unique<Buffers>(); }
 
 void CutWorkers::Work(CutJob& job, Buffers& buffers) {
   job.sliced = job.mesh && CutMesh(*job.mesh, job.plane, buffers.cut, job.pieces[0], job.pieces[1]);

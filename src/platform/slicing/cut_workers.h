@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "platform/mesh/mesh.h"
+#include "platform/slicing/convex_hull.h"
 #include "platform/slicing/plane.h"
+#include "platform/slicing/plane_cut.h"
 
 namespace Engine {
 
@@ -44,11 +46,15 @@ public:
   // is queued.
   void SetBeforeEachJob(std::function<void(const CutJob&)> hook);
 
-  // Does one job's work on the calling thread with the given buffers (the workers' own step;
-  // benchmarks call it directly).
-  struct Buffers;
+  // One thread's buffers, kept from job to job.
+  struct Buffers {
+    CutWorkspace cut;
+    ConvexHullBuilder hull;
+  };
+  // Does one job's work on the calling thread (the workers' own step; benchmarks call it
+  // directly).
   static void Work(CutJob& job, Buffers& buffers);
-  static std::unique_ptr<Buffers> MakeBuffers();
+  static std::unique_ptr<Buffers> MakeBuffers() { return std::make_unique<Buffers>(); }
 
 private:
   void Run();

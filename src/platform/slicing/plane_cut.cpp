@@ -13,7 +13,7 @@ public:
   PlaneCutter(const Mesh& mesh, CutWorkspace& ws, Mesh& negative, Mesh& positive)
       : _mesh(mesh), _ws(ws), _out{&negative, &positive} {}
 
-  bool Run(const Plane& plane, CutStats* stats);
+  bool Run(const Plane& plane, CutStats* stats, bool fillCaps);
 
 private:
   using Segment = CutWorkspace::Segment;
@@ -275,7 +275,7 @@ void PlaneCutter::Cap(int piece, CutStats* stats) {
   }
 }
 
-bool PlaneCutter::Run(const Plane& plane, CutStats* stats) {
+bool PlaneCutter::Run(const Plane& plane, CutStats* stats, bool fillCaps) {
   _out[0]->Clear();
   _out[1]->Clear();
   if (!plane.IsDefined()) return false;
@@ -370,17 +370,19 @@ bool PlaneCutter::Run(const Plane& plane, CutStats* stats) {
     _out[1]->Clear();
     return false;
   }
-  Cap(0, stats);
-  Cap(1, stats);
+  if (fillCaps) {
+    Cap(0, stats);
+    Cap(1, stats);
+  }
   _out[0]->RecalculateBounds();
   _out[1]->RecalculateBounds();
   return true;
 }
 
 bool CutMesh(const Mesh& mesh, const Plane& plane, CutWorkspace& workspace, Mesh& negative, Mesh& positive,
-             CutStats* stats) {
+             CutStats* stats, bool fillCaps) {
   if (stats) *stats = CutStats{};
-  return PlaneCutter(mesh, workspace, negative, positive).Run(plane, stats);
+  return PlaneCutter(mesh, workspace, negative, positive).Run(plane, stats, fillCaps);
 }
 
 }  // namespace Engine

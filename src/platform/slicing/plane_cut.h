@@ -66,7 +66,8 @@ struct CutStats {
 // of each piece and planar uvs. `negative` gets what lies on the side the normal points away
 // from. False, with both outputs left empty, when the plane is not defined or leaves the whole
 // mesh on one side. A mesh that is open or not manifold still cuts; caps go where outlines close.
+// Without `fillCaps` the pieces stay open along the cut (for measuring the split alone).
 bool CutMesh(const Mesh& mesh, const Plane& plane, CutWorkspace& workspace, Mesh& negative, Mesh& positive,
-             CutStats* stats = nullptr);
+             CutStats* stats = nullptr, bool fillCaps = true);
 
 }  // namespace Engine
