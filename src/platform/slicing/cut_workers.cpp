@@ -17,9 +17,7 @@ void CutWorkers::Work(CutJob& job, Buffers& buffers) {
   }
 }
 
-CutWorkers::CutWorkers(int threads) {
-  for (int i = 0; i < std::max(1, threads); ++i) _threads.emplace_back([this] { Run(); });
-}
+CutWorkers::CutWorkers(int threads) : _threadCount(std::max(1, threads)) {}
 
 CutWorkers::~CutWorkers() {
   {
@@ -32,6 +30,9 @@ CutWorkers::~CutWorkers() {
 }
 
 void CutWorkers::Queue(std::shared_ptr<CutJob> job) {
+  if (_threads.empty()) {
+    for (int i = 0; i < _threadCount; ++i) _threads.emplace_back([this] { Run(); });
+  }
   {
     std::lock_guard lock(_mutex);
     _queue.push_back(std::move(job));

@@ -29,8 +29,8 @@ struct CutJob {
   std::vector<Vector3> hullCorners[2];
 };
 
-// A small fixed pool of threads that cut meshes, each with its own reusable buffers. Jobs start
-// in the order they are queued; they may end in any order.
+// A small fixed pool of threads that cut meshes, each with its own reusable buffers. The threads
+// start with the first job. Jobs start in the order they are queued; they may end in any order.
 class CutWorkers {
 public:
   explicit CutWorkers(int threads);
@@ -66,6 +66,7 @@ private:
   std::vector<const CutJob*> _done;
   std::function<void(const CutJob&)> _beforeEachJob;
   bool _stopping = false;
+  int _threadCount = 0;
   std::vector<std::thread> _threads;
 };
 

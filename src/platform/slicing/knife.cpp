@@ -1,10 +1,12 @@
 #include "platform/slicing/knife.h"
 
+#include "platform/core/runtime.h"
 #include "platform/core/transform.h"
+#include "platform/slicing/slice_service.h"
 
 namespace Engine {
 namespace {
-// Pass ids are unique for the run (main thread only, like every component).
+// Without a runtime (a knife made on its own) ids still differ.
 int g_lastSliceId = 0;
 }  // namespace
 
@@ -15,9 +17,12 @@ Vector3 Knife::BladeDirection() const {
   return IsAttached() ? glm::normalize(GetTransform().TransformDirection(axis)) : axis;
 }
 
-void Knife::NewPass() {
+int NewSliceId() {
+  if (Runtime::Exists()) return SliceService::Current().NewSliceId();
   if (++g_lastSliceId <= 0) g_lastSliceId = 1;
-  _sliceId = g_lastSliceId;
+  return g_lastSliceId;
 }
+
+void Knife::NewPass() { _sliceId = NewSliceId(); }
 
 }  // namespace Engine

@@ -5,6 +5,10 @@
 
 namespace Engine {
 
+// A pass id not used before in this run (ids count from 1 in every runtime, so a run's trace is
+// the same whatever ran before it in the process).
+int NewSliceId();
+
 // The blade that cuts: where it is, which way its edge runs, and which pass it is on. One pass
 // (one SliceID) cuts an object at most once, pieces included; a knife starts a new pass each
 // time it is enabled (a card handed out again) and when NewPass is called.

@@ -45,6 +45,8 @@ public:
   // Applies, in order, every cut asked for before the current frame; the frame's fixed point.
   void ApplyDue();
   std::size_t PendingCount() const { return _pending.size(); }
+  // The next pass id of this runtime.
+  int NewSliceId() { return ++_lastSliceId > 0 ? _lastSliceId : (_lastSliceId = 1); }
 
   CutWorkers& Workers() { return _workers; }
 
@@ -64,6 +66,7 @@ private:
   CutWorkers _workers;
   std::deque<Pending> _pending;
   std::uint64_t _nextSequence = 1;
+  int _lastSliceId = 0;
 };
 
 // Plugs the service's application step into the runtime's frame; the hook owns the service.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/slicing/knife.h"
 #include "platform/slicing/slice_service.h"
 
 namespace Engine {
@@ -15,6 +16,10 @@ void Slicer::Slice(const Plane& plane, int sliceId, SliceCallback callback) {
   _cutPending = true;
   SliceRequest request = PrepareData(plane);
   SliceService::Current().Submit(*this, std::move(request), sliceId, std::move(callback));
+}
+
+void Slicer::SliceAlong(const Vector3& point, const Vector3& normal) {
+  Slice(Plane::FromPointNormal(point, normal), NewSliceId(), nullptr);
 }
 
 SliceRequest Slicer::PrepareData(const Plane& plane) {

@@ -53,6 +53,9 @@ public:
   Ref<Material> capMaterial;
 
   void Slice(const Plane& plane, int sliceId, SliceCallback callback) override;
+  // A cut along the plane through a world point with a world normal, by a pass of its own (for
+  // scripts and authored calls).
+  void SliceAlong(const Vector3& point, const Vector3& normal);
   // The request for a cut of this object: itself, with the colliders on it and on its active
   // descendants.
   virtual SliceRequest PrepareData(const Plane& plane);

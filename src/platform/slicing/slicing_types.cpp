@@ -15,7 +15,8 @@ const TypeRegistration registration([] {
   RegisterComponent<Slicer>("Slicer")
       .Summary("Lets its object be cut along a plane into two pieces; a cut asked for in one frame is applied in "
                "the next. The base of the game's slicer components.")
-      .Field("capMaterial", &Slicer::capMaterial);
+      .Field("capMaterial", &Slicer::capMaterial)
+      .Operation("SliceAlong", &Slicer::SliceAlong);
 });
 
 }  // namespace
