@@ -78,9 +78,10 @@ void BM_Split10k(benchmark::State& state) {
 }
 BENCHMARK(BM_Split10k)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The main thread's part: two pieces made beside the original (copies of its renderer, slicer,
-// body and collider, a hull collider each), the original switched off. Bullet builds the hull
-// shapes in the next physics step, which is not counted here.
+// The main thread's part: the pieces' meshes copied out of the worker's buffers, two pieces made
+// beside the original (copies of its renderer, slicer, body and collider, a hull collider each),
+// the original switched off. Bullet builds the hull shapes in the next physics step, which is
+// not counted here.
 void BM_ApplyFinishedCut(benchmark::State& state) {
   Runtime runtime;
   Scene& scene = runtime.Scenes().CreateScene("Bench");
@@ -98,11 +99,8 @@ void BM_ApplyFinishedCut(benchmark::State& state) {
   auto buffers = CutWorkers::MakeBuffers();
   CutWorkers::Work(job, *buffers);
   for (auto _ : state) {
-    state.PauseTiming();
-    Mesh negative = job.pieces[0], positive = job.pieces[1];
-    state.ResumeTiming();
-    SceneObject* a = MakeSlicePiece(part, std::move(negative), job.hullCorners[0], 0.5, "Bottle_Negative", 1, &cap);
-    SceneObject* b = MakeSlicePiece(part, std::move(positive), job.hullCorners[1], 0.5, "Bottle_Positive", 1, &cap);
+    SceneObject* a = MakeSlicePiece(part, Mesh(job.pieces[0]), job.hullCorners[0], 0.5, "Bottle_Negative", 1, &cap);
+    SceneObject* b = MakeSlicePiece(part, Mesh(job.pieces[1]), job.hullCorners[1], 0.5, "Bottle_Positive", 1, &cap);
     part.SetActive(false);
     state.PauseTiming();
     Destroy(a);

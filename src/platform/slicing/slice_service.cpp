@@ -40,7 +40,14 @@ void SliceService::Submit(Slicer& slicer, SliceRequest request, int sliceId, Sli
   const MeshFilter* filter = target ? target->GetComponent<MeshFilter>() : nullptr;
   if (filter && filter->GetSharedMesh()) {
     // The worker reads the shared mesh, which nothing changes, and a plane in its space taken now.
-    auto job = std::make_shared<CutJob>();
+    // Jobs are reused, so a warmed-up worker writes into buffers that are already big enough.
+    std::shared_ptr<CutJob> job;
+    if (_spareJobs.empty()) {
+      job = std::make_shared<CutJob>();
+    } else {
+      job = std::move(_spareJobs.back());
+      _spareJobs.pop_back();
+    }
     job->sequence = _nextSequence++;
     job->mesh = filter->SharedMeshPointer();
     job->plane = request.plane.InSpaceOf(target->GetTransform().LocalToWorldMatrix());
@@ -70,6 +77,10 @@ void SliceService::Apply(Pending& pending) {
   Slicer* slicer = pending.slicer.Get();
   if (!original || !slicer || original->IsBeingDestroyed()) {
     Trace::Write("slice.drop", {{"object", pending.name}});
+    if (pending.job) {
+      pending.job->mesh.reset();
+      _spareJobs.push_back(std::move(pending.job));
+    }
     if (slicer) slicer->_cutPending = false;
     return;
   }
@@ -85,7 +96,8 @@ void SliceService::Apply(Pending& pending) {
     for (int piece = 0; piece < 2; ++piece) {
       triangles[piece] = job.pieces[piece].TriangleCount();
       const double share = total > 0.0 ? job.volumes[piece] / total : 0.5;
-      pieces[piece] = MakeSlicePiece(*original, std::move(job.pieces[piece]), job.hullCorners[piece], share,
+      // The piece gets its own copy at its exact size; the job's buffers go back to work.
+      pieces[piece] = MakeSlicePiece(*original, Mesh(job.pieces[piece]), job.hullCorners[piece], share,
                                      original->Name() + suffixes[piece], pending.sliceId, slicer->capMaterial.Get());
     }
     if (pieces[0] && pieces[1]) {
@@ -97,6 +109,10 @@ void SliceService::Apply(Pending& pending) {
       for (SceneObject* made : pieces) Destroy(made);
       triangles[0] = triangles[1] = 0;
     }
+  }
+  if (pending.job) {
+    pending.job->mesh.reset();
+    _spareJobs.push_back(std::move(pending.job));
   }
   slicer->_cutPending = result.sliced;
   if (Trace::On()) {

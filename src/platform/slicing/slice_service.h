@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/disposable.h"
 #include "platform/slicing/cut_workers.h"
@@ -65,6 +66,7 @@ private:
 
   CutWorkers _workers;
   std::deque<Pending> _pending;
+  std::vector<std::shared_ptr<CutJob>> _spareJobs;
   std::uint64_t _nextSequence = 1;
   int _lastSliceId = 0;
 };
