@@ -1,6 +1,7 @@
 #include "platform/slicing/convex_hull.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace Engine {
@@ -61,13 +62,25 @@ void ConvexHullBuilder::Horizon(int eye, int start, int crossed) {
 }
 
 void ConvexHullBuilder::Build(std::span<const Vector3> input, std::vector<Vector3>& corners) {
-  const int count = static_cast<int>(input.size());
-  _points.resize(input.size());
+  // Meshes repeat positions (hard edges, seams, both sides of a cut): hull each one once.
+  _points.clear();
+  _source.clear();
+  _seen.assign(std::bit_ceil(std::max<std::size_t>(16, input.size() * 2)), UINT32_MAX);
+  const std::size_t mask = _seen.size() - 1;
   double scale = 0.0;
-  for (int i = 0; i < count; ++i) {
-    _points[i] = glm::dvec3(input[static_cast<std::size_t>(i)]);
-    scale = std::max({scale, std::abs(_points[i].x), std::abs(_points[i].y), std::abs(_points[i].z)});
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    const Vector3& p = input[i];
+    const std::uint32_t bits[3] = {std::bit_cast<std::uint32_t>(p.x + 0.0f), std::bit_cast<std::uint32_t>(p.y + 0.0f),
+                                   std::bit_cast<std::uint32_t>(p.z + 0.0f)};
+    std::size_t slot = ((bits[0] * 0x9E3779B1u) ^ (bits[1] * 0x85EBCA77u) ^ (bits[2] * 0xC2B2AE3Du)) & mask;
+    while (_seen[slot] != UINT32_MAX && input[_source[_seen[slot]]] != p) slot = (slot + 1) & mask;
+    if (_seen[slot] != UINT32_MAX) continue;
+    _seen[slot] = static_cast<std::uint32_t>(_points.size());
+    _source.push_back(static_cast<std::uint32_t>(i));
+    _points.emplace_back(p);
+    scale = std::max({scale, std::abs(_points.back().x), std::abs(_points.back().y), std::abs(_points.back().z)});
   }
+  const int count = static_cast<int>(_points.size());
   _epsilon = std::max(scale, 1e-30) * 1e-9 * 3.0;
   if (count < 4) return Extremes(input, corners);
 
@@ -128,7 +141,7 @@ void ConvexHullBuilder::Build(std::span<const Vector3> input, std::vector<Vector
   link(f2, 0, f1), link(f2, 1, f3), link(f2, 2, f0);
   link(f3, 0, f2), link(f3, 1, f1), link(f3, 2, f0);
 
-  _nextOutside.assign(input.size(), -1);
+  _nextOutside.assign(_points.size(), -1);
   for (int i = 0; i < count; ++i) {
     if (i == i0 || i == i1 || i == i2 || i == i3) continue;
     for (const int f : {f0, f1, f2, f3}) {
@@ -203,14 +216,14 @@ void ConvexHullBuilder::Build(std::span<const Vector3> input, std::vector<Vector
     }
   }
 
-  _corner.assign(input.size(), 0);
+  _corner.assign(_points.size(), 0);
   for (const Face& face : _faces) {
     if (!face.alive) continue;
     for (const int v : face.v) _corner[static_cast<std::size_t>(v)] = 1;
   }
   corners.clear();
   for (int i = 0; i < count; ++i) {
-    if (_corner[static_cast<std::size_t>(i)]) corners.push_back(input[static_cast<std::size_t>(i)]);
+    if (_corner[static_cast<std::size_t>(i)]) corners.push_back(input[_source[static_cast<std::size_t>(i)]]);
   }
 }
 

@@ -38,6 +38,8 @@ private:
   void Extremes(std::span<const Vector3> points, std::vector<Vector3>& corners) const;
 
   std::vector<glm::dvec3> _points;
+  std::vector<std::uint32_t> _source;  // for each distinct point, its first index in the input
+  std::vector<std::uint32_t> _seen;    // hash table of distinct points, UINT32_MAX where free
   std::vector<int> _nextOutside;
   std::vector<Face> _faces;
   std::vector<int> _visibleFaces;
