@@ -108,9 +108,9 @@ int CapTriangulator::AddRing(std::span<const std::uint32_t> loopPoints) {
   return first;
 }
 
-bool CapTriangulator::Bridge(int outerNode, int holeNode) {
-  // The hole's rightmost point looks along +x for the nearest outline edge; the bridge goes to
-  // a point of that edge's that it can see.
+// The bridge of a hole that touches nothing: from the hole's rightmost point along +x to the
+// nearest outline edge, and to a point of that edge's that it can see.
+bool CapTriangulator::Sight(int outerNode, int holeNode, int& mOut, int& pOut) const {
   int m = holeNode;
   for (int n = _next[holeNode]; n != holeNode; n = _next[n]) {
     if (At(n).x > At(m).x) m = n;
@@ -165,7 +165,29 @@ bool CapTriangulator::Bridge(int outerNode, int holeNode) {
     } while (node != outerNode);
     p = candidate;
   }
+  mOut = m;
+  pOut = p;
+  return true;
+}
 
+bool CapTriangulator::Bridge(int outerNode, int holeNode) {
+  int m = -1;
+  int p = -1;
+  // A hole that touches the outline at a point joins it there.
+  int h = holeNode;
+  do {
+    int o = outerNode;
+    do {
+      if (Same(At(h), At(o))) {
+        m = h;
+        p = o;
+        break;
+      }
+      o = _next[o];
+    } while (o != outerNode);
+    h = _next[h];
+  } while (m < 0 && h != holeNode);
+  if (m < 0 && !Sight(outerNode, holeNode, m, p)) return false;
   const int m2 = static_cast<int>(_nodePoint.size());
   _nodePoint.push_back(_nodePoint[m]);
   _prev.push_back(0);
@@ -203,6 +225,33 @@ void CapTriangulator::ClipEars(int startNode, std::vector<std::uint32_t>& triang
     node = _next[node];
   } while (node != startNode);
 
+  // Points where the outline meets itself (bridge ends, outlines touching at a corner).
+  _twinNodes.clear();
+  node = startNode;
+  do {
+    _twinNodes.push_back(node);
+    node = _next[node];
+  } while (node != startNode);
+  std::sort(_twinNodes.begin(), _twinNodes.end(), [&](int a, int b) {
+    return At(a).x != At(b).x ? At(a).x < At(b).x : At(a).y < At(b).y;
+  });
+  {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < _twinNodes.size(); ++i) {
+      const bool twin = (i > 0 && Same(At(_twinNodes[i]), At(_twinNodes[i - 1]))) ||
+                        (i + 1 < _twinNodes.size() && Same(At(_twinNodes[i]), At(_twinNodes[i + 1])));
+      if (twin) _twinNodes[kept++] = _twinNodes[i];
+    }
+    _twinNodes.resize(kept);
+  }
+  // Whether the outline leaves a twin of an ear's corner into the ear: direction d from the
+  // corner runs between the ear's two edges there.
+  auto enters = [](const Point2& corner, const Point2& toOne, const Point2& toOther, const Point2& d) {
+    const double ex = toOne.x - corner.x, ey = toOne.y - corner.y;
+    const double fx = toOther.x - corner.x, fy = toOther.y - corner.y;
+    return ex * d.y - ey * d.x > 0.0 && d.x * fy - d.y * fx > 0.0;
+  };
+
   auto isEar = [&](int prev, int tip, int next) {
     const Point2& a = At(prev);
     const Point2& b = At(tip);
@@ -217,6 +266,21 @@ void CapTriangulator::ClipEars(int startNode, std::vector<std::uint32_t>& triang
       // Twins of the corners made by bridges may touch the ear.
       if (Same(q, a) || Same(q, b) || Same(q, c)) continue;
       if (InTriangle(a, b, c, q)) return false;
+    }
+    for (const int t : _twinNodes) {
+      if (_removed[t] || t == prev || t == tip || t == next) continue;
+      const Point2& q = At(t);
+      const Point2* corner = nullptr;
+      const Point2 *one = nullptr, *other = nullptr;
+      if (Same(q, a)) corner = &a, one = &b, other = &c;
+      else if (Same(q, b)) corner = &b, one = &c, other = &a;
+      else if (Same(q, c)) corner = &c, one = &a, other = &b;
+      if (!corner) continue;
+      for (const int neighbour : {_prev[t], _next[t]}) {
+        const Point2& n = At(neighbour);
+        const Point2 d{n.x - q.x, n.y - q.y};
+        if (enters(*corner, *one, *other, d)) return false;
+      }
     }
     return true;
   };

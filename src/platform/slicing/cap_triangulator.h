@@ -35,6 +35,7 @@ private:
 
   int AddRing(std::span<const std::uint32_t> loopPoints);
   bool Bridge(int outerNode, int holeNode);
+  bool Sight(int outerNode, int holeNode, int& m, int& p) const;
   void ClipEars(int startNode, std::vector<std::uint32_t>& triangles);
   double Cross(int a, int b, int c) const;
   bool IsReflex(int node) const { return Cross(_prev[node], node, _next[node]) <= 0.0; }
@@ -49,6 +50,7 @@ private:
   std::vector<char> _removed;
   std::vector<char> _reflex;
   std::vector<int> _reflexNodes;
+  std::vector<int> _twinNodes;  // nodes at the same point as another node (bridges, touching outlines)
 };
 
 // Twice the signed area of a polygon; positive when it runs counter-clockwise.

@@ -197,6 +197,18 @@ void PlaneCutter::Cap(int piece, CutStats* stats) {
     fill.assign(firstOut.begin(), firstOut.end() - 1);
     for (std::uint32_t e = 0; e < segments.size(); ++e) outEdges[fill[segments[e].from]++] = e;
   }
+  // Coordinates in the cap's plane, with axes u, v such that cross(u, v) is the cap's normal.
+  const glm::dvec3 capNormal = piece == 0 ? _normal : -_normal;
+  const glm::dvec3 helper = std::abs(capNormal.x) < 0.9 ? glm::dvec3(1, 0, 0) : glm::dvec3(0, 1, 0);
+  const glm::dvec3 u = glm::normalize(glm::cross(capNormal, helper));
+  const glm::dvec3 v = glm::cross(capNormal, u);
+  auto& flat = _ws._flat;
+  flat.resize(pointCount);
+  for (std::size_t p = 0; p < pointCount; ++p) {
+    const glm::dvec3 position(_ws._points[p]);
+    flat[p] = {glm::dot(position, u), glm::dot(position, v)};
+  }
+
   auto& used = _ws._used;
   used.assign(segments.size(), 0);
   auto& loops = _ws._loops;
@@ -210,6 +222,7 @@ void PlaneCutter::Cap(int piece, CutStats* stats) {
     const std::size_t loopStart = loops.size();
     used[e] = 1;
     loops.push_back(begin);
+    std::uint32_t from = begin;
     std::uint32_t at = segments[e].to;
     bool closed = false;
     for (std::size_t guard = 0; guard <= segments.size(); ++guard) {
@@ -217,16 +230,27 @@ void PlaneCutter::Cap(int piece, CutStats* stats) {
         closed = true;
         break;
       }
+      // Where outlines touch at a point, keep to the sharpest turn that keeps the section on the
+      // same side, so each outline closes on itself rather than running on into the other.
       std::uint32_t next = UINT32_MAX;
+      double bestTurn = 0.0;
+      const Point2 back{flat[from].x - flat[at].x, flat[from].y - flat[at].y};
       for (std::uint32_t k = firstOut[at]; k < firstOut[at + 1]; ++k) {
-        if (!used[outEdges[k]]) {
-          next = outEdges[k];
-          break;
+        const std::uint32_t candidate = outEdges[k];
+        if (used[candidate]) continue;
+        const std::uint32_t to = segments[candidate].to;
+        const Point2 out{flat[to].x - flat[at].x, flat[to].y - flat[at].y};
+        double turn = std::atan2(back.x * out.y - back.y * out.x, back.x * out.x + back.y * out.y);
+        if (turn <= 0.0) turn += 2.0 * 3.14159265358979323846;
+        if (next == UINT32_MAX || turn < bestTurn) {
+          next = candidate;
+          bestTurn = turn;
         }
       }
       if (next == UINT32_MAX) break;
       used[next] = 1;
       loops.push_back(at);
+      from = at;
       at = segments[next].to;
     }
     if (closed && loops.size() - loopStart >= 3) {
@@ -242,17 +266,8 @@ void PlaneCutter::Cap(int piece, CutStats* stats) {
   if (starts.size() < 2) return;
   if (stats) stats->outlines[piece] += starts.size() - 1;
 
-  // Coordinates in the cap's plane, with axes u, v such that cross(u, v) is the cap's normal.
-  const glm::dvec3 capNormal = piece == 0 ? _normal : -_normal;
-  const glm::dvec3 helper = std::abs(capNormal.x) < 0.9 ? glm::dvec3(1, 0, 0) : glm::dvec3(0, 1, 0);
-  const glm::dvec3 u = glm::normalize(glm::cross(capNormal, helper));
-  const glm::dvec3 v = glm::cross(capNormal, u);
-  auto& flat = _ws._flat;
-  flat.resize(pointCount);
   Point2 low{1e300, 1e300}, high{-1e300, -1e300};
   for (const std::uint32_t p : loops) {
-    const glm::dvec3 position(_ws._points[p]);
-    flat[p] = {glm::dot(position, u), glm::dot(position, v)};
     low = {std::min(low.x, flat[p].x), std::min(low.y, flat[p].y)};
     high = {std::max(high.x, flat[p].x), std::max(high.y, flat[p].y)};
   }

@@ -72,6 +72,8 @@ const PlaneCase kPlaneCases[] = {
     {"BottleThroughTheNeck", Bottle, Plane::FromPointNormal({0, 0.8f, 0}, {0.1f, 1, 0}), Unknown},
     {"TubeAcrossARingWithAHole", Tube, Plane::FromPointNormal({0, 0.2f, 0}, {0, 1, 0}), Polygon(24, 0.6) - Polygon(24, 0.3)},
     {"TubeLengthwiseTwoOutlines", Tube, Plane::FromPointNormal({0, 0, 0}, {1, 0, 0}), Unknown},
+    // Through a corner of the inner rim: the hole of the section touches its outline at a point.
+    {"TubeWithTheHoleTouchingTheOutline", Tube, Plane::FromPointNormal({0.3f, -1, 0}, {1, 1, 0}), Unknown},
 };
 
 // The invariants every cut of a closed mesh keeps.
@@ -217,14 +219,23 @@ TEST(PlaneCut, SeededRandomPlanesKeepTheInvariants) {
   };
   std::mt19937 random(20261224);
   std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  std::uniform_int_distribution<int> axis(0, 2);
   CutWorkspace workspace;
   Mesh negative, positive;
   int sliced = 0;
   for (int i = 0; i < 3000; ++i) {
     const Shape& shape = shapes[static_cast<std::size_t>(i) % std::size(shapes)];
     const Bounds& bounds = shape.mesh.bounds;
-    const Vector3 point = bounds.Center() + bounds.Size() * 0.45f * Vector3(unit(random), unit(random), unit(random));
+    Vector3 point = bounds.Center() + bounds.Size() * 0.45f * Vector3(unit(random), unit(random), unit(random));
     Vector3 normal(unit(random), unit(random), unit(random));
+    // Every third plane goes through a vertex along an axis or a diagonal, where vertices and
+    // edges lie on the plane and outlines touch.
+    if (i % 3 == 0) {
+      point = shape.mesh.positions[random() % shape.mesh.positions.size()];
+      normal = Vector3(0.0f);
+      normal[axis(random)] = 1.0f;
+      normal[axis(random)] += unit(random) < 0.0f ? 1.0f : 0.0f;
+    }
     if (glm::length(normal) < 0.1f) normal = Axis::Up;
     const Plane plane = Plane::FromPointNormal(point, normal);
     SCOPED_TRACE("case " + std::to_string(i) + " on " + shape.mesh.name);
