@@ -1,6 +1,7 @@
 #include "app/headless_command.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "platform/store/save_store.h"
 #include "platform/trace/engine_trace.h"
 #include "platform/trace/trace.h"
+#include "platform/ui/screen.h"
 
 namespace App {
 namespace {
@@ -72,6 +74,8 @@ std::string JoinedScenes(const std::vector<std::string>& scenes) {
 struct Prepared {
   std::string scene;
   Script script;
+  std::array<int, 2> screen{Engine::Screen::DefaultWidth, Engine::Screen::DefaultHeight};
+  std::optional<Engine::Rect> safeArea;
 };
 
 // Everything that can be checked before the run: the assets, the scene, the script. Prints what
@@ -98,10 +102,27 @@ int Prepare(const HeadlessOptions& options, const Engine::AssetDatabase& assets,
   } else {
     prepared.scene = scenes.front();
   }
+  const Engine::Vector2 projectScreen = assets.Settings().screenSize;
+  prepared.screen =
+      options.screen.value_or(std::array<int, 2>{static_cast<int>(projectScreen.x), static_cast<int>(projectScreen.y)});
+  if (options.safeArea) {
+    std::string error;
+    if (!CheckSafeArea(*options.safeArea, prepared.screen[0], prepared.screen[1], error)) {
+      err << kPrefix << error << '\n';
+      return kBadCommandLine;
+    }
+    const auto [x, y, w, h] = *options.safeArea;
+    prepared.safeArea =
+        Engine::Rect{static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h)};
+  }
   if (options.script) {
     ScriptChecks checks;
     checks.assets = &assets;
-    checks.screenSize = assets.Settings().screenSize;
+    checks.screenSize = {static_cast<float>(prepared.screen[0]), static_cast<float>(prepared.screen[1])};
+    if (prepared.safeArea) {
+      const Engine::Rect& safe = *prepared.safeArea;
+      checks.safeArea = Engine::Vector4(safe.x, safe.y, safe.width, safe.height);
+    }
     checks.objectIds = KnownObjectIds(assets);
     checks.endTime = options.EndTime();
     Engine::LoadReport problems;
@@ -122,6 +143,9 @@ std::size_t Run(const HeadlessOptions& options, const CommandLine& line, Engine:
   {
     Engine::TraceSession session(trace);
     std::unique_ptr<Engine::SaveStore> store;  // outlives everything that may write to it
+    Engine::Screen::Scope screen;
+    Engine::Screen::SetSize(prepared.screen[0], prepared.screen[1]);
+    if (prepared.safeArea) Engine::Screen::SetSafeArea(*prepared.safeArea);
     Engine::Runtime runtime;
     InstallGameStartup(runtime);
     assets.Settings().ApplyTo(runtime);

@@ -35,7 +35,37 @@ bool SameFile(const std::string& a, const std::string& b) {
   return first == second;
 }
 
+// Whole numbers separated by one character: "1080x1920", "0,100,1080,1720".
+template <std::size_t N>
+std::optional<std::array<int, N>> ParseNumbers(const std::string& text, char separator) {
+  std::array<int, N> values{};
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < N; ++i) {
+    const std::size_t end = i + 1 < N ? text.find(separator, start) : text.size();
+    if (end == std::string::npos) return std::nullopt;
+    const auto value = ParseNumber<int>(text.substr(start, end - start));
+    if (!value) return std::nullopt;
+    values[i] = *value;
+    start = end + 1;
+  }
+  return values;
+}
+
+// Larger than any screen, small enough that sums of pixels never overflow.
+constexpr int kMaxPixels = 65536;
+
 }  // namespace
+
+bool CheckSafeArea(const std::array<int, 4>& area, int width, int height, std::string& error) {
+  const auto [x, y, w, h] = area;
+  if (x + w > width || y + h > height) {
+    error = "--safe-area " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," +
+            std::to_string(h) + " reaches past the screen of " + std::to_string(width) + "x" + std::to_string(height) +
+            " pixels";
+    return false;
+  }
+  return true;
+}
 
 bool ParseHeadlessOptions(const std::vector<std::string>& words, HeadlessOptions& options, std::string& error) {
   options = {};
@@ -50,7 +80,7 @@ bool ParseHeadlessOptions(const std::vector<std::string>& words, HeadlessOptions
       return true;
     };
   };
-  const std::map<std::string, Reader> readers = {
+  std::map<std::string, Reader> readers = {
       {"--scene", text(options.scene)},
       {"--script", text(options.script)},
       {"--trace", text(options.trace)},
@@ -85,6 +115,30 @@ bool ParseHeadlessOptions(const std::vector<std::string>& words, HeadlessOptions
          return true;
        }},
   };
+
+  readers.emplace("--screen", [&](const std::string& name, const std::string& value) {
+    const auto size = ParseNumbers<2>(value, 'x');
+    if (!size || (*size)[0] <= 0 || (*size)[1] <= 0 || (*size)[0] > kMaxPixels || (*size)[1] > kMaxPixels) {
+      error = name + " needs a width and a height in pixels, WxH, each from 1 to " + std::to_string(kMaxPixels) +
+              ", got '" + value + "'";
+      return false;
+    }
+    options.screen = size;
+    return true;
+  });
+  readers.emplace("--safe-area", [&](const std::string& name, const std::string& value) {
+    const auto area = ParseNumbers<4>(value, ',');
+    if (!area || (*area)[0] < 0 || (*area)[1] < 0 || (*area)[2] <= 0 || (*area)[3] <= 0 || (*area)[0] > kMaxPixels ||
+        (*area)[1] > kMaxPixels || (*area)[2] > kMaxPixels || (*area)[3] > kMaxPixels) {
+      error = name +
+              " needs x,y,w,h in whole pixels from the screen's bottom-left corner (x and y 0 or more, w and "
+              "h 1 or more), got '" +
+              value + "'";
+      return false;
+    }
+    options.safeArea = area;
+    return true;
+  });
 
   std::set<std::string> seen;
   for (std::size_t i = 0; i < words.size(); ++i) {
@@ -121,6 +175,11 @@ bool ParseHeadlessOptions(const std::vector<std::string>& words, HeadlessOptions
   }
   if (options.seconds && options.frames) {
     error = "--seconds and --frames do not go together; give one";
+    return false;
+  }
+
+  if (options.safeArea && options.screen &&
+      !CheckSafeArea(*options.safeArea, (*options.screen)[0], (*options.screen)[1], error)) {
     return false;
   }
 

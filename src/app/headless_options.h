@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +18,11 @@ struct HeadlessOptions {
   std::optional<double> seconds;       // --seconds S of game time
   std::optional<std::int64_t> frames;  // --frames N
   std::optional<std::string> trace;    // --trace FILE; standard output without it
+  // --screen WxH: the screen in pixels, instead of the project's.
+  std::optional<std::array<int, 2>> screen;
+  // --safe-area x,y,w,h: the part of the screen safe for the interface, in pixels from the
+  // bottom-left corner; the whole screen without it.
+  std::optional<std::array<int, 4>> safeArea;
   bool help = false;
 
   // Game seconds to run for, unless a number of frames was asked for.
@@ -27,11 +33,18 @@ struct HeadlessOptions {
 };
 
 // False, with the reason in `error`, when the words do not make a valid command.
+//
+// A safe area must lie inside the screen; without --screen that check waits for the project's
+// screen, through CheckSafeArea.
 bool ParseHeadlessOptions(const std::vector<std::string>& words, HeadlessOptions& options, std::string& error);
+
+// False, with the reason in `error`, when the safe area does not lie inside a screen of this size.
+bool CheckSafeArea(const std::array<int, 4>& area, int width, int height, std::string& error);
 
 inline constexpr const char* kHeadlessUsage =
     "usage: cardduel headless [--assets DIR] [--scene NAME] [--script FILE] [--seed N]\n"
     "                         [--seconds S | --frames N] [--trace FILE] [--save PATH]\n"
+    "                         [--screen WxH] [--safe-area x,y,w,h]\n"
     "Runs the game without a window at 60 frames per second of real time and writes a trace of\n"
     "what happened, one JSON object per line.\n"
     "  --assets DIR    asset root (default: $CARDDUEL_ASSETS, else the project's assets/)\n"
@@ -42,6 +55,9 @@ inline constexpr const char* kHeadlessUsage =
     "  --frames N      frames to run instead\n"
     "  --trace FILE    write the trace there (default: standard output)\n"
     "  --save PATH     play on this save file (default: a save in memory, so no real save is touched)\n"
+    "  --screen WxH    screen size in pixels (default: the project's screen, else 1080x1920)\n"
+    "  --safe-area x,y,w,h  the screen's safe rectangle in pixels from the bottom-left corner\n"
+    "                  (default: the whole screen)\n"
     "exit status: 0 ran without errors, 1 the assets, the script or the run had errors,\n"
     "             2 the command line is wrong\n";
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/headless_script.h"
 
@@ -13,6 +15,12 @@ class Object;
 namespace App {
 
 // Plays a script's steps in the input phase of the frames they are due in.
+//
+// A tap on an object taps the centre of its interface rectangle, or the pixel its position
+// lands on through the main camera. A joystick step puts a finger down at the joystick's centre,
+// moves it to the deflection at once, and lets it go when the step's time is over (before the
+// steps due then). A screen step changes the screen's size or safe rectangle and writes a
+// "screen.change" line.
 //
 // A step runs in the first frame whose game time has reached its "at" (within a nanosecond),
 // after the steps before it in the file. Finger steps are delivered at once, so a call after a
@@ -38,8 +46,19 @@ private:
   Engine::Object* FindTarget(const ScriptStep& step, std::string& error) const;
   void Fail(const ScriptStep& step, const std::string& where, const std::string& message);
 
+  struct Release {
+    double at = 0.0;
+    int finger = 0;
+    Engine::Vector2 position{0.0f};
+  };
+
+  void RunJoystick(const ScriptStep& step, Engine::Input& input);
+  // The pixel a tap on the step's object lands on, or none with the reason in `error`.
+  std::optional<Engine::Vector2> ObjectPoint(const ScriptStep& step, std::string& error) const;
+
   const Script& _script;
   ErrorSink _onError;
+  std::vector<Release> _releases;  // in the order they are due
   std::size_t _next = 0;
   std::size_t _failures = 0;
 };

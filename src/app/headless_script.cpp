@@ -10,6 +10,7 @@
 #include "platform/assets/field_codec.h"
 #include "platform/assets/json_file.h"
 #include "platform/assets/read_context.h"
+#include "platform/assets/response_binding.h"
 #include "platform/assets/type_registry.h"
 
 namespace App {
@@ -28,6 +29,9 @@ const std::map<std::string, ScriptStep::Action, std::less<>> kActions = {
     {"fingerUp", ScriptStep::Action::FingerUp},
     {"tap", ScriptStep::Action::Tap},
     {"call", ScriptStep::Action::Call},
+    {"joystick", ScriptStep::Action::Joystick},
+    {"screen", ScriptStep::Action::Screen},
+    {"safeArea", ScriptStep::Action::SafeArea},
 };
 
 bool IsIdentifier(std::string_view text) {
@@ -57,7 +61,80 @@ std::string Number(double value) {
 struct ReadState {
   double previousAt = 0.0;
   std::map<int, std::size_t> fingersDown;  // finger → the step that put it down
+  // finger → when a joystick step lets it go, and that step
+  std::map<int, std::pair<double, std::size_t>> joystickFingers;
+  // The screen as the steps so far leave it.
+  Engine::Vector2 screen{0.0f};
+  std::optional<Engine::Vector4> safeArea;
 };
+
+bool IsWholePixels(float value, float least) {
+  return std::isfinite(value) && value >= least && value <= 65536.0f && std::floor(value) == value;
+}
+
+// {"screen": [w, h]} with an optional "safeArea": [x, y, w, h], or {"safeArea": [x, y, w, h]}:
+// a new screen, as a device turning round reports it. The safe rectangle in force afterwards
+// must lie inside the screen.
+void ReadScreen(const Json& step, ReadContext& context, ReadState& state, ScriptStep& out) {
+  Engine::Vector2 screen = state.screen;
+  std::optional<Engine::Vector4> area = state.safeArea;
+  if (out.action == ScriptStep::Action::Screen) {
+    ReadContext::Step size(context, "screen");
+    if (!Engine::FieldCodec<Engine::Vector2>::Read(out.screenSize, step["screen"], context)) return;
+    if (!IsWholePixels(out.screenSize.x, 1.0f) || !IsWholePixels(out.screenSize.y, 1.0f)) {
+      context.Error("a screen is [width, height] in whole pixels, each from 1 to 65536, found " +
+                    step["screen"].dump());
+      return;
+    }
+    screen = out.screenSize;
+  }
+  if (step.contains("safeArea")) {
+    ReadContext::Step safe(context, "safeArea");
+    Engine::Vector4 value{0.0f};
+    if (!Engine::FieldCodec<Engine::Vector4>::Read(value, step["safeArea"], context)) return;
+    if (!IsWholePixels(value.x, 0.0f) || !IsWholePixels(value.y, 0.0f) || !IsWholePixels(value.z, 1.0f) ||
+        !IsWholePixels(value.w, 1.0f)) {
+      context.Error("a safe area is [x, y, w, h] in whole pixels from the bottom-left corner, found " +
+                    step["safeArea"].dump());
+      return;
+    }
+    out.safeArea = value;
+    area = value;
+  }
+  if (area && (area->x + area->z > screen.x || area->y + area->w > screen.y)) {
+    ReadContext::Step where(context, out.safeArea ? "safeArea" : "screen");
+    context.Error("the safe area [" + Number(area->x) + ", " + Number(area->y) + ", " + Number(area->z) + ", " +
+                  Number(area->w) + "] reaches past the screen of " + Number(screen.x) + " x " + Number(screen.y) +
+                  " pixels");
+    return;
+  }
+  state.screen = screen;
+  state.safeArea = area;
+}
+
+// Reads "#id" as an object id that some object of the build has.
+bool ReadObjectId(const Json& value, ReadContext& context, const ScriptChecks& checks, std::string& id) {
+  const std::string text = value.is_string() ? value.get<std::string>() : std::string();
+  if (text.size() < 2 || text[0] != '#' || !IsObjectId(std::string_view(text).substr(1))) {
+    context.Error("expected an object as \"#id\", found " + DescribeJson(value));
+    return false;
+  }
+  id = text.substr(1);
+  if (!checks.objectIds.contains(id)) {
+    context.Error("no object has the id \"" + id + "\" in the scenes of the build or in a template");
+    return false;
+  }
+  return true;
+}
+
+// A finger a joystick step holds cannot be used until that step lets it go.
+bool CheckJoystickFinger(ReadContext& context, ReadState& state, const ScriptStep& out) {
+  const auto held = state.joystickFingers.find(out.finger);
+  if (held == state.joystickFingers.end() || held->second.first <= out.at) return true;
+  context.Error("finger " + std::to_string(out.finger) + " is held by the joystick of step " +
+                std::to_string(held->second.second) + " until " + Number(held->second.first));
+  return false;
+}
 
 void ReadAt(const Json& step, ReadContext& context, const ScriptChecks& checks, ReadState& state, ScriptStep& out) {
   if (!step.contains("at")) {
@@ -83,6 +160,44 @@ void ReadAt(const Json& step, ReadContext& context, const ScriptChecks& checks, 
   }
 }
 
+// {"joystick": [h, v], "for": seconds, "on": "#id"}: the deflection (each in -1..1), how long it
+// is held, and optionally which joystick.
+bool ReadJoystick(const Json& step, ReadContext& context, const ScriptChecks& checks, ScriptStep& out) {
+  {
+    ReadContext::Step deflection(context, "joystick");
+    const Json& value = step["joystick"];
+    if (!Engine::FieldCodec<Engine::Vector2>::Read(out.deflection, value, context)) return false;
+    if (!(std::abs(out.deflection.x) <= 1.0f && std::abs(out.deflection.y) <= 1.0f)) {
+      context.Error("a deflection is [horizontal, vertical], each from -1 to 1, found " + value.dump());
+      return false;
+    }
+  }
+  if (!step.contains("for")) {
+    context.Error("a joystick step needs \"for\": how many seconds of game time to hold the deflection");
+    return false;
+  }
+  {
+    ReadContext::Step duration(context, "for");
+    const Json& seconds = step["for"];
+    if (!seconds.is_number() || !std::isfinite(seconds.get<double>()) || seconds.get<double>() < 0.0) {
+      context.Error("expected seconds of game time, a number of 0 or more, found " + DescribeJson(seconds));
+      return false;
+    }
+    out.duration = seconds.get<double>();
+    if (checks.endTime && out.at + out.duration > *checks.endTime) {
+      context.Error("the joystick is let go at " + Number(out.at + out.duration) + ", after the end of the run at " +
+                    Number(*checks.endTime) + " seconds of game time; run longer with --seconds");
+      return false;
+    }
+  }
+  if (step.contains("on")) {
+    ReadContext::Step on(context, "on");
+    out.onObject = true;
+    if (!ReadObjectId(step["on"], context, checks, out.objectId)) return false;
+  }
+  return true;
+}
+
 void ReadFinger(const Json& step, const std::string& action, ReadContext& context, const ScriptChecks& checks,
                 ReadState& state, ScriptStep& out) {
   if (step.contains("finger")) {
@@ -95,11 +210,22 @@ void ReadFinger(const Json& step, const std::string& action, ReadContext& contex
     }
     out.finger = value.get<int>();
   }
+  if (out.action == ScriptStep::Action::Joystick && !ReadJoystick(step, context, checks, out)) return;
   ReadContext::Step position(context, action);
   const Json& value = step[action];
-  if (!Engine::FieldCodec<Engine::Vector2>::Read(out.position, value, context)) return;
-  const Engine::Vector2 screen = checks.screenSize;
-  if (out.position.x < 0.0f || out.position.y < 0.0f || out.position.x > screen.x || out.position.y > screen.y) {
+  if (out.action == ScriptStep::Action::Tap && value.is_string()) {
+    out.onObject = true;
+    if (!ReadObjectId(value, context, checks, out.objectId)) return;
+  } else if (out.action != ScriptStep::Action::Joystick &&
+             !Engine::FieldCodec<Engine::Vector2>::Read(out.position, value, context)) {
+    return;
+  }
+  if (!CheckJoystickFinger(context, state, out)) return;
+  const Engine::Vector2 screen = state.screen;
+  // A point on an object, or a joystick's, is found when the step runs.
+  const bool pointGiven = !out.onObject && out.action != ScriptStep::Action::Joystick;
+  if (pointGiven &&
+      (out.position.x < 0.0f || out.position.y < 0.0f || out.position.x > screen.x || out.position.y > screen.y)) {
     context.Error(value.dump() + " is outside the screen (" + Number(screen.x) + " x " + Number(screen.y) +
                   " pixels, origin bottom-left)");
     return;
@@ -125,7 +251,16 @@ void ReadFinger(const Json& step, const std::string& action, ReadContext& contex
     case ScriptStep::Action::Tap:
       if (held != state.fingersDown.end()) context.Error(finger + " is down" + since + "; a tap needs it up");
       return;
+    case ScriptStep::Action::Joystick:
+      if (held != state.fingersDown.end()) {
+        context.Error(finger + " is down" + since + "; a joystick step needs it up");
+        return;
+      }
+      state.joystickFingers[out.finger] = {out.at + out.duration, out.index};
+      return;
     case ScriptStep::Action::Call:
+    case ScriptStep::Action::Screen:
+    case ScriptStep::Action::SafeArea:
       return;
   }
 }
@@ -189,7 +324,7 @@ void ReadCall(const Json& step, ReadContext& context, const ScriptChecks& checks
     ReadContext::Step finger(context, "finger");
     context.Error("only finger steps take a finger");
   }
-  const Engine::OperationInfo* operation = nullptr;
+  std::vector<const Engine::OperationInfo*> overloads;
   {
     ReadContext::Step call(context, "call");
     const Json& value = step["call"];
@@ -201,8 +336,8 @@ void ReadCall(const Json& step, ReadContext& context, const ScriptChecks& checks
     std::string operationName;
     const Engine::TypeInfo* type = ReadTarget(out.call, context, checks, out, operationName);
     if (!type) return;
-    operation = TypeRegistry::Instance().FindOperation(*type, operationName);
-    if (!operation) {
+    overloads = TypeRegistry::Instance().FindOperations(*type, operationName);
+    if (overloads.empty()) {
       context.Error("unknown operation \"" + operationName + "\" of " + type->name);
       return;
     }
@@ -217,7 +352,10 @@ void ReadCall(const Json& step, ReadContext& context, const ScriptChecks& checks
     }
     out.args = step["args"];
   }
-  out.invoke = operation->bindArguments(out.args, context);
+  // The same choice among an operation's forms as a response list makes; a step's arguments are
+  // always given (default []), so it picks by them and nothing is forwarded.
+  Engine::OverloadChoice chosen;
+  if (Engine::ChooseOverload(overloads, &out.args, nullptr, context, chosen)) out.invoke = std::move(chosen.fixedCall);
 }
 
 bool ReadStep(const Json& step, ReadContext& context, const ScriptChecks& checks, ReadState& state, ScriptStep& out) {
@@ -228,16 +366,20 @@ bool ReadStep(const Json& step, ReadContext& context, const ScriptChecks& checks
   }
   std::vector<std::string> actions;
   for (const auto& [key, value] : step.items()) {
-    if (kActions.contains(key)) {
+    if (key == "safeArea" && step.contains("screen")) {
+      // The safe rectangle that comes with a new screen.
+    } else if (kActions.contains(key)) {
       actions.push_back(key);
-    } else if (key != "at" && key != "finger" && key != "args") {
+    } else if (key != "at" && key != "finger" && key != "args" && key != "for" && key != "on") {
       ReadContext::Step field(context, key);
-      context.Error("unknown field of a step (expected at; fingerDown, fingerUp, tap or call; finger or args)");
+      context.Error(
+          "unknown field of a step (expected at; fingerDown, fingerUp, tap, call, joystick, screen or safeArea; "
+          "finger, args, for or on)");
     }
   }
   ReadAt(step, context, checks, state, out);
   if (actions.empty()) {
-    context.Error("a step needs an action: fingerDown, fingerUp, tap or call");
+    context.Error("a step needs an action: fingerDown, fingerUp, tap, call, joystick, screen or safeArea");
     return false;
   }
   if (actions.size() > 1) {
@@ -245,8 +387,22 @@ bool ReadStep(const Json& step, ReadContext& context, const ScriptChecks& checks
     return false;
   }
   out.action = kActions.find(actions[0])->second;
+  if (out.action != ScriptStep::Action::Joystick) {
+    for (const char* key : {"for", "on"}) {
+      if (!step.contains(key)) continue;
+      ReadContext::Step field(context, key);
+      context.Error(std::string("only joystick steps take ") + key);
+    }
+  }
   if (out.action == ScriptStep::Action::Call) {
     ReadCall(step, context, checks, out);
+  } else if (out.action == ScriptStep::Action::Screen || out.action == ScriptStep::Action::SafeArea) {
+    for (const char* key : {"finger", "args"}) {
+      if (!step.contains(key)) continue;
+      ReadContext::Step field(context, key);
+      context.Error(std::string("a screen step takes no ") + key);
+    }
+    ReadScreen(step, context, state, out);
   } else {
     if (step.contains("args")) {
       ReadContext::Step args(context, "args");
@@ -295,6 +451,8 @@ bool ReadScript(const Json& document, const std::string& file, const ScriptCheck
   }
   const std::size_t before = report.Count();
   ReadState state;
+  state.screen = checks.screenSize;
+  state.safeArea = checks.safeArea;
   for (std::size_t i = 0; i < document.size(); ++i) {
     ReadContext::Step step(context, i);
     ScriptStep read;

@@ -21,7 +21,7 @@ namespace App {
 
 // One timed step of a headless script: {"at": seconds, ACTION}.
 struct ScriptStep {
-  enum class Action { FingerDown, FingerUp, Tap, Call };
+  enum class Action { FingerDown, FingerUp, Tap, Call, Joystick, Screen, SafeArea };
   enum class Target { Asset, SceneObject, Component };
 
   std::size_t index = 0;  // position in the file: "/3" in messages, "step" in the trace
@@ -31,6 +31,17 @@ struct ScriptStep {
   // Finger steps.
   Engine::Vector2 position{0.0f};
   int finger = 0;
+  // A tap on an object ({"tap": "#id"}) or a joystick step on one ("on": "#id"): its id, in
+  // objectId below; the point is found when the step runs.
+  bool onObject = false;
+
+  // Joystick steps: the deflection to hold, and for how many game seconds.
+  Engine::Vector2 deflection{0.0f};
+  double duration = 0.0;
+
+  // Screen steps: the new size, and the new safe rectangle (x, y, w, h) when the step has one.
+  Engine::Vector2 screenSize{0.0f};
+  std::optional<Engine::Vector4> safeArea;
 
   // Calls.
   std::string call;  // as written: "@Wallet.Add", "#door.SetActive", "#card/Card.Throw"
@@ -51,6 +62,8 @@ struct Script {
 struct ScriptChecks {
   const Engine::AssetDatabase* assets = nullptr;
   Engine::Vector2 screenSize{1080.0f, 1920.0f};
+  // The safe rectangle (x, y, w, h) the run starts with, when one is set; else the whole screen.
+  std::optional<Engine::Vector4> safeArea;
   // Every id a scene object can have: see KnownObjectIds.
   std::set<std::string, std::less<>> objectIds;
   // The game time the run ends at, when it runs for a time rather than a number of frames.

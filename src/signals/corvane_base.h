@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/assets/authoring_only.h"
 #include "platform/core/component.h"
 #include "platform/core/data_asset.h"
 #include "signals/developer_description.h"
@@ -16,27 +17,27 @@ public:
   // The asset's text form; by default its name and registered type, "OnGameWon (GameEvent)".
   virtual std::string ToString() const;
 
-  const DeveloperDescription& Description() const { return _description; }
+  const DeveloperDescription& Description() const { return _description.Authored(); }
 
 protected:
   explicit CorvaneBaseObject(std::string name = {}) : DataAsset(std::move(name)) {}
 
 private:
   friend struct SignalTypes;
-  DeveloperDescription _description;
+  Engine::AuthoringOnly<DeveloperDescription> _description;
 };
 
 // Base of the signals kit's components (the listeners).
 class CorvaneBaseComponent : public Engine::Component {
 public:
-  const DeveloperDescription& Description() const { return _description; }
+  const DeveloperDescription& Description() const { return _description.Authored(); }
 
 protected:
   CorvaneBaseComponent() = default;
 
 private:
   friend struct SignalTypes;
-  DeveloperDescription _description;
+  Engine::AuthoringOnly<DeveloperDescription> _description;
 };
 
 }  // namespace Corvane

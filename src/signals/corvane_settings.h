@@ -2,13 +2,13 @@
 
 #include <string>
 
+#include "platform/assets/authoring_only.h"
 #include "platform/assets/read_context.h"
 #include "platform/core/data_asset.h"
 
 namespace Corvane {
 
-// Authoring-tool options of the signals kit, kept as the data asset "Corvane_Settings". Nothing
-// at run time uses them.
+// Authoring-tool options of the signals kit, kept as the data asset "Corvane_Settings".
 class Corvane_Settings final : public Engine::DataAsset {
 public:
   explicit Corvane_Settings(std::string name = {}) : DataAsset(std::move(name)) {}
@@ -17,11 +17,11 @@ public:
   // when there is none.
   static const Corvane_Settings& Instance(const Engine::ReferenceResolver& assets);
 
-  bool drawEventGizmos = true;
-  std::string codeGenerationTargetDirectory = "CODE_GENERATION";
-  bool allowOverwritingGeneratedCode = false;
-  int defaultCreateAssetMenuOrder = 120;
-  bool enableDebug = true;
+  Engine::AuthoringOnly<bool> drawEventGizmos{true};
+  Engine::AuthoringOnly<std::string> codeGenerationTargetDirectory{"CODE_GENERATION"};
+  Engine::AuthoringOnly<bool> allowOverwritingGeneratedCode{false};
+  Engine::AuthoringOnly<int> defaultCreateAssetMenuOrder{120};
+  Engine::AuthoringOnly<bool> enableDebug{true};
 };
 
 }  // namespace Corvane

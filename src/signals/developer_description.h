@@ -9,8 +9,8 @@
 
 namespace Corvane {
 
-// A free-text note for authors, kept with a channel, variable, collection or listener. Nothing at
-// run time reads it.
+// A free-text note for authors, kept with a channel, variable, collection or listener (in an
+// AuthoringOnly field: nothing at run time reads it).
 class DeveloperDescription {
 public:
   DeveloperDescription() = default;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/assets/authoring_only.h"
 #include "platform/core/callback.h"
 #include "platform/core/object.h"
 #include "platform/rx/observable.h"
@@ -82,7 +83,7 @@ class GameEventBase;
 template <>
 class GameEventBase<void> : public CorvaneBaseObject,
                             public IGameEvent<>,
-                            public IStackTraceObject,
+                            public UnrecordedStackTraces,
                             public Engine::Rx::IObservable<Engine::Rx::Unit> {
 public:
   void Raise() override;
@@ -101,10 +102,6 @@ public:
   // The payload-less stream, for operator chains.
   Engine::Rx::Observable<Engine::Rx::Unit> AsObservable() const { return _subject.AsObservable(); }
 
-  const std::vector<StackTraceEntry>& StackTraces() const override { return _stackTraces; }
-  void AddStackTrace() override {}
-  void AddStackTrace(const std::any&) override {}
-
   std::size_t ListenerCount() const { return _listeners.size(); }
   std::size_t ActionCount() const { return _actions.size(); }
 
@@ -121,7 +118,6 @@ private:
   std::vector<detail::ListenerEntry<IGameEventListener<>>> _listeners;
   std::vector<Engine::Callback<>> _actions;
   Engine::Rx::Subject<Engine::Rx::Unit> _subject;
-  std::vector<StackTraceEntry> _stackTraces;
 };
 
 template <class T>
@@ -182,8 +178,8 @@ private:
   std::vector<detail::ListenerEntry<IGameEventListener<T>>> _typedListeners;
   std::vector<Engine::Callback<T>> _typedActions;
   Engine::Rx::Subject<T> _typedSubject;
-  // For raising the channel by hand while authoring; nothing at run time reads it.
-  T _debugValue{};
+  // For raising the channel by hand while authoring.
+  Engine::AuthoringOnly<T> _debugValue;
 };
 
 // The payload-less channel.

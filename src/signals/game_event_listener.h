@@ -1,13 +1,14 @@
 #pragma once
 
-#include <any>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
+#include "platform/assets/authoring_only.h"
 #include "platform/core/object.h"
 #include "platform/core/response_list.h"
 #include "platform/core/math.h"
-#include "platform/rx/sources.h"
+#include "platform/rx/scheduler.h"
 #include "signals/corvane_base.h"
 #include "signals/game_event_base.h"
 #include "signals/stack_trace.h"
@@ -16,18 +17,48 @@ namespace Corvane {
 
 struct SignalTypes;
 
+namespace detail {
+
+// The payloads of a listener's scheduled deliveries, each in a slot that is reused once it has
+// been delivered, so a steady flow of raises keeps its payloads without allocating.
+template <class T>
+class PendingPayloads {
+public:
+  std::uint32_t Store(const T& value) {
+    if (_free.empty()) {
+      _values.push_back(value);
+      // Room for every slot to come back, so Take never allocates.
+      _free.reserve(_values.capacity());
+      return static_cast<std::uint32_t>(_values.size() - 1);
+    }
+    const std::uint32_t slot = _free.back();
+    _free.pop_back();
+    _values[slot] = value;
+    return slot;
+  }
+  T Take(std::uint32_t slot) {
+    T value = std::move(_values[slot]);
+    _free.push_back(slot);
+    return value;
+  }
+
+private:
+  std::vector<T> _values;
+  std::vector<std::uint32_t> _free;
+};
+
+}  // namespace detail
+
 // A component that connects a channel to authored responses: registered with the channel while
 // it is enabled, it schedules one delivery of its response per raise, `startDuration` seconds of
 // game time later (on a later frame at the earliest). A delivery already scheduled still comes
 // after the listener is disabled; one whose listener was destroyed by then is dropped.
-class DebuggableGameEventListener : public CorvaneBaseComponent, public IStackTraceObject {
+class DebuggableGameEventListener : public CorvaneBaseComponent, public UnrecordedStackTraces {
 public:
   // The channel the listener is set to, for debug tooling.
   virtual GameEventBase<>* GameEvent() const = 0;
 
-  const std::vector<StackTraceEntry>& StackTraces() const override { return _stackTraces; }
-  void AddStackTrace() override {}
-  void AddStackTrace(const std::any&) override {}
+  // Would record a response for debugging; recording is off.
   template <class Response>
   void CreateDebugEntry(const Response*) {}
 
@@ -36,10 +67,51 @@ protected:
 
 private:
   friend struct SignalTypes;
-  // Authoring-tool markers; nothing at run time reads them.
-  bool _enableGizmoDebugging = true;
-  Engine::Color _debugColor{0.0f, 1.0f, 1.0f, 1.0f};
-  std::vector<StackTraceEntry> _stackTraces;
+  // The authoring tool's markers for this listener.
+  Engine::AuthoringOnly<bool> _enableGizmoDebugging{true};
+  Engine::AuthoringOnly<Engine::Color> _debugColor{Engine::Color{0.0f, 1.0f, 1.0f, 1.0f}};
+};
+
+// What every listener does the same way, whichever side of a channel it listens to: keep the
+// channel it is set to and the delay, register with the channel while enabled, and move the
+// registration when the channel changes. `Interface` is the listener interface it registers as,
+// IGameEventListener<> or IGameEventListener<TType>.
+template <class TEvent, class Interface>
+class ChannelListener : public DebuggableGameEventListener, public Interface {
+public:
+  GameEventBase<>* GameEvent() const override { return _event.Get(); }
+  TEvent* Event() const { return _event.Get(); }
+  // Points the listener at another channel; takes effect at the next Register or enabling.
+  void SetEvent(TEvent* event) { _event = event; }
+
+  void OnEnable() override {
+    if (_event) Register();
+  }
+  // Only the current channel's registration goes; _previouslyRegisteredEvent keeps its value.
+  void OnDisable() override {
+    if (TEvent* event = _event.Get()) event->RemoveListener(AsListener());
+  }
+
+  // Moves the registration to the current channel: off the one registered with last, onto this.
+  // A re-enabled listener is appended again, so it is the first one notified by the next raise.
+  void Register() {
+    if (TEvent* previous = _previouslyRegisteredEvent.Get()) previous->RemoveListener(AsListener());
+    if (TEvent* event = _event.Get()) event->AddListener(AsListener());
+    _previouslyRegisteredEvent = _event;
+  }
+
+  // Seconds of game time between a raise and the response.
+  float startDuration = 0.0f;
+
+protected:
+  ChannelListener() = default;
+
+private:
+  friend struct SignalTypes;
+  Interface& AsListener() { return *this; }
+
+  Engine::Ref<TEvent> _previouslyRegisteredEvent;
+  Engine::Ref<TEvent> _event;
 };
 
 // <TEvent, TResponse>: listens to the payload-less side of a channel.
@@ -48,110 +120,70 @@ template <class... T>
 class BaseGameEventListener;
 
 template <class TEvent, class TResponse>
-class BaseGameEventListener<TEvent, TResponse> : public DebuggableGameEventListener, public IGameEventListener<> {
+class BaseGameEventListener<TEvent, TResponse> : public ChannelListener<TEvent, IGameEventListener<>> {
 public:
-  GameEventBase<>* GameEvent() const override { return _event.Get(); }
   TResponse* Response() { return &_response; }
-  TEvent* Event() const { return _event.Get(); }
-  // Points the listener at another channel; takes effect at the next Register or enabling.
-  void SetEvent(TEvent* event) { _event = event; }
-
-  void OnEnable() override {
-    if (_event) Register();
-  }
-  void OnDisable() override {
-    if (TEvent* event = _event.Get()) event->RemoveListener(static_cast<IGameEventListener<>&>(*this));
-  }
-
-  // Moves the registration to the current channel: off the one registered with last, onto this.
-  void Register() {
-    if (TEvent* previous = _previouslyRegisteredEvent.Get()) {
-      previous->RemoveListener(static_cast<IGameEventListener<>&>(*this));
-    }
-    if (TEvent* event = _event.Get()) event->AddListener(static_cast<IGameEventListener<>&>(*this));
-    _previouslyRegisteredEvent = _event;
-  }
 
   void OnEventRaised() override {
     RaiseResponse();
-    CreateDebugEntry(&_response);
-    AddStackTrace();
+    this->CreateDebugEntry(&_response);
+    this->AddStackTrace();
   }
 
+  // Schedules the delivery on the reactive scheduler, in order with its timers.
   void RaiseResponse() {
-    Engine::Rx::Timer(startDuration).Subscribe([self = Engine::Ref<BaseGameEventListener>(this)](const Engine::Rx::Unit&) {
-      if (BaseGameEventListener* listener = self.Get()) listener->_response.Invoke();
-    });
+    Engine::Rx::Scheduler::Current().Schedule(this->startDuration, *this, &Deliver, 0);
   }
-
-  // Seconds of game time between a raise and the response.
-  float startDuration = 0.0f;
 
 protected:
   BaseGameEventListener() = default;
 
 private:
   friend struct SignalTypes;
-  Engine::Ref<TEvent> _previouslyRegisteredEvent;
-  Engine::Ref<TEvent> _event;
+  // Runs only while the listener lives: the scheduler drops it once the listener is destroyed.
+  static void Deliver(Engine::Object& owner, std::uint32_t) {
+    static_cast<BaseGameEventListener&>(owner)._response.Invoke();
+  }
+
   TResponse _response;
 };
 
 template <class TType, class TEvent, class TResponse>
-class BaseGameEventListener<TType, TEvent, TResponse> : public DebuggableGameEventListener,
-                                                        public IGameEventListener<TType> {
+class BaseGameEventListener<TType, TEvent, TResponse> : public ChannelListener<TEvent, IGameEventListener<TType>> {
 public:
-  GameEventBase<>* GameEvent() const override { return _event.Get(); }
   // A base response that nothing authors: absent unless code sets one. It runs before OnResponse.
   TResponse* Response() { return _response ? &*_response : nullptr; }
   void SetResponse(TResponse response) { _response = std::move(response); }
-  TEvent* Event() const { return _event.Get(); }
-  void SetEvent(TEvent* event) { _event = event; }
-
-  void OnEnable() override {
-    if (_event) Register();
-  }
-  void OnDisable() override {
-    if (TEvent* event = _event.Get()) event->RemoveListener(static_cast<IGameEventListener<TType>&>(*this));
-  }
-
-  void Register() {
-    if (TEvent* previous = _previouslyRegisteredEvent.Get()) {
-      previous->RemoveListener(static_cast<IGameEventListener<TType>&>(*this));
-    }
-    if (TEvent* event = _event.Get()) event->AddListener(static_cast<IGameEventListener<TType>&>(*this));
-    _previouslyRegisteredEvent = _event;
-  }
 
   void OnEventRaised(const TType& value) override {
     RaiseResponse(value);
     // The debug hooks record nothing, so the payload is not boxed for them.
-    CreateDebugEntry(Response());
+    this->CreateDebugEntry(Response());
   }
 
+  // Keeps the payload until the delivery, which is scheduled as the payload-less one is.
   void RaiseResponse(const TType& value) {
-    Engine::Rx::Timer(startDuration)
-        .Subscribe([self = Engine::Ref<BaseGameEventListener>(this), value](const Engine::Rx::Unit&) {
-          BaseGameEventListener* listener = self.Get();
-          if (!listener) return;
-          if (listener->_response) listener->_response->Invoke(value);
-          if (self) listener->OnResponse(value);
-        });
+    Engine::Rx::Scheduler::Current().Schedule(this->startDuration, *this, &Deliver, _pending.Store(value));
   }
 
   virtual void OnResponse(const TType& value) = 0;
-
-  float startDuration = 0.0f;
 
 protected:
   BaseGameEventListener() = default;
 
 private:
   friend struct SignalTypes;
-  Engine::Ref<TEvent> _previouslyRegisteredEvent;
-  Engine::Ref<TEvent> _event;
-  // For the authoring tool; nothing at run time reads it.
-  TType _debugValue{};
+  static void Deliver(Engine::Object& owner, std::uint32_t slot) {
+    auto& listener = static_cast<BaseGameEventListener&>(owner);
+    // Taken out first: a response may raise the channel again and reuse the slot.
+    const TType value = listener._pending.Take(slot);
+    const Engine::Ref<BaseGameEventListener> self(&listener);
+    if (listener._response) listener._response->Invoke(value);
+    if (self) listener.OnResponse(value);
+  }
+
+  detail::PendingPayloads<TType> _pending;
+  Engine::AuthoringOnly<TType> _debugValue;
   std::optional<TResponse> _response;
 };
 

@@ -45,6 +45,18 @@ public:
   virtual void AddStackTrace(const std::any& value) = 0;
 };
 
+// The debug record every channel and listener has, with recording off: it stays empty and the Add
+// operations do nothing. Debug tooling would record here.
+class UnrecordedStackTraces : public IStackTraceObject {
+public:
+  const std::vector<StackTraceEntry>& StackTraces() const override { return _stackTraces; }
+  void AddStackTrace() override {}
+  void AddStackTrace(const std::any&) override {}
+
+private:
+  std::vector<StackTraceEntry> _stackTraces;
+};
+
 }  // namespace Corvane
 
 template <>

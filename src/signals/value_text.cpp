@@ -5,6 +5,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/scene_object.h"
+#include "platform/core/utf8.h"
 
 namespace Corvane {
 namespace {
@@ -30,7 +31,7 @@ std::string Components(const float* values, std::size_t count) {
 
 std::string ToText(bool value) { return value ? "true" : "false"; }
 
-std::string ToText(char16_t value) { return Engine::internal::Utf8FromCodePoint(value); }
+std::string ToText(char16_t value) { return Engine::Utf8FromCodePoint(value); }
 
 std::string ToText(float value) { return Shortest(value); }
 

@@ -96,6 +96,7 @@ TEST_F(HeadlessCommandTest, TracesTheStartSceneCallsInputAndStoreWrites) {
       ElementsAre(
           R"({"frame":30,"time":0.500000,"kind":"input","event":"fingerDown","finger":0,"position":[540,960]})",
           R"({"frame":30,"time":0.500000,"kind":"input","event":"fingerUp","finger":0,"position":[540,960]})",
+          R"({"frame":30,"time":0.500000,"kind":"input.tap","finger":0,"position":[540,960],"via":"none","object":"","id":""})",
           R"({"frame":30,"time":0.500000,"kind":"store.set","key":"taps","value":1})",
           R"({"frame":30,"time":0.500000,"kind":"call","step":3,"call":"@Coins.Say","args":["after the tap"]})",
           R"({"frame":60,"time":1.000000,"kind":"call","step":4,"call":"#table/HeadlessTestTapCounter.Forget","args":[]})",

@@ -28,6 +28,9 @@ TEST(HeadlessOptionsTest, ReadsEveryOptionInBothForms) {
   ASSERT_TRUE(ParseHeadlessOptions({}, options, error)) << error;
   EXPECT_EQ(options.seed, 0u);
   EXPECT_EQ(options.EndTime(), HeadlessOptions::DefaultSeconds);
+  ASSERT_TRUE(ParseHeadlessOptions({"--screen", "1080x2340", "--safe-area=0,100,1080,2140"}, options, error)) << error;
+  EXPECT_EQ(options.screen, (std::array<int, 2>{1080, 2340}));
+  EXPECT_EQ(options.safeArea, (std::array<int, 4>{0, 100, 1080, 2140}));
   ASSERT_TRUE(ParseHeadlessOptions({"--help"}, options, error));
   EXPECT_TRUE(options.help);
 }
@@ -51,6 +54,19 @@ TEST(HeadlessOptionsTest, RefusesWhatItCannotRead) {
       {{"--frames", "2.5"}, "--frames needs a whole number of frames, 0 or more, got '2.5'"},
       {{"--frames", "10", "--seconds", "1"}, "--seconds and --frames do not go together"},
       {{"--seed", "1", "--seed=2"}, "--seed is given twice"},
+      {{"--screen", "1080"}, "--screen needs a width and a height in pixels, WxH, each from 1 to 65536, got '1080'"},
+      {{"--screen", "0x1920"}, "--screen needs a width and a height in pixels"},
+      {{"--screen", "1080x1920x3"}, "--screen needs a width and a height in pixels"},
+      {{"--screen", "1080X1920"}, "--screen needs a width and a height in pixels"},
+      {{"--screen", "70000x1920"}, "--screen needs a width and a height in pixels"},
+      {{"--safe-area", "0,100,1080"}, "--safe-area needs x,y,w,h in whole pixels"},
+      {{"--safe-area", "-1,0,1080,1920"}, "--safe-area needs x,y,w,h in whole pixels"},
+      {{"--safe-area", "0,0,0,1920"}, "--safe-area needs x,y,w,h in whole pixels"},
+      {{"--safe-area", "0,0,10.5,1920"}, "--safe-area needs x,y,w,h in whole pixels"},
+      {{"--screen", "1080x2340", "--safe-area", "0,100,1080,2241"},
+       "--safe-area 0,100,1080,2241 reaches past the screen of 1080x2340 pixels"},
+      {{"--screen", "720x1280", "--safe-area", "1,0,720,1280"},
+       "--safe-area 1,0,720,1280 reaches past the screen of 720x1280 pixels"},
   };
   for (const auto& c : cases) {
     HeadlessOptions options;

@@ -6,6 +6,7 @@
 #include "headless_test_game.h"
 #include "platform/assets/asset_database.h"
 #include "platform/assets/type_registry.h"
+#include "signals/game_event_base.h"
 
 namespace App {
 namespace {
@@ -102,12 +103,14 @@ TEST_F(HeadlessScriptTest, NamesTheStepAndWhatIsWrongWithIt) {
       {R"([{"at": 5.25, "tap": [1, 1]}])",
        "script.json: /0/at: 5.25 is after the end of the run at 5 seconds of game time; run longer with --seconds"},
       // Shape.
-      {R"([{"at": 0}])", "script.json: /0: a step needs an action: fingerDown, fingerUp, tap or call"},
+      {R"([{"at": 0}])",
+       "script.json: /0: a step needs an action: fingerDown, fingerUp, tap, call, joystick, screen or safeArea"},
       {R"([{"at": 0, "tap": [1, 1], "call": "@Coins.Roll"}])",
        "script.json: /0: a step takes one action; found tap and call"},
       {R"([{"at": 0, "swipe": [1, 1]}])",
-       "script.json: /0/swipe: unknown field of a step (expected at; fingerDown, fingerUp, tap or call; finger or "
-       "args)\nscript.json: /0: a step needs an action: fingerDown, fingerUp, tap or call"},
+       "script.json: /0/swipe: unknown field of a step (expected at; fingerDown, fingerUp, tap, call, joystick, "
+       "screen or safeArea; finger, args, for or on)\nscript.json: /0: a step needs an action: fingerDown, fingerUp, "
+       "tap, call, joystick, screen or safeArea"},
       // Fingers.
       {R"([{"at": 0, "tap": [1]}])", "script.json: /0/tap: expected an array of 2 numbers [x, y], found an array"},
       {R"([{"at": 0, "tap": [1081, 5]}])",
@@ -156,6 +159,129 @@ TEST_F(HeadlessScriptTest, NamesTheStepAndWhatIsWrongWithIt) {
                   R"("#id/Type.Operation", found ")" + call + "\"")
         << call;
   }
+}
+
+TEST_F(HeadlessScriptTest, ReadsTapsOnObjectsAndJoystickSteps) {
+  Engine::LoadReport report;
+  Script script;
+  ASSERT_TRUE(ReadScript(Engine::Json::parse(R"([
+    {"at": 0, "tap": "#lamp", "finger": 2},
+    {"at": 0, "joystick": [-1, 0.5], "for": 1},
+    {"at": 1, "joystick": [0, 1], "for": 0.5, "on": "#table", "finger": 1},
+    {"at": 1, "tap": [5, 5]}
+  ])"),
+                         "script.json", checks, report, script))
+      << report.Format();
+  ASSERT_EQ(script.steps.size(), 4u);
+  EXPECT_TRUE(script.steps[0].onObject);
+  EXPECT_EQ(script.steps[0].objectId, "lamp");
+  EXPECT_EQ(script.steps[0].finger, 2);
+  const ScriptStep& stick = script.steps[1];
+  EXPECT_EQ(stick.action, ScriptStep::Action::Joystick);
+  EXPECT_EQ(stick.deflection, Engine::Vector2(-1.0f, 0.5f));
+  EXPECT_EQ(stick.duration, 1.0);
+  EXPECT_FALSE(stick.onObject);
+  EXPECT_EQ(script.steps[2].objectId, "table");
+  EXPECT_EQ(script.steps[2].finger, 1);
+}
+
+TEST_F(HeadlessScriptTest, ChecksTapsOnObjectsAndJoystickSteps) {
+  const struct {
+    const char* script;
+    const char* problem;
+  } cases[] = {
+      {R"([{"at": 0, "tap": "#chair"}])",
+       R"(script.json: /0/tap: no object has the id "chair" in the scenes of the build or in a template)"},
+      {R"([{"at": 0, "tap": "lamp"}])", R"(script.json: /0/tap: expected an object as "#id", found the string "lamp")"},
+      {R"([{"at": 0, "tap": [5, 5], "for": 1}])", "script.json: /0/for: only joystick steps take for"},
+      {R"([{"at": 0, "call": "@Coins.Roll", "on": "#lamp"}])", "script.json: /0/on: only joystick steps take on"},
+      {R"([{"at": 0, "joystick": [1.5, 0], "for": 1}])",
+       "script.json: /0/joystick: a deflection is [horizontal, vertical], each from -1 to 1, found [1.5,0]"},
+      {R"([{"at": 0, "joystick": 1, "for": 1}])",
+       "script.json: /0/joystick: expected an array of 2 numbers [x, y], found the number 1"},
+      {R"([{"at": 0, "joystick": [1, 0]}])",
+       R"(script.json: /0: a joystick step needs "for": how many seconds of game time to hold the deflection)"},
+      {R"([{"at": 0, "joystick": [1, 0], "for": -1}])",
+       "script.json: /0/for: expected seconds of game time, a number of 0 or more, found the number -1"},
+      {R"([{"at": 4.5, "joystick": [1, 0], "for": 1}])",
+       "script.json: /0/for: the joystick is let go at 5.5, after the end of the run at 5 seconds of game time; run "
+       "longer with --seconds"},
+      {R"([{"at": 0, "joystick": [1, 0], "for": 1, "on": "#chair"}])",
+       R"(script.json: /0/on: no object has the id "chair" in the scenes of the build or in a template)"},
+      {R"([{"at": 0, "fingerDown": [5, 5]}, {"at": 0, "joystick": [1, 0], "for": 1}])",
+       "script.json: /1/joystick: finger 0 is down (since step 0); a joystick step needs it up"},
+      // The joystick's finger is held until the step lets it go; then it is free again.
+      {R"([{"at": 0, "joystick": [1, 0], "for": 1}, {"at": 0.5, "tap": [5, 5]}])",
+       "script.json: /1/tap: finger 0 is held by the joystick of step 0 until 1"},
+      {R"([{"at": 0, "joystick": [1, 0], "for": 1}, {"at": 0.5, "joystick": [0, 1], "for": 1}])",
+       "script.json: /1/joystick: finger 0 is held by the joystick of step 0 until 1"},
+      {R"([{"at": 0, "joystick": [1, 0], "for": 1}, {"at": 1, "fingerDown": [5, 5]}])", ""},
+      {R"([{"at": 0, "joystick": [1, 0], "for": 1}, {"at": 0.5, "tap": [5, 5], "finger": 1}])", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Problems(c.script), c.problem) << c.script;
+}
+
+TEST_F(HeadlessScriptTest, ChecksScreenSteps) {
+  const struct {
+    const char* script;
+    const char* problem;
+  } cases[] = {
+      {R"([{"at": 0, "screen": [2340, 1080], "safeArea": [100, 0, 2140, 1080]}, {"at": 1, "safeArea": [0, 0, 2340, 1080]},
+           {"at": 1, "tap": [2000, 500]}])",
+       ""},
+      // Later finger steps are checked against the new screen.
+      {R"([{"at": 0, "screen": [720, 1280]}, {"at": 1, "tap": [1000, 500]}])",
+       "script.json: /1/tap: [1000,500] is outside the screen (720 x 1280 pixels, origin bottom-left)"},
+      {R"([{"at": 0, "screen": [0, 1280]}])",
+       "script.json: /0/screen: a screen is [width, height] in whole pixels, each from 1 to 65536, found [0,1280]"},
+      {R"([{"at": 0, "screen": [720.5, 1280]}])",
+       "script.json: /0/screen: a screen is [width, height] in whole pixels, each from 1 to 65536, found [720.5,1280]"},
+      {R"([{"at": 0, "safeArea": [0, -1, 1080, 1920]}])",
+       "script.json: /0/safeArea: a safe area is [x, y, w, h] in whole pixels from the bottom-left corner, found "
+       "[0,-1,1080,1920]"},
+      {R"([{"at": 0, "safeArea": [0, 100, 1080, 1900]}])",
+       "script.json: /0/safeArea: the safe area [0, 100, 1080, 1900] reaches past the screen of 1080 x 1920 pixels"},
+      // A safe area set before stays as set, so a smaller screen must come with one that fits.
+      {R"([{"at": 0, "safeArea": [0, 100, 1080, 1820]}, {"at": 1, "screen": [720, 1280]}])",
+       "script.json: /1/screen: the safe area [0, 100, 1080, 1820] reaches past the screen of 720 x 1280 pixels"},
+      {R"([{"at": 0, "screen": [720, 1280], "finger": 1}])", "script.json: /0/finger: a screen step takes no finger"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Problems(c.script), c.problem) << c.script;
+}
+
+// A call picks among an operation's forms as a response list does: "args": [] (or none) the form
+// without parameters, [7] the typed one; a count that no form takes names them all.
+TEST_F(HeadlessScriptTest, CallsChooseAmongAnOperationsFormsAsResponseListsDo) {
+  root.Write("data/Ping.json", R"({"type": "IntGameEvent"})");
+  Engine::AssetDatabase withChannel{root.Root()};
+  Engine::LoadReport loaded;
+  ASSERT_TRUE(withChannel.LoadAll(loaded)) << loaded.Format();
+  checks.assets = &withChannel;
+
+  Engine::LoadReport report;
+  Script script;
+  ASSERT_TRUE(ReadScript(Engine::Json::parse(R"([
+    {"at": 0, "call": "@Ping.Raise", "args": []},
+    {"at": 0, "call": "@Ping.Raise", "args": [7]},
+    {"at": 0, "call": "@Ping.Raise"}
+  ])"),
+                         "script.json", checks, report, script))
+      << report.Format();
+  auto* ping = withChannel.Get<Corvane::IntGameEvent>("Ping");
+  ASSERT_NE(ping, nullptr);
+  std::vector<std::string> heard;
+  Engine::Disposable plain =
+      ping->GameEventBase<>::Subscribe([&heard](const Engine::Rx::Unit&) { heard.push_back("()"); });
+  Engine::Disposable typed =
+      ping->Subscribe([&heard](const std::int32_t& value) { heard.push_back("(" + std::to_string(value) + ")"); });
+  for (const ScriptStep& step : script.steps) step.invoke(*step.asset);
+  EXPECT_THAT(heard, ElementsAre("()", "(7)", "()"));
+
+  EXPECT_EQ(Problems(R"([{"at": 0, "call": "@Ping.Raise", "args": [1, 2]}])"),
+            "script.json: /0/args: Raise takes (int32) or (), found 2 arguments");
+  EXPECT_EQ(
+      Problems(R"([{"at": 0, "call": "@Ping.Raise", "args": ["loud"]}])"),
+      R"(script.json: /0/args/0: expected a whole number from -2147483648 to 2147483647, found the string "loud")");
 }
 
 TEST_F(HeadlessScriptTest, ReportsEveryBadStepAtOnce) {

@@ -170,6 +170,24 @@ TEST_F(Listeners, ADestroyedListenerDropsItsPendingDeliveries) {
   EXPECT_NO_THROW(channel.Raise(Engine::Vector3(0.0f)));
 }
 
+// Payloads wait in reused slots: a response that raises the channel again, while other
+// deliveries still wait, must not disturb their payloads, and the new raise comes a frame later.
+TEST_F(Listeners, AResponseThatRaisesAgainKeepsEveryPayloadApart) {
+  IntGameEvent channel;
+  auto& listener = MakeListener<IntGameEventListener>("listener", &channel);
+  Note(listener, "heard");
+  listener.response.AddListener(Engine::Callback<std::int32_t>([&channel](std::int32_t value) {
+    if (value < 10) channel.Raise(value * 10);
+  }));
+  channel.Raise(1);
+  channel.Raise(2);
+  channel.Raise(3);
+  Frames(1);
+  EXPECT_THAT(heard, ElementsAre("heard(1)", "heard(2)", "heard(3)"));
+  Frames(1);
+  EXPECT_THAT(heard, ElementsAre("heard(1)", "heard(2)", "heard(3)", "heard(10)", "heard(20)", "heard(30)"));
+}
+
 TEST_F(Listeners, AFailingResponseDoesNotInterruptTheRaise) {
   GameEvent channel;
   auto& failing = MakeListener<GameEventListener>("failing", &channel);

@@ -11,21 +11,22 @@
 
 #include "platform/assets/json.h"
 #include "platform/assets/read_context.h"
+#include "platform/assets/reference_codec.h"
+#include "platform/assets/response_binding.h"
 #include "platform/assets/type_registry.h"
-#include "platform/core/component.h"
 #include "platform/core/copy.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/core/response_list.h"
-#include "platform/core/scene_object.h"
-#include "platform/core/template.h"
 
 namespace Engine {
 
 class DataAsset;
 
 // How one C++ field type is read from and written to authored JSON. Specialised per kind below;
-// the primary template handles registered records (plain structs with their own fields).
+// the primary template handles registered records (plain structs with their own fields). The
+// reference syntax lives in reference_codec.h, response lists and the choice among an operation's
+// forms in response_binding.h.
 //   Type()            the kind and readable name
 //   Read(out, json)   false after reporting what did not fit; `out` is left as it was
 //   Write(value)      the authored form
@@ -40,24 +41,10 @@ struct IsVector : std::false_type {};
 template <class T>
 struct IsVector<std::vector<T>> : std::true_type {};
 
-template <class... A>
-struct FirstType {
-  using type = void;
-};
-template <class F, class... R>
-struct FirstType<F, R...> {
-  using type = F;
-};
-
 template <class T>
 struct IsRef : std::false_type {};
 template <class T>
 struct IsRef<Ref<T>> : std::true_type {};
-
-template <class T>
-struct IsResponseList : std::false_type {};
-template <class... A>
-struct IsResponseList<ResponseList<A...>> : std::true_type {};
 
 // Whether a codec has references to remap in a copied tree.
 template <class Codec, class T>
@@ -75,40 +62,7 @@ const char* IntegerName() {
 }
 
 bool ReadFloats(const Json& value, ReadContext& context, float* out, std::size_t count, const char* what);
-
-// The UTF-8 text of one code point; a lone surrogate, which UTF-8 cannot hold, gives U+FFFD.
-std::string Utf8FromCodePoint(char32_t codePoint);
 Json WriteFloats(const float* values, std::size_t count);
-
-// The reference text of an object for writing: "@Name", "#id", "#id/Type" or "prefab:Name".
-std::string ReferenceText(const Object* object);
-// Resolves reference text; reports and returns null when it does not name an object of the
-// wanted kind. `wanted` is the registered type the field asks for, or null for any.
-Object* ResolveReference(const Json& value, ReadContext& context, FieldKind kind, const TypeInfo* wanted,
-                         const std::function<bool(const Object&)>& fits, const std::string& wantedName);
-
-// Reads one configured entry of a response list; returns the target, the operation's overloads
-// (the first also as `operation`) and fills `arguments` with the authored arguments (null when
-// there are none).
-struct ResponseEntry {
-  Object* target = nullptr;
-  const OperationInfo* operation = nullptr;
-  std::vector<const OperationInfo*> overloads;
-  bool enabled = true;
-  const Json* arguments = nullptr;
-};
-bool ReadResponseEntry(const Json& value, ReadContext& context, ResponseEntry& entry);
-
-// The overload a response entry calls. With "args": the one whose parameters fit them. Without:
-// the parameterless one, else one whose single parameter is the list's argument type
-// (`forwarded`, null for a list without one). `fixedCall` is set when the call carries its own
-// arguments; otherwise the operation receives the invocation's argument. False after reporting.
-struct ResponseCall {
-  const OperationInfo* operation = nullptr;
-  std::function<void(Object&)> fixedCall;
-};
-bool ChooseResponseCall(const ResponseEntry& entry, const std::type_index* forwarded, ReadContext& context,
-                        ResponseCall& chosen);
 
 }  // namespace internal
 
@@ -357,131 +311,16 @@ struct FieldCodec<std::vector<T>> {
 };
 
 template <class T>
-struct FieldCodec<Ref<T>> {
-  static constexpr FieldKind Kind() {
-    if constexpr (std::is_same_v<T, SceneObject>) {
-      return FieldKind::ObjectReference;
-    } else if constexpr (std::is_same_v<T, Template>) {
-      return FieldKind::TemplateReference;
-    } else if constexpr (std::is_base_of_v<Component, T>) {
-      return FieldKind::ComponentReference;
-    } else {
-      return FieldKind::AssetReference;
-    }
-  }
-  static const TypeInfo* Wanted() { return TypeRegistry::Instance().Find(std::type_index(typeid(T))); }
-  static std::string WantedName() {
-    if constexpr (std::is_same_v<T, SceneObject>) {
-      return "scene object";
-    } else if constexpr (std::is_same_v<T, Template>) {
-      return "template";
-    } else {
-      const TypeInfo* wanted = Wanted();
-      return wanted ? wanted->name : "object";
-    }
-  }
-  static FieldType Type() { return {Kind(), "reference to " + WantedName()}; }
-  // Every object fits a reference to any object; comparing that cast with null is a warning.
-  static bool Fits(const Object& object) {
-    if constexpr (std::is_base_of_v<T, Object>) {
-      return true;
-    } else {
-      return dynamic_cast<const T*>(&object) != nullptr;
-    }
-  }
-  static bool Read(Ref<T>& out, const Json& value, ReadContext& context) {
-    if (value.is_null()) {
-      out.Reset();
-      return true;
-    }
-    Object* found = internal::ResolveReference(
-        value, context, Kind(), Wanted(), [](const Object& o) { return Fits(o); }, WantedName());
-    if (!found) return false;
-    out = Ref<T>(*found, dynamic_cast<T*>(found));
-    return true;
-  }
-  static Json Write(const Ref<T>& value) {
-    const T* target = value.Get();
-    if (!target) return nullptr;
-    return internal::ReferenceText(Object::Resolve(value.Handle()));
-  }
-  static void Remap(Ref<T>& value, const CopyMap& map) { value = map.Remap(value); }
-};
+struct FieldCodec<Ref<T>> : ReferenceCodec<T> {};
 
-// A response list is an array of {"target": reference, "call": "Operation", "args": [...],
-// "enabled": true}. Without "args", an operation of no parameters is called as it is, and one of
-// a single parameter of the list's argument type receives the invocation's argument.
 template <class... A>
-struct FieldCodec<ResponseList<A...>> {
+struct FieldCodec<ResponseList<A...>> : ResponseListCodec<A...> {
   static FieldType Type() {
     if constexpr (sizeof...(A) == 0) {
       return {FieldKind::ResponseList, "response list"};
     } else {
       return {FieldKind::ResponseList, "response list (" + (FieldCodec<std::decay_t<A>>::Type().name + ...) + ")"};
     }
-  }
-  static bool Read(ResponseList<A...>& out, const Json& value, ReadContext& context) {
-    if (!value.is_array()) {
-      context.Error("expected an array of responses, found " + DescribeJson(value));
-      return false;
-    }
-    ResponseList<A...> list;
-    bool ok = true;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-      ReadContext::Step step(context, i);
-      internal::ResponseEntry entry;
-      if (!internal::ReadResponseEntry(value[i], context, entry)) {
-        ok = false;
-        continue;
-      }
-      ok = AddEntry(list, entry, context) && ok;
-    }
-    if (ok) out = list;
-    return ok;
-  }
-  static Json Write(const ResponseList<A...>& list) {
-    Json array = Json::array();
-    for (std::size_t i = 0; i < list.ConfiguredCount(); ++i) {
-      const auto& entry = list.ConfiguredAt(i);
-      Json item = Json::object();
-      item["target"] = internal::ReferenceText(entry.target.Get());
-      item["call"] = entry.operation;
-      if (!entry.arguments.empty()) item["args"] = Json::parse(entry.arguments);
-      if (!entry.enabled) item["enabled"] = false;
-      array.push_back(std::move(item));
-    }
-    return array;
-  }
-  static void Remap(ResponseList<A...>& list, const CopyMap& map) { list.RemapTargets(map); }
-
-private:
-  static bool AddEntry(ResponseList<A...>& list, const internal::ResponseEntry& entry, ReadContext& context) {
-    internal::ResponseCall chosen;
-    const std::type_index* forwarded = nullptr;
-    if constexpr (sizeof...(A) == 1) {
-      static const std::type_index argumentType(typeid(std::decay_t<typename internal::FirstType<A...>::type>));
-      forwarded = &argumentType;
-    }
-    if (!internal::ChooseResponseCall(entry, forwarded, context, chosen)) return false;
-    const OperationInfo& operation = *chosen.operation;
-    if (chosen.fixedCall) {
-      list.AddConfiguredFixed(*entry.target, operation.name, std::move(chosen.fixedCall),
-                              entry.arguments ? entry.arguments->dump() : std::string(), entry.enabled);
-      return true;
-    }
-    if constexpr (sizeof...(A) == 1) {
-      using Argument = std::decay_t<typename internal::FirstType<A...>::type>;
-      auto invoke = operation.invokeWith;
-      list.AddConfigured(
-          *entry.target, operation.name,
-          [invoke](Object& target, A... argument) {
-            const Argument& value = (argument, ...);
-            invoke(target, &value);
-          },
-          entry.enabled);
-      return true;
-    }
-    return false;
   }
 };
 

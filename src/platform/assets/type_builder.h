@@ -134,10 +134,8 @@ private:
     operation.bindArguments = [call, operationName, describe = operation.describeParameters](
                                   const Json& arguments, ReadContext& context) -> std::function<void(Object&)> {
       if (!arguments.is_array() || arguments.size() != sizeof...(P)) {
-        std::string list;
-        for (const std::string& p : describe()) list += (list.empty() ? "" : ", ") + p;
         context.Error(operationName + " takes " + std::to_string(sizeof...(P)) + " argument" +
-                      (sizeof...(P) == 1 ? "" : "s") + " (" + list + "), found " +
+                      (sizeof...(P) == 1 ? "" : "s") + " " + ParameterList(describe()) + ", found " +
                       (arguments.is_array() ? std::to_string(arguments.size()) : DescribeJson(arguments)));
         return {};
       }
@@ -211,6 +209,14 @@ TypeBuilder<T> RegisterEngineType(std::string name) {
   TypeInfo info = internal::MakeObjectType<T>(std::move(name), TypeCategory::Engine);
   info.create = nullptr;
   return TypeBuilder<T>(TypeRegistry::Instance().Add(std::move(info)));
+}
+
+// Assets of a registered kind (animators/, clips/ ...): made by their kind's loader from their own
+// folder, so a data asset file cannot name them as its type. The loader fills their fields.
+template <class T>
+TypeBuilder<T> RegisterKindAsset(std::string name) {
+  static_assert(std::is_base_of_v<DataAsset, T>);
+  return TypeBuilder<T>(TypeRegistry::Instance().Add(internal::MakeObjectType<T>(std::move(name), TypeCategory::Engine)));
 }
 
 template <class T>

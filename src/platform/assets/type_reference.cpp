@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/assets/response_binding.h"
 #include "platform/assets/type_registry.h"
 #include "platform/core/object.h"
 
@@ -109,11 +110,7 @@ void WriteType(std::string& out, const TypeInfo& type) {
   if (!operations.empty()) {
     out += "Operations:\n\n";
     for (const OperationInfo* operation : operations) {
-      std::string parameters;
-      for (const std::string& parameter : operation->parameterTypes) {
-        parameters += (parameters.empty() ? "" : ", ") + parameter;
-      }
-      out += "- " + Code(operation->name + "(" + parameters + ")") +
+      out += "- " + Code(operation->name + ParameterList(operation->parameterTypes)) +
              Inherited(*Declarer(type, operation, &TypeInfo::operations), type) + "\n";
     }
     out += "\n";

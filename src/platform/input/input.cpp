@@ -35,6 +35,8 @@ void Input::QueueFingerDown(Vector2 position, int finger) { _queue.push_back({Ph
 
 void Input::QueueFingerUp(Vector2 position, int finger) { _queue.push_back({Phase::Up, {finger, position}}); }
 
+void Input::QueueFingerMove(Vector2 position, int finger) { _queue.push_back({Phase::Move, {finger, position}}); }
+
 void Input::QueueTap(Vector2 position, int finger) {
   QueueFingerDown(position, finger);
   QueueFingerUp(position, finger);
@@ -60,6 +62,13 @@ void Input::DeliverQueued() {
 void Input::Deliver(const Queued& item) {
   const FingerEvent& event = item.event;
   auto held = std::find_if(_down.begin(), _down.end(), [&](const FingerEvent& e) { return e.finger == event.finger; });
+  if (item.phase == Phase::Move) {
+    if (held == _down.end()) return;
+    held->position = event.position;
+    Trace::Write("input", {{"event", "fingerMove"}, {"finger", event.finger}, {"position", event.position}});
+    fingerMove.Invoke(event);
+    return;
+  }
   if (item.phase == Phase::Down) {
     if (held == _down.end()) {
       _down.push_back(event);

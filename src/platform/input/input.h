@@ -39,6 +39,8 @@ public:
 
   void QueueFingerDown(Vector2 position, int finger = 0);
   void QueueFingerUp(Vector2 position, int finger = 0);
+  // A finger that is down moved; ignored for a finger that is not down when it is delivered.
+  void QueueFingerMove(Vector2 position, int finger = 0);
   void QueueTap(Vector2 position, int finger = 0);
 
   // Work run at the start of every input phase, in the order added, before the queue is
@@ -58,9 +60,11 @@ public:
   Event<const FingerEvent&> fingerDown;
   // A finger went up; it no longer counts as down while the handlers run.
   Event<const FingerEvent&> fingerUp;
+  // A finger that is down moved; FingersDown() has its new position while the handlers run.
+  Event<const FingerEvent&> fingerMove;
 
 private:
-  enum class Phase { Down, Up };
+  enum class Phase { Down, Up, Move };
   struct Queued {
     Phase phase;
     FingerEvent event;

@@ -1,6 +1,8 @@
 #include "platform/physics/collider.h"
 
 #include "platform/core/runtime.h"
+#include "platform/core/scene_object.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/world.h"
 
@@ -15,8 +17,13 @@ void Collider::OnDisable() {
 }
 
 Rigidbody* Collider::AttachedRigidbody() const {
-  PhysicsInternal::World* world = Physics::FindWorld();
-  return world ? world->BodyOf(*this) : nullptr;
+  if (!_entry) return nullptr;
+  for (const SceneObject* at = &GetSceneObject(); at; at = at->Parent()) {
+    for (const auto& component : at->Components()) {
+      if (auto* body = dynamic_cast<Rigidbody*>(component.get()); body && body->IsInWorld()) return body;
+    }
+  }
+  return nullptr;
 }
 
 void Collider::CopySettingsFrom(const Collider& other) {

@@ -38,7 +38,8 @@ public:
   const Vector3& Center() const { return center; }
   void SetCenter(const Vector3& value) { center = value; }
 
-  // The body this collider belongs to now, or none while it is static or out of the world.
+  // The body this collider belongs to: the nearest Rigidbody in the world on its object or its
+  // ancestors; none while it is static or out of the world.
   Rigidbody* AttachedRigidbody() const;
   // Whether the collider is in the world (enabled on an active object of a loaded scene).
   bool IsInWorld() const { return _entry != nullptr; }

@@ -20,13 +20,26 @@ void Rigidbody::OnDisable() {
   if (PhysicsInternal::World* world = Physics::FindWorld()) world->RemoveBody(*this);
 }
 
+void Rigidbody::ReportNotFinite(const char* operation, const char* text) const {
+  const std::string name = IsAttached() ? GetSceneObject().Name() : std::string("(no object)");
+  Diagnostics::Error("rigid body '" + name + "': " + operation + " refused " + text + ", which is not finite");
+}
+
 bool Rigidbody::Refuse(const char* operation, const Vector3& value) const {
   if (PhysicsInternal::IsFinite(value)) return false;
   char text[96];
   std::snprintf(text, sizeof text, "(%g, %g, %g)", static_cast<double>(value.x), static_cast<double>(value.y),
                 static_cast<double>(value.z));
-  const std::string name = IsAttached() ? GetSceneObject().Name() : std::string("(no object)");
-  Diagnostics::Error("rigid body '" + name + "': " + operation + " refused " + text + ", which is not finite");
+  ReportNotFinite(operation, text);
+  return true;
+}
+
+bool Rigidbody::Refuse(const char* operation, const Quaternion& value) const {
+  if (PhysicsInternal::IsFinite(value)) return false;
+  char text[128];
+  std::snprintf(text, sizeof text, "the rotation (x %g, y %g, z %g, w %g)", static_cast<double>(value.x),
+                static_cast<double>(value.y), static_cast<double>(value.z), static_cast<double>(value.w));
+  ReportNotFinite(operation, text);
   return true;
 }
 
@@ -139,10 +152,7 @@ void Rigidbody::SetPosition(const Vector3& position) {
 }
 
 void Rigidbody::SetRotation(const Quaternion& rotation) {
-  if (!PhysicsInternal::IsFinite(rotation)) {
-    Refuse("SetRotation", Vector3(rotation.x, rotation.y, rotation.z + rotation.w));
-    return;
-  }
+  if (Refuse("SetRotation", rotation)) return;
   GetTransform().SetRotation(rotation);
 }
 
@@ -157,10 +167,7 @@ void Rigidbody::MovePosition(const Vector3& position) {
 }
 
 void Rigidbody::MoveRotation(const Quaternion& rotation) {
-  if (!PhysicsInternal::IsFinite(rotation)) {
-    Refuse("MoveRotation", Vector3(rotation.x, rotation.y, rotation.z + rotation.w));
-    return;
-  }
+  if (Refuse("MoveRotation", rotation)) return;
   if (!isKinematic) {
     SetRotation(rotation);
     return;

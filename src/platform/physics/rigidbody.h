@@ -21,6 +21,9 @@ class World;
 // their transform, or MovePosition/MoveRotation, and carry touching dynamic bodies along. Bodies
 // never fall asleep.
 //
+// Switching the component off takes the body out of the world: its colliders turn static, or join
+// a body further up, until it is switched on again.
+//
 // Values that are not finite (a force, a velocity, a pose) are refused with one diagnostic naming
 // the object, and nothing changes. A body that still ends a step with a pose that is not finite
 // is reported once and put back where it last was, at rest.
@@ -70,8 +73,9 @@ public:
   // Teleports the body (sets its transform).
   void SetPosition(const Vector3& position);
   void SetRotation(const Quaternion& rotation);
-  // A kinematic body moves there during the next step, carrying what it touches; a dynamic body
-  // is placed there.
+  // A kinematic body moves there during the next step, carrying what it touches and entering
+  // every trigger it passes on the way; a dynamic body is placed there. (A pose set on a
+  // kinematic body's transform is a jump: it meets only what is where it lands.)
   void MovePosition(const Vector3& position);
   void MoveRotation(const Quaternion& rotation);
 
@@ -88,6 +92,8 @@ private:
   friend class PhysicsInternal::World;
 
   bool Refuse(const char* operation, const Vector3& value) const;
+  bool Refuse(const char* operation, const Quaternion& value) const;
+  void ReportNotFinite(const char* operation, const char* text) const;
 
   PhysicsInternal::BodyEntry* _entry = nullptr;
   Vector3 _velocity{0.0f};

@@ -2,11 +2,14 @@
 // bodies, and the contacts of the step turned into enter, stay and exit events.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
+#include "platform/physics/character_controller.h"
+#include "platform/physics/fixed_joint.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/world.h"
 #include "platform/trace/trace.h"
@@ -128,7 +131,11 @@ void World::SyncIn(float dt) {
       if (rigidbody._torqueImpulse != Vector3(0.0f)) bullet.applyTorqueImpulse(ToBullet(rigidbody._torqueImpulse));
       body.previousVelocity = FromBullet(bullet.getLinearVelocity());
     } else {
-      if (rigidbody._hasMovePosition || rigidbody._hasMoveRotation) {
+      // A kinematic move is swept from where the body was; a pose set on the transform is a jump
+      // (a pooled card put into a hand), which passes through nothing on the way.
+      const bool moves = rigidbody._hasMovePosition || rigidbody._hasMoveRotation;
+      if (moves) {
+        body.previous = bullet.getWorldTransform();
         const Vector3 position = rigidbody._hasMovePosition ? rigidbody._movePosition : transform.Position();
         const Quaternion rotation = rigidbody._hasMoveRotation ? rigidbody._moveRotation : transform.Rotation();
         transform.SetPositionAndRotation(position, rotation);
@@ -140,13 +147,14 @@ void World::SyncIn(float dt) {
         body.syncedPosition = position;
         body.syncedRotation = rotation;
       }
+      if (!moves) body.previous = bullet.getWorldTransform();
     }
     rigidbody._velocityChanged = false;
     rigidbody._hasMovePosition = false;
     rigidbody._hasMoveRotation = false;
     rigidbody._force = rigidbody._acceleration = rigidbody._torque = Vector3(0.0f);
     rigidbody._angularAcceleration = rigidbody._torqueImpulse = Vector3(0.0f);
-    body.previous = bullet.getWorldTransform();
+    if (!body.kinematic) body.previous = bullet.getWorldTransform();
     UpdateLocalPoses(body);
     PlaceAttachedTriggers(body);
   }
@@ -260,15 +268,32 @@ void World::Gather() {
   for (int i = 0; i < manifolds; ++i) {
     const btPersistentManifold* manifold = _dispatcher->getManifoldByIndexInternal(i);
     const int count = manifold->getNumContacts();
+    if (count == 0) continue;
+    // Without compound shapes every point of a manifold is the same pair.
+    const auto* tag0 = static_cast<const ObjectTag*>(manifold->getBody0()->getUserPointer());
+    const auto* tag1 = static_cast<const ObjectTag*>(manifold->getBody1()->getUserPointer());
+    const bool single = tag0 && tag1 && !(tag0->body && tag0->body->compound) && !(tag1->body && tag1->body->compound);
+    if (single) {
+      ColliderEntry* a = Resolve(manifold->getBody0(), -1);
+      ColliderEntry* b = Resolve(manifold->getBody1(), -1);
+      const std::optional<bool> kind = a && b && a != b ? PairKind(*a, *b) : std::nullopt;
+      if (!kind) continue;
+      float closest = manifold->getContactPoint(0).getDistance();
+      for (int j = 1; j < count; ++j) closest = std::min(closest, manifold->getContactPoint(j).getDistance());
+      AddContact(a, b, *kind, Vector3(0.0f), Vector3(0.0f), closest, 1.0f, true);
+      StepContact& added = _stepContacts.back();
+      added.manifold = manifold;
+      added.flipped = added.a != a;
+      continue;
+    }
     for (int j = 0; j < count; ++j) {
       const btManifoldPoint& point = manifold->getContactPoint(j);
       ColliderEntry* a = Resolve(manifold->getBody0(), point.m_index0);
       ColliderEntry* b = Resolve(manifold->getBody1(), point.m_index1);
-      if (!a || !b || a == b) continue;
-      const std::optional<bool> trigger = PairKind(*a, *b);
-      if (!trigger) continue;
+      const std::optional<bool> kind = a && b && a != b ? PairKind(*a, *b) : std::nullopt;
+      if (!kind) continue;
       const Vector3 at = FromBullet((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f);
-      AddContact(a, b, *trigger, at, FromBullet(point.m_normalWorldOnB), point.getDistance(), 1.0f, true);
+      AddContact(a, b, *kind, at, FromBullet(point.m_normalWorldOnB), point.getDistance(), 1.0f, true);
     }
   }
   std::sort(_stepContacts.begin(), _stepContacts.end(), [](const StepContact& x, const StepContact& y) {
@@ -314,11 +339,20 @@ void World::Gather() {
       event.velocityA = VelocityOf(*first.a);
       event.velocityB = VelocityOf(*first.b);
       event.contactBegin = static_cast<std::uint32_t>(_contacts.size());
-      if (!first.key.trigger) {
+      const bool wanted = (!known && Trace::On()) || SideListens(*first.a) || SideListens(*first.b);
+      if (!first.key.trigger && wanted) {
         for (std::size_t k = begin; k < end; ++k) {
           const StepContact& contact = _stepContacts[k];
-          if (!contact.hasPoint) continue;
-          _contacts.push_back({contact.point, contact.normal, contact.separation, event.a, event.b});
+          if (contact.manifold) {
+            for (int j = 0; j < contact.manifold->getNumContacts(); ++j) {
+              const btManifoldPoint& point = contact.manifold->getContactPoint(j);
+              const Vector3 at = FromBullet((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f);
+              const Vector3 normal = FromBullet(point.m_normalWorldOnB) * (contact.flipped ? -1.0f : 1.0f);
+              _contacts.push_back({at, normal, point.getDistance(), event.a, event.b});
+            }
+          } else if (contact.hasPoint) {
+            _contacts.push_back({contact.point, contact.normal, contact.separation, event.a, event.b});
+          }
         }
       }
       event.contactEnd = static_cast<std::uint32_t>(_contacts.size());
@@ -372,11 +406,40 @@ void World::DispatchEvents() {
   _dispatching = false;
 }
 
+bool World::HasReceivers(const SceneObject& object, std::size_t& seen, bool& cached) {
+  const auto& components = object.Components();
+  // The count and the last component: a change of either means the list changed.
+  const std::size_t key = components.size() * 31u +
+                          reinterpret_cast<std::uintptr_t>(components.empty() ? nullptr : components.back().get());
+  if (key == seen) return cached;
+  seen = key;
+  cached = false;
+  for (const auto& component : components) {
+    const Component* c = component.get();
+    // The engine's own physics components have no contact handlers.
+    if (dynamic_cast<const Collider*>(c) || dynamic_cast<const Rigidbody*>(c) || dynamic_cast<const FixedJoint*>(c) ||
+        dynamic_cast<const CharacterController*>(c)) {
+      continue;
+    }
+    cached = true;
+    break;
+  }
+  return cached;
+}
+
+bool World::SideListens(ColliderEntry& entry) {
+  if (HasReceivers(entry.collider->GetSceneObject(), entry.componentsSeen, entry.hasReceivers)) return true;
+  BodyEntry* body = entry.body;
+  return body && &body->rigidbody->GetSceneObject() != &entry.collider->GetSceneObject() &&
+         HasReceivers(body->rigidbody->GetSceneObject(), body->componentsSeen, body->hasReceivers);
+}
+
 void World::Deliver(const PendingEvent& event, bool sideA) {
   if (!EventStillValid(event)) return;
   Collider& self = sideA ? *event.a : *event.b;
   Collider& other = sideA ? *event.b : *event.a;
   const bool trigger = event.key.trigger;
+  if (!SideListens(*self._entry)) return;  // nobody there listens
   if (!trigger) {
     Collision& record = _scratch;
     record.collider = Ref<Collider>(&other);

@@ -125,6 +125,8 @@ World::~World() {
   _characters.clear();
   _bodies.clear();
   _colliders.clear();
+  // The world goes before the filter and the shapes it was given.
+  _world.reset();
   if (g_world == this) {
     g_world = nullptr;
     gCompoundChildShapePairCallback = nullptr;
@@ -277,7 +279,8 @@ bool World::BuildShape(ColliderEntry& entry) {
   entry.minHalfExtent = 0.0f;
   const ShapeKey& key = entry.key;
   const Vector3 scale = glm::abs(key.scale);
-  const char* problem = nullptr;
+  const bool collapsed = scale.x == 0.0f || scale.y == 0.0f || scale.z == 0.0f;
+  const char* problem = collapsed ? "a scale of 0" : nullptr;
   if (!IsFinite(key.center) || !IsFinite(key.dimensions) || !IsFinite(scale)) problem = "a centre, size or scale that is not finite";
   if (!problem) {
     switch (key.shape) {
@@ -369,7 +372,8 @@ bool World::BuildShape(ColliderEntry& entry) {
   }
   if (problem) {
     entry.shape.reset();
-    if (!entry.shapeReported) {
+    // Scaled to nothing (a shrinking effect, say) is no authoring fault: it just touches nothing.
+    if (!collapsed && !entry.shapeReported) {
       entry.shapeReported = true;
       Diagnostics::Error("collider on '" + NameOf(collider) + "' has " + problem + "; it touches nothing");
     }
@@ -471,6 +475,7 @@ void World::Prepare() {
 }
 
 void World::UpdateLocalPoses(BodyEntry& body) {
+  if (!body.hasChildColliders) return;
   const Transform& transform = body.rigidbody->GetTransform();
   const SceneObject* bodyObject = &body.rigidbody->GetSceneObject();
   const btTransform inverse = ToBullet(transform.Position(), transform.Rotation()).inverse();
@@ -500,9 +505,17 @@ void World::RebuildBody(BodyEntry& entry) {
   const Vector3 position = transform.Position();
   const Quaternion rotation = transform.Rotation();
 
+  entry.hasChildColliders = true;
   for (ColliderEntry* solid : entry.solids) solid->local = btTransform(btMatrix3x3(0, 0, 0, 0, 0, 0, 0, 0, 0));
   for (ColliderEntry* trigger : entry.triggers) trigger->local = btTransform(btMatrix3x3(0, 0, 0, 0, 0, 0, 0, 0, 0));
   UpdateLocalPoses(entry);
+  entry.hasChildColliders = false;
+  for (const ColliderEntry* collider : entry.solids) {
+    entry.hasChildColliders = entry.hasChildColliders || &collider->collider->GetSceneObject() != &rigidbody.GetSceneObject();
+  }
+  for (const ColliderEntry* collider : entry.triggers) {
+    entry.hasChildColliders = entry.hasChildColliders || &collider->collider->GetSceneObject() != &rigidbody.GetSceneObject();
+  }
 
   std::vector<ColliderEntry*>& parts = entry.parts;
   parts.clear();

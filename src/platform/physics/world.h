@@ -16,6 +16,7 @@
 #include "platform/physics/physics_types.h"
 
 namespace Engine {
+class SceneObject;
 class CharacterController;
 class FixedJoint;
 class Rigidbody;
@@ -27,6 +28,9 @@ struct BodyEntry;
 struct ColliderEntry;
 struct CharacterEntry;
 
+// Bullet and glm hold the same numbers in the same order and rotate vectors by the same formulas;
+// the world's left-handedness only names which way a positive turn looks, so poses, velocities
+// and torques convert component by component (the body tests pin the torque directions).
 inline btVector3 ToBullet(const Vector3& v) { return {v.x, v.y, v.z}; }
 inline Vector3 FromBullet(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 // Both store x, y, z, w of the same rotation; only the order of the arguments differs.
@@ -79,6 +83,10 @@ struct ColliderEntry {
   ObjectTag tag;
   btTransform local = btTransform::getIdentity();  // relative to the body's pose
   int childIndex = -1;
+  // Whether the collider's object has components other than the engine's own physics ones, that
+  // may want its events; worked out again when its number of components changes.
+  std::size_t componentsSeen = ~std::size_t{0};
+  bool hasReceivers = true;
   Vector3 placedPosition{0.0f};  // the static pose last given to Bullet
   Quaternion placedRotation = IdentityRotation();
   bool needsRebuild = true;
@@ -92,6 +100,9 @@ struct BodyEntry {
   std::vector<ColliderEntry*> solids;
   std::vector<ColliderEntry*> triggers;
   std::vector<ColliderEntry*> parts;  // the solids in the Bullet shape, by child index
+  bool hasChildColliders = false;     // colliders on descendants, whose local poses may change
+  std::size_t componentsSeen = ~std::size_t{0};
+  bool hasReceivers = true;
   ObjectTag tag;
   bool dirty = true;
   bool inWorld = false;
@@ -145,6 +156,10 @@ struct StepContact {
   float separation = 0.0f;
   float fraction = 1.0f;  // how far into the step the colliders met
   bool hasPoint = false;
+  // A whole manifold of one pair stands in for its points, read only if someone wants them;
+  // flipped when a is the manifold's second body.
+  const btPersistentManifold* manifold = nullptr;
+  bool flipped = false;
   std::uint32_t order = 0;
 };
 
@@ -248,6 +263,8 @@ private:
   bool EventStillValid(const PendingEvent& event) const;
   void Deliver(const PendingEvent& event, bool sideA);
   Vector3 VelocityOf(const ColliderEntry& entry) const;
+  static bool HasReceivers(const SceneObject& object, std::size_t& seen, bool& cached);
+  static bool SideListens(ColliderEntry& entry);
   ColliderEntry* Resolve(const btCollisionObject* object, int childIndex) const;
 
   std::unique_ptr<btDefaultCollisionConfiguration> _configuration;

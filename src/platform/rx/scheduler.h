@@ -7,6 +7,7 @@
 
 #include "platform/core/disposable.h"
 #include "platform/core/event.h"
+#include "platform/core/object.h"
 
 namespace Engine {
 class Runtime;
@@ -44,12 +45,18 @@ public:
   // Runs the action once, delaySeconds of game time from now (see above); negative means 0.
   // Disposing the handle before it fires means it never fires.
   Disposable Schedule(double delaySeconds, std::function<void()> action);
+  // The same timing and order without an allocation, for callers that keep their own pending
+  // work (the listener components' deliveries): calls `call(owner, item)` when a timer of this
+  // delay would fire, in its place among the timers, unless `owner` is gone by then, in which case
+  // nothing runs. It has no handle and cannot be cancelled.
+  using OwnedCall = void (*)(Object& owner, std::uint32_t item);
+  void Schedule(double delaySeconds, const Object& owner, OwnedCall call, std::uint32_t item);
   // Runs the work in every reactive tick until the handle is disposed, starting with the next
   // run of that phase. A failure is reported and does not stop it.
   Disposable EveryFrame(FramePhase phase, std::function<void()> work);
 
-  // Timers scheduled and neither fired nor disposed.
-  std::size_t PendingTimers() const { return _heap.size() - _cancelledInHeap; }
+  // Timers and owned calls scheduled and neither run nor disposed.
+  std::size_t PendingTimers() const;
 
 private:
   struct Timer;
@@ -58,9 +65,34 @@ private:
     double due = 0.0;
     std::uint64_t sequence = 0;
     std::int64_t frame = 0;  // the frame it was scheduled in
-    std::shared_ptr<Timer> timer;
+    std::shared_ptr<Timer> timer;  // null for an owned call
+    OwnedCall call = nullptr;
+    ObjectHandle owner;
+    std::uint32_t item = 0;
   };
-  static bool Later(const Slot& a, const Slot& b);
+  static bool Later(const Slot& a, const Slot& b) {
+    return a.due > b.due || (a.due == b.due && a.sequence > b.sequence);
+  }
+  static bool Cancelled(const Slot& slot);
+  // Owned calls of one delay, in scheduling order, which is their (due, sequence) order too since
+  // game time never goes back: a ring that keeps its room, so a steady flow of them costs no
+  // allocation and no heap order. Ticks merge the lanes with the heap by (due, sequence).
+  struct Lane {
+    double delay = 0.0;
+    std::vector<Slot> ring;  // its size is a power of two
+    std::size_t head = 0;
+    std::size_t count = 0;
+    bool blocked = false;  // its front was scheduled in this frame, so none of it runs this tick
+
+    Slot& Front() { return ring[head]; }
+    const Slot& Back() const { return ring[(head + count - 1) & (ring.size() - 1)]; }
+    void PushBack(Slot slot);
+    void PopFront();
+  };
+  Lane* LaneFor(double delay, double due);
+  Lane* EarliestDueLane(double limit);
+  void Push(Slot slot);
+  void Run(Slot& slot);
 
   void Tick();
   void RunDueTimers();
@@ -70,6 +102,7 @@ private:
   Runtime& _runtime;
   std::vector<Slot> _heap;  // a min-heap on (due, sequence)
   std::vector<Slot> _heldBack;
+  std::vector<Lane> _lanes;
   std::uint64_t _nextSequence = 0;
   std::size_t _cancelledInHeap = 0;
   Event<> _ticks;

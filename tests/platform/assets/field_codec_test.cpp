@@ -146,3 +146,42 @@ TEST(EnumFields, NumbersOfTheEnumsTypeAreRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// Both colour kinds read hex text through one parser: the short form is opaque, anything that is
+// not '#' and six or eight hex digits is refused and leaves the colour as it was.
+TEST(ColourFields, HexTextReadsTheSameForBothKinds) {
+  struct Case {
+    const char* text;
+    bool ok;
+    Color32 expected;
+  };
+  const Case cases[] = {
+      {R"("#FF8000")", true, {255, 128, 0, 255}},
+      {R"("#ff800040")", true, {255, 128, 0, 64}},
+      {R"("#000000")", true, {0, 0, 0, 255}},
+      {R"("#FF80")", false, {}},
+      {R"("FF800040")", false, {}},
+      {R"("#GG8000")", false, {}},
+      {R"("#FF80001")", false, {}},
+      {R"("#FF8000 ")", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    LoadReport report;
+    const Color32 before{1, 2, 3, 4};
+    Color32 bytes = before;
+    EXPECT_EQ(ReadValue(bytes, c.text, report), c.ok);
+    EXPECT_EQ(bytes, c.ok ? c.expected : before);
+    Color colour{0.5f, 0.5f, 0.5f, 0.5f};
+    EXPECT_EQ(ReadValue(colour, c.text, report), c.ok);
+    const Color expected = c.ok ? Color{c.expected.r / 255.0f, c.expected.g / 255.0f, c.expected.b / 255.0f,
+                                        c.expected.a / 255.0f}
+                                : Color{0.5f, 0.5f, 0.5f, 0.5f};
+    EXPECT_EQ(colour, expected);
+    EXPECT_EQ(report.Count(), c.ok ? 0u : 2u) << report.Format();
+  }
+}
+
+}  // namespace

@@ -178,7 +178,8 @@ TEST_F(Bodies, AThrownCardLeavesTheHandWithItsNewPoseAndSpin) {
   card.GetTransform().SetEulerAngles(Vector3(0.0f, 0.0f, 340.0f));
   body.SetIsKinematic(false);
   body.SetVelocity(Vector3(0.0f, 0.0f, 10.0f));
-  body.AddRelativeTorque(Vector3(0.0f, 1.0f, 0.0f), ForceMode::VelocityChange);
+  // An impulse given while the body is still being made dynamic waits for its inertia.
+  body.AddRelativeTorque(Vector3(0.0f, 0.01f, 0.0f), ForceMode::Impulse);
   card.SetParent(nullptr);
   Frames(1);
   EXPECT_NEAR(card.GetTransform().Position().z, 10.0f * Step, 1e-4f);
@@ -212,12 +213,14 @@ TEST_F(Bodies, ValuesThatAreNotFiniteAreRefusedAndChangeNothing) {
   body.SetVelocity(Vector3(0.0f, INFINITY, 0.0f));
   body.AddTorque(Vector3(0.0f, 0.0f, -INFINITY), ForceMode::Impulse);
   body.MovePosition(Vector3(nan));
+  body.SetRotation(Quaternion(nan, 0.0f, 0.0f, 1.0f));
   Frames(1);
-  EXPECT_EQ(capture.Lines().size(), 4u);
+  EXPECT_EQ(capture.Lines().size(), 5u);
   EXPECT_TRUE(capture.Contains("'Crate'"));
   EXPECT_EQ(body.Velocity(), Vector3(0.0f));
   EXPECT_EQ(body.AngularVelocity(), Vector3(0.0f));
   EXPECT_EQ(body.Position(), Vector3(0.0f));
+  EXPECT_EQ(body.Rotation(), IdentityRotation());
 }
 
 TEST_F(Bodies, ABodyThatBlowsUpIsReportedOnceAndPutBack) {
@@ -251,6 +254,11 @@ TEST_F(Bodies, BodiesWithoutCollidersAndCollidersWithoutShapesStepSafely) {
   EXPECT_TRUE(capture.Contains("'Flat'"));
   EXPECT_TRUE(capture.Contains("'Hull'"));
   EXPECT_EQ(capture.Lines().size(), 2u);  // once each
+  SceneObject& shrunk = Object("Shrunk");
+  Box(shrunk);
+  shrunk.GetTransform().SetLocalScale(Vector3(0.0f));
+  Frames(2);
+  EXPECT_EQ(capture.Lines().size(), 2u);  // scaled to nothing is not a fault
   EXPECT_FALSE(Physics::Raycast(Vector3(0.0f, 5.0f, 0.0f), Vector3(0.0f, -1.0f, 0.0f)).has_value());
 }
 

@@ -198,6 +198,37 @@ TEST_F(Contacts, ReparentingInAHandlerMovesTheColliderToTheNewBody) {
   EXPECT_THAT(Only("Exit"), ElementsAre("Target.TriggerExit:Card"));  // now parts of one body
 }
 
+TEST_F(Contacts, ACardThatSticksInAHandlerStopsAndRidesWithWhatItHit) {
+  // What the card does on reaching a base part: colliders off, kinematic, parented to the part.
+  SceneObject& base = Object("Base", Vector3(0.0f, 0.0f, 4.0f));
+  Box(base, Vector3(2.0f, 2.0f, 1.0f), true);
+  Rigidbody& baseBody = Body(base, true);
+  SceneObject& card = Object("Card");
+  Collider& blade = Box(card, Vector3(0.6f, 0.9f, 0.05f), true);
+  Rigidbody& cardBody = Body(card, false, false);
+  auto& cardLog = card.AddComponent<ContactRecorder>(lines);
+  cardLog.onEvent = [&](const std::string& event, Collider& other) {
+    if (event != "TriggerEnter") return;
+    blade.SetEnabled(false);
+    cardBody.SetIsKinematic(true);
+    card.SetParent(&other.GetSceneObject());
+  };
+  Frames(1);
+  cardBody.SetVelocity(Vector3(0.0f, 0.0f, 20.0f));
+  Frames(30);
+  EXPECT_THAT(lines, ElementsAre("Card.TriggerEnter:Base"));
+  const float stuckAt = card.GetTransform().Position().z;
+  EXPECT_LT(stuckAt, 4.0f);
+  EXPECT_GT(stuckAt, 3.0f);
+  for (int i = 0; i < 30; ++i) {
+    baseBody.MovePosition(Vector3(0.05f * static_cast<float>(i), 0.0f, 4.0f));
+    Frames(1);
+  }
+  EXPECT_NEAR(card.GetTransform().Position().x, 0.05f * 29.0f, 1e-3f);
+  EXPECT_NEAR(card.GetTransform().Position().z, stuckAt, 1e-3f);
+  EXPECT_THAT(lines, ElementsAre("Card.TriggerEnter:Base"));
+}
+
 TEST_F(Contacts, IgnoredLayersNeitherCollideNorTrigger) {
   Physics::IgnoreLayerCollision(6, 7);
   SceneObject& floor = Floor();
@@ -321,6 +352,61 @@ TEST(ContactSweeps, AFastThinCardEntersEveryPartItPassesInOrder) {
     EXPECT_THAT(enters, ElementsAre("Part1.TriggerEnter:Card", "Part2.TriggerEnter:Card", "Part3.TriggerEnter:Card"));
     EXPECT_THAT(exits, ElementsAre("Part1.TriggerExit:Card", "Part2.TriggerExit:Card", "Part3.TriggerExit:Card"));
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ContactSweeps, AFastThinCardDoesNotTunnelThroughAThinWall) {
+  std::vector<std::string> lines;
+  Runtime runtime;
+  Scene& scene = runtime.Scenes().CreateScene("Sweep");
+  runtime.GetClock().fixedDeltaTime = 0.02;
+  HeadlessDriver driver(runtime, 0.02);
+  SceneObject& wall = scene.CreateObject("Wall");
+  wall.GetTransform().SetPosition(Vector3(0.0f, 0.0f, 5.0f));
+  wall.AddComponent<BoxCollider>().size = Vector3(4.0f, 4.0f, 0.2f);
+  wall.AddComponent<ContactRecorder>(lines);
+  SceneObject& card = scene.CreateObject("Card");
+  card.AddComponent<BoxCollider>().size = Vector3(0.6f, 0.9f, 0.05f);
+  auto& body = card.AddComponent<Rigidbody>();
+  body.useGravity = false;
+  driver.RunFrames(1);
+  body.SetVelocity(Vector3(0.0f, 0.0f, 60.0f));
+  driver.RunFrames(20);
+  EXPECT_LT(card.GetTransform().Position().z, 5.0f);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "Wall.CollisionEnter:Card");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ContactSweeps, AKinematicMoveIsSweptButAJumpIsNot) {
+  std::vector<std::string> lines;
+  Runtime runtime;
+  Scene& scene = runtime.Scenes().CreateScene("Sweep");
+  runtime.GetClock().fixedDeltaTime = HeadlessDriver::DefaultStep;
+  HeadlessDriver driver(runtime);
+  SceneObject& part = scene.CreateObject("Part");
+  part.GetTransform().SetPosition(Vector3(0.0f, 0.0f, 5.0f));
+  auto& box = part.AddComponent<BoxCollider>();
+  box.size = Vector3(2.0f, 2.0f, 0.5f);
+  box.isTrigger = true;
+  part.AddComponent<ContactRecorder>(lines);
+  SceneObject& card = scene.CreateObject("Card");
+  card.AddComponent<BoxCollider>().size = Vector3(0.6f, 0.9f, 0.05f);
+  auto& body = card.AddComponent<Rigidbody>();
+  body.isKinematic = true;
+  driver.RunFrames(1);
+  card.GetTransform().SetPosition(Vector3(0.0f, 0.0f, 10.0f));  // jumps over the part
+  driver.RunFrames(2);
+  EXPECT_TRUE(lines.empty());
+  body.MovePosition(Vector3(0.0f, 0.0f, 0.0f));  // moves back through it in one step
+  driver.RunFrames(2);
+  EXPECT_THAT(lines, ElementsAre("Part.TriggerEnter:Card", "Part.TriggerExit:Card"));
 }
 
 }  // namespace

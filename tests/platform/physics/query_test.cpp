@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "physics_fixture.h"
+#include "platform/core/log.h"
 #include "platform/core/transform.h"
 
 namespace {
@@ -96,6 +97,12 @@ TEST_F(Rays, ARaySeesAPoseSetSinceTheLastStep) {
   EXPECT_NEAR(hit->distance, 8.5f, 1e-3f);
   target.GetComponent<Collider>()->SetEnabled(false);
   EXPECT_FALSE(Physics::Raycast(Vector3(0.0f), Vector3(0.0f, 0.0f, 1.0f)).has_value());
+}
+
+TEST(RaysWithoutAnEngine, MeetNothingAndSaySo) {
+  LogCapture capture;
+  EXPECT_FALSE(Physics::Raycast(Vector3(0.0f), Vector3(1.0f, 0.0f, 0.0f)).has_value());
+  EXPECT_TRUE(capture.Contains("needs a running engine"));
 }
 
 }  // namespace

@@ -1,0 +1,209 @@
+// The physics step. Three figures, each against a goal:
+//   - 100 active dynamic boxes resting on a ground box: our whole frame of one fixed step (sync,
+//     Bullet's step, write-back, gathering the 100 collision stays) against raw Bullet stepping the
+//     same 100 boxes in a btDiscreteDynamicsWorld set up here; goals 0.5 ms and 1.2×. A second run
+//     puts a listener on every box, so the 100 stays are also delivered as collision records.
+//   - 10 fast cards swept through 30 trigger parts: goal 50 µs per step.
+//   - heap allocations per steady step, ours and Bullet's (counted through Bullet's allocator
+//     hook as well as operator new): goal 0. The program fails if a steady step of ours allocates,
+//     so the ctest smoke run guards it.
+// Bodies never sleep in either world, so every step does the full work.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+
+#include "platform/core/component.h"
+#include "platform/core/runtime.h"
+#include "platform/core/scene.h"
+#include "platform/core/transform.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_types.h"
+#include "platform/physics/rigidbody.h"
+#include "support/allocation_counter.h"
+#include "support/median_reporter.h"
+
+namespace {
+
+using namespace Engine;
+
+constexpr double Step = 1.0 / 60.0;
+constexpr int Grid = 10;  // 10 × 10 boxes
+constexpr int SettleSteps = 120;
+
+std::uint64_t g_bulletAllocations = 0;
+void* CountedBulletAlloc(std::size_t size) {
+  ++g_bulletAllocations;
+  return std::malloc(size);
+}
+void BulletFree(void* memory) { std::free(memory); }
+
+std::uint64_t Allocations() { return BenchSupport::AllocationCount() + g_bulletAllocations; }
+
+double g_worstOwnAllocationsPerStep = 0.0;
+
+Vector3 GridPosition(int i) {
+  return Vector3(1.5f * static_cast<float>(i % Grid) - 7.0f, 0.5f, 1.5f * static_cast<float>(i / Grid) - 7.0f);
+}
+
+template <class StepFn>
+void RunCounted(benchmark::State& state, StepFn&& step, bool own) {
+  std::uint64_t allocations = 0;
+  for (auto _ : state) {
+    const std::uint64_t before = Allocations();
+    step();
+    allocations += Allocations() - before;
+  }
+  const double perStep = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+  state.counters["allocs/step"] = benchmark::Counter(perStep);
+  if (own && perStep > g_worstOwnAllocationsPerStep) g_worstOwnAllocationsPerStep = perStep;
+}
+
+// Counts the collision stays it hears, as a game's contact raiser would look at each.
+class StayCounter final : public Component {
+public:
+  void OnCollisionStay(const Collision& collision) override {
+    stays += collision.contacts.size();
+    benchmark::DoNotOptimize(stays);
+  }
+  std::size_t stays = 0;
+};
+
+void BuildBoxes(Scene& scene, bool listening) {
+  SceneObject& ground = scene.CreateObject("Ground");
+  ground.GetTransform().SetPosition(Vector3(0.0f, -0.5f, 0.0f));
+  ground.AddComponent<BoxCollider>().size = Vector3(40.0f, 1.0f, 40.0f);
+  for (int i = 0; i < Grid * Grid; ++i) {
+    SceneObject& box = scene.CreateObject("Box" + std::to_string(i));
+    box.GetTransform().SetPosition(GridPosition(i));
+    box.AddComponent<BoxCollider>();
+    box.AddComponent<Rigidbody>().angularDrag = 0.0f;
+    if (listening) box.AddComponent<StayCounter>();
+  }
+}
+
+void BM_OurStep100Bodies(benchmark::State& state) {
+  Runtime runtime;
+  runtime.GetClock().fixedDeltaTime = Step;
+  BuildBoxes(runtime.Scenes().CreateScene("Bench"), false);
+  for (int i = 0; i < SettleSteps; ++i) runtime.Frame(Step);
+  RunCounted(state, [&] { runtime.Frame(Step); }, true);
+}
+BENCHMARK(BM_OurStep100Bodies)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// The same with a component on every box that reads each collision stay and its contact points:
+// what delivering 100 collision records a step costs on top.
+void BM_OurStep100BodiesWithListeners(benchmark::State& state) {
+  Runtime runtime;
+  runtime.GetClock().fixedDeltaTime = Step;
+  BuildBoxes(runtime.Scenes().CreateScene("Bench"), true);
+  for (int i = 0; i < SettleSteps; ++i) runtime.Frame(Step);
+  RunCounted(state, [&] { runtime.Frame(Step); }, true);
+}
+BENCHMARK(BM_OurStep100BodiesWithListeners)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// The peer: the same ground and boxes straight in Bullet, stepped the way our world steps.
+void BM_RawBulletStep100Bodies(benchmark::State& state) {
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher(&configuration);
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
+  world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
+  btBoxShape groundShape(btVector3(20.0f, 0.5f, 20.0f));
+  btCollisionObject ground;
+  ground.setCollisionShape(&groundShape);
+  ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0.0f, -0.5f, 0.0f)));
+  world.addCollisionObject(&ground);
+  btBoxShape boxShape(btVector3(0.5f, 0.5f, 0.5f));
+  btVector3 inertia;
+  boxShape.calculateLocalInertia(1.0f, inertia);
+  std::vector<std::unique_ptr<btRigidBody>> bodies;
+  for (int i = 0; i < Grid * Grid; ++i) {
+    btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &boxShape, inertia);
+    auto body = std::make_unique<btRigidBody>(info);
+    const Vector3 at = GridPosition(i);
+    body->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(at.x, at.y, at.z)));
+    world.addRigidBody(body.get());
+    body->forceActivationState(DISABLE_DEACTIVATION);
+    bodies.push_back(std::move(body));
+  }
+  const auto dt = static_cast<btScalar>(Step);
+  for (int i = 0; i < SettleSteps; ++i) world.stepSimulation(dt, 0, dt);
+  RunCounted(state, [&] { world.stepSimulation(dt, 0, dt); }, false);
+  for (auto& body : bodies) world.removeRigidBody(body.get());
+  world.removeCollisionObject(&ground);
+}
+BENCHMARK(BM_RawBulletStep100Bodies)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// Ten cards 0.05 thick at 60 units a second, each through its own row of three trigger parts
+// 1 unit thick (30 parts), in 0.02 s steps; a card past its row is put back at the start.
+void BM_FastCardsThroughTriggerParts(benchmark::State& state) {
+  Runtime runtime;
+  runtime.GetClock().fixedDeltaTime = 0.02;
+  Scene& scene = runtime.Scenes().CreateScene("Bench");
+  std::vector<Rigidbody*> cards;
+  for (int lane = 0; lane < 10; ++lane) {
+    const float x = 3.0f * static_cast<float>(lane);
+    for (int i = 0; i < 3; ++i) {
+      SceneObject& part = scene.CreateObject("Part");
+      part.GetTransform().SetPosition(Vector3(x, 0.0f, 3.0f + static_cast<float>(i)));
+      auto& box = part.AddComponent<BoxCollider>();
+      box.size = Vector3(2.0f, 2.0f, 1.0f);
+      box.isTrigger = true;
+    }
+    SceneObject& card = scene.CreateObject("Card");
+    card.GetTransform().SetPosition(Vector3(x, 0.0f, 0.0f));
+    card.AddComponent<BoxCollider>().size = Vector3(0.6f, 0.9f, 0.05f);
+    auto& body = card.AddComponent<Rigidbody>();
+    body.useGravity = false;
+    body.angularDrag = 0.0f;
+    cards.push_back(&body);
+  }
+  auto frame = [&] {
+    for (Rigidbody* card : cards) {
+      if (card->Position().z > 7.0f || card->Velocity().z < 1.0f) {
+        card->SetPosition(Vector3(card->Position().x, 0.0f, 0.0f));
+        card->SetVelocity(Vector3(0.0f, 0.0f, 60.0f));
+      }
+    }
+    runtime.Frame(0.02);
+  };
+  for (int i = 0; i < 50; ++i) frame();
+  RunCounted(state, frame, true);
+}
+BENCHMARK(BM_FastCardsThroughTriggerParts)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  btAlignedAllocSetCustom(&CountedBulletAlloc, &BulletFree);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  BenchSupport::MedianReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  const double ours = reporter.Median("BM_OurStep100Bodies");
+  const double peer = reporter.Median("BM_RawBulletStep100Bodies");
+  if (ours > 0.0 && peer > 0.0) {
+    std::printf("100 bodies: our step median %.1f us, %.2f x raw Bullet (%.1f us)%s\n", ours, ours / peer, peer,
+                reporter.Repeated() ? "" : " (single runs)");
+  }
+  const double listened = reporter.Median("BM_OurStep100BodiesWithListeners");
+  if (listened > 0.0 && peer > 0.0) {
+    std::printf("100 bodies, a listener on each: median %.1f us, %.2f x raw Bullet\n", listened, listened / peer);
+  }
+  const double cards = reporter.Median("BM_FastCardsThroughTriggerParts");
+  if (cards > 0.0) std::printf("10 fast cards through 30 trigger parts: median %.1f us per step\n", cards);
+  if (g_worstOwnAllocationsPerStep > 0.0) {
+    std::fprintf(stderr, "a steady physics step allocated (%.3f allocations per step); expected none\n",
+                 g_worstOwnAllocationsPerStep);
+    return 1;
+  }
+  return 0;
+}
