@@ -15,7 +15,7 @@ void CharacterAnimationHandler::WalkAnimation(bool isWalking) {
 namespace {
 
 // An animator may leave the two parameters out (they are made on first use), but one that
-// declares them with the other kind would drop every call.
+// declares them with the other kind, on itself or in its controller, would drop every call.
 void CheckParameterKinds(const CharacterAnimationHandler& handler, Engine::ValidationContext& context) {
   const Engine::Animator* target = handler.animator.Get();
   if (!target) return;
@@ -25,7 +25,7 @@ void CheckParameterKinds(const CharacterAnimationHandler& handler, Engine::Valid
   } wanted[] = {{CharacterAnimationHandler::ThrowTrigger, Engine::AnimatorParameterKind::Trigger},
                 {CharacterAnimationHandler::WalkingBool, Engine::AnimatorParameterKind::Bool}};
   for (const auto& want : wanted) {
-    for (const Engine::AnimatorParameter& parameter : target->parameters) {
+    for (const Engine::AnimatorParameter& parameter : target->DeclaredParameters()) {
       if (parameter.name != want.name) continue;
       if (parameter.kind != want.kind) {
         context.ErrorOn(handler, "the animator declares '" + want.name + "' as a " +

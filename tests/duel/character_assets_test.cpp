@@ -87,4 +87,20 @@ TEST_F(AuthoredDuel, TheValidatorReportsAnimatorParametersOfTheWrongKind) {
       << report.Format();
 }
 
+TEST_F(AuthoredDuel, TheValidatorReadsTheParametersOfTheAnimatorsController) {
+  assets.Write("animators/Opponent.json", R"({"parameters": [{"name": "Throw", "kind": "bool"}],
+    "clips": [{"name": "Idle"}], "states": [{"name": "Idle", "clip": "Idle"}]})");
+  std::string scene = GameScene("");
+  scene.replace(scene.find(R"("parameters": [])"), 16, R"("controller": "animator:Opponent")");
+  assets.Write("scenes/Game.json", scene);
+  LoadReport report;
+  ValidateAssetRoot(assets.Root(), report);
+  std::vector<std::string> sceneIssues;
+  for (const auto& issue : report.Issues()) {
+    if (issue.file.find("Game.json") != std::string::npos) sceneIssues.push_back(issue.pointer + " " + issue.message);
+  }
+  EXPECT_THAT(sceneIssues, ElementsAre(HasSubstr("/objects/1/components/1 the animator declares 'Throw' as a bool")))
+      << report.Format();
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/anim/animator_controller.h"
 #include "platform/assets/type_builder.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
@@ -14,14 +15,33 @@ const char* AnimatorParameterKindName(AnimatorParameterKind kind) {
 }
 
 std::vector<Animator::Value>& Animator::Values() const {
-  if (!_valuesReady) {
-    _valuesReady = true;
-    for (const AnimatorParameter& declared : parameters) {
+  const AnimatorController* wanted = controller.Get();
+  if (!_valuesReady || _valuesController != wanted) {
+    // The controller's parameters come first, so its transitions find them by their index; values
+    // already set keep what they hold.
+    std::vector<Value> earlier = std::move(_values);
+    _values.clear();
+    const auto declare = [&](const AnimatorParameter& declared) {
       const auto sameName = [&declared](const Value& value) { return value.name == declared.name; };
-      if (std::any_of(_values.begin(), _values.end(), sameName)) continue;
+      if (std::any_of(_values.begin(), _values.end(), sameName)) return;
+      const auto kept = std::find_if(earlier.begin(), earlier.end(), sameName);
+      if (kept != earlier.end() && kept->kind == declared.kind) {
+        _values.push_back(*kept);
+        return;
+      }
       const bool start = declared.kind == AnimatorParameterKind::Bool && declared.defaultValue;
       _values.push_back({declared.name, declared.kind, start});
+    };
+    if (wanted) {
+      for (const AnimatorParameter& declared : wanted->parameters) declare(declared);
     }
+    for (const AnimatorParameter& declared : parameters) declare(declared);
+    for (const Value& value : earlier) {
+      const auto sameName = [&value](const Value& other) { return other.name == value.name; };
+      if (std::none_of(_values.begin(), _values.end(), sameName)) _values.push_back(value);
+    }
+    _valuesReady = true;
+    _valuesController = wanted;
   }
   return _values;
 }
@@ -81,12 +101,43 @@ bool Animator::GetBool(std::string_view name) const {
   return value && HasKind(*value, AnimatorParameterKind::Bool, "GetBool") && value->value;
 }
 
+std::vector<AnimatorParameter> Animator::DeclaredParameters() const {
+  std::vector<AnimatorParameter> declared;
+  if (const AnimatorController* machine = controller.Get()) declared = machine->parameters;
+  declared.insert(declared.end(), parameters.begin(), parameters.end());
+  return declared;
+}
+
 std::optional<AnimatorParameterKind> Animator::KindOf(std::string_view name) const {
   if (const Value* value = Find(name)) return value->kind;
   return std::nullopt;
 }
 
 namespace {
+
+// Every event of the controller's clips must reach an operation of a component of this object.
+void CheckEvents(const Animator& animator, ValidationContext& context) {
+  const AnimatorController* machine = animator.controller.Get();
+  if (!machine || !animator.IsAttached()) return;
+  const auto& clips = machine->StateClips();
+  std::set<const ClipContent*> checked;
+  for (std::size_t s = 0; s < clips.size(); ++s) {
+    const ClipContent* clip = clips[s];
+    if (!clip || !checked.insert(clip).second) continue;
+    for (std::size_t e = 0; e < clip->events.size(); ++e) {
+      const AnimationEventKey& event = clip->events[e];
+      LoadReport problems;
+      ReadContext reading(problems, context.File(), machine->Resolver());
+      const bool ok = BindAnimationEvent(animator.GetSceneObject(), event.call, event.args.values, reading,
+                                         [](Component&, std::function<void(Object&)>) {});
+      if (ok) continue;
+      const std::string message =
+          problems.Issues().empty() ? std::string("cannot be bound") : problems.Issues().front().message;
+      context.ErrorAt("/controller", "the event " + event.call + " at " + std::to_string(event.time) + " s of state '" +
+                                         machine->states[s].name + "' (" + machine->File() + "): " + message);
+    }
+  }
+}
 
 const TypeRegistration registration([] {
   RegisterEnum<AnimatorParameterKind>("AnimatorParameterKind", {{"trigger", 0}, {"bool", 1}});
@@ -97,13 +148,16 @@ const TypeRegistration registration([] {
       .Field("default", &AnimatorParameter::defaultValue);
   RegisterComponent<Animator>("Animator")
       .Summary(
-          "An animation state machine's triggers and bools. Names not listed are created by the first call "
-          "that sets them.")
+          "Runs an animation state machine (\"animator:NAME\") on its object, driven by triggers and bools: the "
+          "controller's, then its own. Names not listed are created by the first call that sets them.")
+      .Field("controller", &Animator::controller)
       .Field("parameters", &Animator::parameters)
       .Operation("SetTrigger", &Animator::SetTrigger)
       .Operation("ResetTrigger", &Animator::ResetTrigger)
       .Operation("SetBool", &Animator::SetBool)
+      .Operation("Play", &Animator::Play)
       .Validate([](const Animator& animator, ValidationContext& context) {
+        CheckEvents(animator, context);
         std::set<std::string, std::less<>> seen;
         for (std::size_t i = 0; i < animator.parameters.size(); ++i) {
           const AnimatorParameter& parameter = animator.parameters[i];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/assets/asset_kind.h"
 #include "platform/assets/asset_name.h"
 #include "platform/assets/data_asset_reader.h"
 #include "platform/assets/json_file.h"
@@ -88,11 +89,13 @@ AssetDatabase::~AssetDatabase() {
   // Templates' components may refer to data assets; let them go first.
   _templates.clear();
   _assets.clear();
+  _kindAssets.clear();
 }
 
 bool AssetDatabase::LoadAll(LoadReport& report, bool runLoadedHooks) {
   const std::size_t before = report.Count();
   _settings = LoadProjectSettings(_root, report);
+  LoadKindAssets(report);
 
   // Data assets are made first and filled last: templates refer to them and they to templates.
   struct PendingAsset {
@@ -134,6 +137,26 @@ bool AssetDatabase::LoadAll(LoadReport& report, bool runLoadedHooks) {
   return ok;
 }
 
+void AssetDatabase::LoadKindAssets(LoadReport& report) {
+  for (const AssetKind* kind : AssetKinds()) {
+    const fs::path folder = _root / kind->folder;
+    for (const fs::path& file : FilesUnder(folder, kind->extension)) {
+      const std::string display = DisplayPath(_root, file);
+      const std::string name = AssetNameOf(folder, file);
+      if (!IsValidAssetName(name)) {
+        report.Add(display, "",
+                   "the file name is not an asset name (letters, digits, _ and -, with / between folders)");
+        continue;
+      }
+      std::unique_ptr<DataAsset> made = kind->load(file, display, name, *this, report);
+      if (!made) continue;
+      made->SetName(name);
+      _files[made.get()] = display;
+      _kindAssets.emplace(AssetKindKey(*kind, name), std::move(made));
+    }
+  }
+}
+
 void AssetDatabase::LoadTemplates(LoadReport& report) {
   TemplateLoader loader(*this, report);
   const fs::path folder = _root / "prefabs";
@@ -170,6 +193,10 @@ std::vector<DataAsset*> AssetDatabase::HookOrder() const {
 }
 
 Object* AssetDatabase::FindAsset(std::string_view name) const {
+  if (name.find(':') != std::string_view::npos) {
+    auto kindIt = _kindAssets.find(name);
+    return kindIt == _kindAssets.end() ? nullptr : kindIt->second.get();
+  }
   auto it = _assets.find(name);
   return it == _assets.end() ? nullptr : it->second.get();
 }

@@ -26,6 +26,8 @@ class SceneManager;
 //   assets/data/NAME.json      one data asset: {"type": "Currency", ...}
 //   assets/prefabs/NAME.json   one template: {"objects": [...]} with one root
 //   assets/scenes/NAME.json    one scene: {"objects": [...]}
+// and the files of every registered asset kind (animators/, clips/, sounds/ ...), referenced as
+// "prefix:NAME" (see asset_kind.h).
 class AssetDatabase final : public ReferenceResolver {
 public:
   explicit AssetDatabase(std::filesystem::path root);
@@ -47,6 +49,8 @@ public:
   T* Get(std::string_view name) const {
     return dynamic_cast<T*>(FindAsset(name));
   }
+  // Assets of the registered kinds ("animator:Player"), by their reference text.
+  const std::map<std::string, std::unique_ptr<DataAsset>, std::less<>>& KindAssets() const { return _kindAssets; }
   // In the order their loaded hooks ran (or would run).
   const std::vector<DataAsset*>& Assets() const { return _order; }
   std::vector<const Template*> Templates() const;
@@ -67,12 +71,14 @@ private:
   class TemplateLoader;
 
   void LoadDataAssets(LoadReport& report);
+  void LoadKindAssets(LoadReport& report);
   void LoadTemplates(LoadReport& report);
   std::vector<DataAsset*> HookOrder() const;
 
   std::filesystem::path _root;
   ProjectSettings _settings;
   std::map<std::string, std::unique_ptr<DataAsset>, std::less<>> _assets;
+  std::map<std::string, std::unique_ptr<DataAsset>, std::less<>> _kindAssets;
   std::map<std::string, std::unique_ptr<Template>, std::less<>> _templates;
   std::map<const Object*, std::string> _files;
   std::map<const DataAsset*, std::set<const DataAsset*>> _dependencies;

@@ -87,11 +87,15 @@ std::string DisplayPath(const std::filesystem::path& root, const std::filesystem
 }
 
 std::vector<std::filesystem::path> JsonFilesUnder(const std::filesystem::path& folder) {
+  return FilesUnder(folder, ".json");
+}
+
+std::vector<std::filesystem::path> FilesUnder(const std::filesystem::path& folder, std::string_view extension) {
   std::vector<std::filesystem::path> files;
   std::error_code ec;
   if (!std::filesystem::is_directory(folder, ec)) return files;
   for (std::filesystem::recursive_directory_iterator it(folder, ec), end; it != end && !ec; it.increment(ec)) {
-    if (it->path().extension() != ".json") continue;
+    if (it->path().extension() != extension) continue;
     // Whatever has a file's name is listed, so its reader says what is wrong with it (a folder,
     // a broken link); a folder listed as a file is not searched.
     std::error_code kind;

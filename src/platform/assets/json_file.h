@@ -17,6 +17,8 @@ std::string DisplayPath(const std::filesystem::path& root, const std::filesystem
 // Every .json file below a folder, in a stable order so loading is the same on every machine.
 // Anything else named so (a folder, a broken link) is listed too, for its reader to report.
 std::vector<std::filesystem::path> JsonFilesUnder(const std::filesystem::path& folder);
+// The same for files of another extension (".wav").
+std::vector<std::filesystem::path> FilesUnder(const std::filesystem::path& folder, std::string_view extension);
 // Parses authored JSON text; malformed text is one problem in the report.
 std::optional<Json> ParseJson(std::string_view text, const std::string& displayName, LoadReport& report);
 

@@ -1,5 +1,7 @@
 #include "platform/assets/reference_codec.h"
 
+#include "platform/assets/asset_kind.h"
+
 namespace Engine::internal {
 
 std::string ReferenceText(const Object* object) {
@@ -10,12 +12,18 @@ std::string ReferenceText(const Object* object) {
     return "#" + component->GetSceneObject().FileId() + "/" + (type ? type->name : std::string("?"));
   }
   if (dynamic_cast<const Template*>(object)) return "prefab:" + object->Name();
+  if (const AssetKind* kind = FindAssetKindOf(std::type_index(typeid(*object)))) {
+    return AssetKindKey(*kind, object->Name());
+  }
   return "@" + object->Name();
 }
 
 namespace {
 
-const char* ReferenceForm(FieldKind kind) {
+std::string ReferenceForm(FieldKind kind, const TypeInfo* wanted = nullptr) {
+  if (kind == FieldKind::AssetReference && wanted) {
+    if (const AssetKind* assetKind = FindAssetKindOf(wanted->type)) return "\"" + assetKind->prefix + ":Name\"";
+  }
   switch (kind) {
     case FieldKind::ObjectReference: return "\"#id\"";
     case FieldKind::ComponentReference: return "\"#id/Type\"";
@@ -46,14 +54,14 @@ Object* ResolveReference(const Json& value, ReadContext& context, FieldKind kind
                          const std::function<bool(const Object&)>& fits, const std::string& wantedName) {
   const ReferenceResolver* resolver = context.Resolver();
   if (!value.is_string()) {
-    context.Error(std::string("expected a reference ") + ReferenceForm(kind) + " to " + wantedName + " or null, found " +
-                  DescribeJson(value));
+    context.Error(std::string("expected a reference ") + ReferenceForm(kind, wanted) + " to " + wantedName +
+                  " or null, found " + DescribeJson(value));
     return nullptr;
   }
   const std::string text = value.get<std::string>();
   auto wrongForm = [&] {
-    context.Error(std::string("expected a reference ") + ReferenceForm(kind) + " to " + wantedName + ", found \"" +
-                  text + "\"");
+    context.Error(std::string("expected a reference ") + ReferenceForm(kind, wanted) + " to " + wantedName +
+                  ", found \"" + text + "\"");
     return nullptr;
   };
   auto misfit = [&](const Object& found) -> Object* {
@@ -65,6 +73,16 @@ Object* ResolveReference(const Json& value, ReadContext& context, FieldKind kind
 
   switch (kind) {
     case FieldKind::AssetReference: {
+      std::string_view kindName;
+      if (const AssetKind* assetKind = SplitAssetKindKey(text, kindName)) {
+        Object* found = resolver ? resolver->FindAsset(text) : nullptr;
+        if (!found) {
+          context.Error("no " + assetKind->what + " named \"" + std::string(kindName) + "\" (a file " +
+                        assetKind->folder + "/" + std::string(kindName) + assetKind->extension + " that loaded)");
+          return nullptr;
+        }
+        return fits(*found) ? found : misfit(*found);
+      }
       if (!text.starts_with('@')) return wrongForm();
       Object* found = resolver ? resolver->FindAsset(std::string_view(text).substr(1)) : nullptr;
       if (!found) {

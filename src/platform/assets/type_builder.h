@@ -211,6 +211,14 @@ TypeBuilder<T> RegisterEngineType(std::string name) {
   return TypeBuilder<T>(TypeRegistry::Instance().Add(std::move(info)));
 }
 
+// Assets of a registered kind (animators/, clips/ ...): made by their kind's loader from their own
+// folder, so a data asset file cannot name them as its type. The loader fills their fields.
+template <class T>
+TypeBuilder<T> RegisterKindAsset(std::string name) {
+  static_assert(std::is_base_of_v<DataAsset, T>);
+  return TypeBuilder<T>(TypeRegistry::Instance().Add(internal::MakeObjectType<T>(std::move(name), TypeCategory::Engine)));
+}
+
 template <class T>
 TypeBuilder<T> RegisterRecord(std::string name) {
   TypeInfo info;

@@ -108,6 +108,13 @@ void CheckDataAssets(const AssetDatabase& database, const std::set<std::string>&
     ValidationContext context(report, file);
     CheckObject(*asset, context);
   }
+  // Assets of the registered kinds (sounds, clips, controllers), by their reference text.
+  for (const auto& [key, asset] : database.KindAssets()) {
+    const std::string file = database.FileOf(*asset);
+    if (failedFiles.contains(file)) continue;
+    ValidationContext context(report, file);
+    CheckObject(*asset, context);
+  }
 }
 
 void CheckTemplates(const AssetDatabase& database, LoadReport& report) {

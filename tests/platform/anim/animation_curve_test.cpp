@@ -6,6 +6,7 @@
 #include "platform/anim/animation_curve.h"
 #include "platform/assets/asset_database.h"
 #include "platform/media/audio_clip.h"
+#include "platform/media/wav_writer.h"
 #include "support/temp_assets.h"
 
 using namespace Engine;
@@ -51,7 +52,8 @@ TEST(AnimationCurve, LoadsFromDataFilesInTimeOrder) {
   assets.Write("project.json", R"({"scenes": ["Game"]})");
   assets.Write("data/Bounce.json",
                R"({"type": "AnimationCurve", "keys": [{"time": 1, "value": 2}, {"time": 0, "value": 0}]})");
-  assets.Write("data/Hit.json", R"({"type": "AudioClip", "file": "hit.wav", "duration": 0.25})");
+  // Sounds are WAV files of their own folder now, their length read from the file: 0.25 s here.
+  assets.Write("sounds/hit.wav", MediaTests::WavWriter().Format(1, 1, 4000, 16).Data(2000).Bytes());
   AssetDatabase database(assets.Root());
   LoadReport report;
   ASSERT_TRUE(database.LoadAll(report)) << report.Format();
@@ -61,7 +63,7 @@ TEST(AnimationCurve, LoadsFromDataFilesInTimeOrder) {
   EXPECT_EQ(curve->keys, (std::vector<Keyframe>{{0.0f, 0.0f}, {1.0f, 2.0f}}));
   EXPECT_FLOAT_EQ(curve->Evaluate(0.5f), 1.0f);
 
-  const auto* clip = database.Get<AudioClip>("Hit");
+  const auto* clip = database.Get<AudioClip>("sound:hit");
   ASSERT_NE(clip, nullptr);
   EXPECT_EQ(clip->file, "hit.wav");
   EXPECT_FLOAT_EQ(clip->duration, 0.25f);
