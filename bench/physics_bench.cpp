@@ -1,7 +1,8 @@
 // The physics step. Three figures, each against a goal:
-//   - 100 active dynamic boxes resting on a ground box: our whole fixed step (sync, Bullet's step,
-//     write-back, contact gathering and the dispatch of 100 collision stays) against raw Bullet
-//     stepping the same 100 boxes in a btDiscreteDynamicsWorld set up here; goals 0.5 ms and 1.2×.
+//   - 100 active dynamic boxes resting on a ground box: our whole frame of one fixed step (sync,
+//     Bullet's step, write-back, gathering the 100 collision stays) against raw Bullet stepping the
+//     same 100 boxes in a btDiscreteDynamicsWorld set up here; goals 0.5 ms and 1.2×. A second run
+//     puts a listener on every box, so the 100 stays are also delivered as collision records.
 //   - 10 fast cards swept through 30 trigger parts: goal 50 µs per step.
 //   - heap allocations per steady step, ours and Bullet's (counted through Bullet's allocator
 //     hook as well as operator new): goal 0. The program fails if a steady step of ours allocates,
@@ -17,10 +18,12 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include "platform/core/component.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene.h"
 #include "platform/core/transform.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/physics_types.h"
 #include "platform/physics/rigidbody.h"
 #include "support/allocation_counter.h"
 #include "support/median_reporter.h"
@@ -61,10 +64,17 @@ void RunCounted(benchmark::State& state, StepFn&& step, bool own) {
   if (own && perStep > g_worstOwnAllocationsPerStep) g_worstOwnAllocationsPerStep = perStep;
 }
 
-void BM_OurStep100Bodies(benchmark::State& state) {
-  Runtime runtime;
-  runtime.GetClock().fixedDeltaTime = Step;
-  Scene& scene = runtime.Scenes().CreateScene("Bench");
+// Counts the collision stays it hears, as a game's contact raiser would look at each.
+class StayCounter final : public Component {
+public:
+  void OnCollisionStay(const Collision& collision) override {
+    stays += collision.contacts.size();
+    benchmark::DoNotOptimize(stays);
+  }
+  std::size_t stays = 0;
+};
+
+void BuildBoxes(Scene& scene, bool listening) {
   SceneObject& ground = scene.CreateObject("Ground");
   ground.GetTransform().SetPosition(Vector3(0.0f, -0.5f, 0.0f));
   ground.AddComponent<BoxCollider>().size = Vector3(40.0f, 1.0f, 40.0f);
@@ -73,11 +83,29 @@ void BM_OurStep100Bodies(benchmark::State& state) {
     box.GetTransform().SetPosition(GridPosition(i));
     box.AddComponent<BoxCollider>();
     box.AddComponent<Rigidbody>().angularDrag = 0.0f;
+    if (listening) box.AddComponent<StayCounter>();
   }
+}
+
+void BM_OurStep100Bodies(benchmark::State& state) {
+  Runtime runtime;
+  runtime.GetClock().fixedDeltaTime = Step;
+  BuildBoxes(runtime.Scenes().CreateScene("Bench"), false);
   for (int i = 0; i < SettleSteps; ++i) runtime.Frame(Step);
   RunCounted(state, [&] { runtime.Frame(Step); }, true);
 }
 BENCHMARK(BM_OurStep100Bodies)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// The same with a component on every box that reads each collision stay and its contact points:
+// what delivering 100 collision records a step costs on top.
+void BM_OurStep100BodiesWithListeners(benchmark::State& state) {
+  Runtime runtime;
+  runtime.GetClock().fixedDeltaTime = Step;
+  BuildBoxes(runtime.Scenes().CreateScene("Bench"), true);
+  for (int i = 0; i < SettleSteps; ++i) runtime.Frame(Step);
+  RunCounted(state, [&] { runtime.Frame(Step); }, true);
+}
+BENCHMARK(BM_OurStep100BodiesWithListeners)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 // The peer: the same ground and boxes straight in Bullet, stepped the way our world steps.
 void BM_RawBulletStep100Bodies(benchmark::State& state) {
@@ -165,6 +193,10 @@ int main(int argc, char** argv) {
   if (ours > 0.0 && peer > 0.0) {
     std::printf("100 bodies: our step median %.1f us, %.2f x raw Bullet (%.1f us)%s\n", ours, ours / peer, peer,
                 reporter.Repeated() ? "" : " (single runs)");
+  }
+  const double listened = reporter.Median("BM_OurStep100BodiesWithListeners");
+  if (listened > 0.0 && peer > 0.0) {
+    std::printf("100 bodies, a listener on each: median %.1f us, %.2f x raw Bullet\n", listened, listened / peer);
   }
   const double cards = reporter.Median("BM_FastCardsThroughTriggerParts");
   if (cards > 0.0) std::printf("10 fast cards through 30 trigger parts: median %.1f us per step\n", cards);

@@ -125,6 +125,8 @@ World::~World() {
   _characters.clear();
   _bodies.clear();
   _colliders.clear();
+  // The world goes before the filter and the shapes it was given.
+  _world.reset();
   if (g_world == this) {
     g_world = nullptr;
     gCompoundChildShapePairCallback = nullptr;

@@ -198,6 +198,37 @@ TEST_F(Contacts, ReparentingInAHandlerMovesTheColliderToTheNewBody) {
   EXPECT_THAT(Only("Exit"), ElementsAre("Target.TriggerExit:Card"));  // now parts of one body
 }
 
+TEST_F(Contacts, ACardThatSticksInAHandlerStopsAndRidesWithWhatItHit) {
+  // What the card does on reaching a base part: colliders off, kinematic, parented to the part.
+  SceneObject& base = Object("Base", Vector3(0.0f, 0.0f, 4.0f));
+  Box(base, Vector3(2.0f, 2.0f, 1.0f), true);
+  Rigidbody& baseBody = Body(base, true);
+  SceneObject& card = Object("Card");
+  Collider& blade = Box(card, Vector3(0.6f, 0.9f, 0.05f), true);
+  Rigidbody& cardBody = Body(card, false, false);
+  auto& cardLog = card.AddComponent<ContactRecorder>(lines);
+  cardLog.onEvent = [&](const std::string& event, Collider& other) {
+    if (event != "TriggerEnter") return;
+    blade.SetEnabled(false);
+    cardBody.SetIsKinematic(true);
+    card.SetParent(&other.GetSceneObject());
+  };
+  Frames(1);
+  cardBody.SetVelocity(Vector3(0.0f, 0.0f, 20.0f));
+  Frames(30);
+  EXPECT_THAT(lines, ElementsAre("Card.TriggerEnter:Base"));
+  const float stuckAt = card.GetTransform().Position().z;
+  EXPECT_LT(stuckAt, 4.0f);
+  EXPECT_GT(stuckAt, 3.0f);
+  for (int i = 0; i < 30; ++i) {
+    baseBody.MovePosition(Vector3(0.05f * static_cast<float>(i), 0.0f, 4.0f));
+    Frames(1);
+  }
+  EXPECT_NEAR(card.GetTransform().Position().x, 0.05f * 29.0f, 1e-3f);
+  EXPECT_NEAR(card.GetTransform().Position().z, stuckAt, 1e-3f);
+  EXPECT_THAT(lines, ElementsAre("Card.TriggerEnter:Base"));
+}
+
 TEST_F(Contacts, IgnoredLayersNeitherCollideNorTrigger) {
   Physics::IgnoreLayerCollision(6, 7);
   SceneObject& floor = Floor();
