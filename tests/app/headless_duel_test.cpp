@@ -117,6 +117,17 @@ protected:
 
 TEST_F(HeadlessDuel, ACardCutsThePartsOnItsWayOnceAFrameAfterEnteringThemAndSticksInTheBase) {
   const std::vector<TraceLine> lines = Run();
+  // The level goes in beside "Game" and is announced once, after it has loaded.
+  const auto loads = Kind(lines, "scene.load");
+  ASSERT_EQ(loads.size(), 2u);
+  EXPECT_THAT(loads[1].text, ::testing::HasSubstr(R"("name":"Level1","mode":"additive")"));
+  std::vector<TraceLine> announced;
+  for (const TraceLine& raise : Kind(lines, "channel.raise")) {
+    if (raise.text.find(R"("channel":"events/OnNextLevelLoaded")") != std::string::npos) announced.push_back(raise);
+  }
+  ASSERT_EQ(announced.size(), 1u);
+  EXPECT_EQ(announced[0].frame, loads[1].frame);
+
   const auto hits = Kind(lines, "card.hit");
   // The card also passes the pieces made where it is; they splash, but are not cut again.
   std::vector<TraceLine> parts;
