@@ -160,6 +160,11 @@ TEST_F(HeadlessDuel, ACardCutsThePartsOnItsWayOnceAFrameAfterEnteringThemAndStic
   EXPECT_THAT(haptics.back().text, ::testing::HasSubstr(R"("haptic":"HeavyImpact")"));
   EXPECT_EQ(haptics.back().frame, parts[2].frame);
   EXPECT_EQ(Kind(lines, "script.error").size(), 0u);
+
+  // The same run again writes the same lines, whatever the cut workers' timing.
+  const std::vector<TraceLine> again = Run();
+  ASSERT_EQ(again.size(), lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) ASSERT_EQ(again[i].text, lines[i].text) << "line " << i;
 }
 
 }  // namespace
