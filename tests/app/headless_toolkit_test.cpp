@@ -89,5 +89,38 @@ TEST_F(HeadlessToolkitTest, ATapOnAnObjectRunsItsOnClickResponses) {
   EXPECT_EQ(panelClicks, 1);
 }
 
+// An authored zone whose TriggerEnter raises "Entered" half a second after a card tagged "Card"
+// comes in; an untagged crate that comes in first is ignored.
+TEST_F(HeadlessToolkitTest, AnAuthoredTriggerRaiserAnswersItsTagAfterItsDelay) {
+  root.Write("project.json", R"({"scenes": ["Taps"], "tags": ["Card"]})");
+  root.Write("data/Entered.json", R"({"type": "GameEvent"})");
+  std::string out;
+  std::string err;
+  const int code = Run(R"({"objects": [
+    {"id": "zone", "components": [{"type": "BoxCollider", "size": [2, 2, 2], "isTrigger": true},
+      {"type": "TriggerEnter", "tag": "Card", "startDuration": 0.5,
+       "onHappened": [{"target": "@Entered", "call": "Raise"}]}]},
+    {"id": "crate", "position": [0, 0, 20], "components": [{"type": "BoxCollider", "size": [0.5, 0.5, 0.5]},
+      {"type": "Rigidbody", "isKinematic": true}]},
+    {"id": "card", "tag": "Card", "position": [0, 0, 40], "components": [{"type": "BoxCollider", "size": [0.5, 0.5, 0.5]},
+      {"type": "Rigidbody", "isKinematic": true}]}
+  ]})",
+                       R"([
+    {"at": 0.1, "call": "#crate/Transform.SetLocalPosition", "args": [[0, 0, 0]]},
+    {"at": 0.2, "call": "#card/Transform.SetLocalPosition", "args": [[0.5, 0, 0]]}
+  ])",
+                       out, err);
+  ASSERT_EQ(code, 0) << err;
+  const std::vector<std::string> lines = Lines(out);
+  EXPECT_THAT(lines, Contains(HasSubstr(R"("kind":"physics.enter","type":"trigger","a":"zone","b":"crate")")));
+  std::vector<std::string> raises;
+  for (const std::string& line : lines) {
+    if (line.find(R"("channel":"Entered")") != std::string::npos) raises.push_back(line);
+  }
+  // The card comes in at frame 12 and is seen in that frame's physics step; 30 frames later.
+  ASSERT_EQ(raises.size(), 1u);
+  EXPECT_THAT(raises[0], HasSubstr(R"({"frame":42,)"));
+}
+
 }  // namespace
 }  // namespace App
