@@ -26,6 +26,7 @@ public:
   }
   Template* FindTemplate(std::string_view name) const override { return _inner.FindTemplate(name); }
   SceneObject* FindObject(std::string_view id) const override { return _inner.FindObject(id); }
+  fs::path AssetRoot() const override { return _inner.AssetRoot(); }
 
 private:
   const ReferenceResolver& _inner;
@@ -41,6 +42,7 @@ public:
 
   Object* FindAsset(std::string_view name) const override { return _database.FindAsset(name); }
   SceneObject* FindObject(std::string_view) const override { return nullptr; }
+  fs::path AssetRoot() const override { return _database._root; }
   Template* FindTemplate(std::string_view name) const override {
     if (Template* loaded = _database.FindTemplate(name)) return loaded;
     const std::string key(name);

@@ -44,6 +44,7 @@ public:
   Object* FindAsset(std::string_view name) const override;
   Template* FindTemplate(std::string_view name) const override;
   SceneObject* FindObject(std::string_view) const override { return nullptr; }
+  std::filesystem::path AssetRoot() const override { return _root; }
   template <class T>
   T* Get(std::string_view name) const {
     return dynamic_cast<T*>(FindAsset(name));

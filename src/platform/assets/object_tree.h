@@ -41,6 +41,7 @@ public:
   ObjectTreeResolver(const ReferenceResolver& project, const ObjectTree& tree) : _project(project), _tree(tree) {}
   Object* FindAsset(std::string_view name) const override { return _project.FindAsset(name); }
   Template* FindTemplate(std::string_view name) const override { return _project.FindTemplate(name); }
+  std::filesystem::path AssetRoot() const override { return _project.AssetRoot(); }
   SceneObject* FindObject(std::string_view id) const override {
     auto it = _tree.ids.find(id);
     return it == _tree.ids.end() ? nullptr : it->second;

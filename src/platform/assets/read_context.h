@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,8 @@ public:
   virtual Object* FindAsset(std::string_view name) const = 0;
   virtual SceneObject* FindObject(std::string_view id) const = 0;
   virtual Template* FindTemplate(std::string_view name) const = 0;
+  // The asset root that files named by path (textures) are read from; empty when there is none.
+  virtual std::filesystem::path AssetRoot() const { return {}; }
 };
 
 // Where a reader is in a file, and where its problems go.

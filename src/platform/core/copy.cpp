@@ -17,7 +17,7 @@ namespace {
 ComponentCopier g_copier = nullptr;
 ComponentRemapper g_remapper = nullptr;
 
-std::unique_ptr<SceneObject> CopyNode(const SceneObject& original, CopyMap& map) {
+std::unique_ptr<SceneObject> CopyNode(const SceneObject& original, CopyMap& map, bool withChildren) {
   auto copy = std::make_unique<SceneObject>(original.Name());
   copy->SetFileId(original.FileId());
   copy->SetTag(original.Tag());
@@ -38,7 +38,9 @@ std::unique_ptr<SceneObject> CopyNode(const SceneObject& original, CopyMap& map)
     map.Add(component, *componentCopy);
     copy->AttachComponent(std::move(componentCopy));
   }
-  for (const auto& child : original.Children()) copy->AdoptChild(CopyNode(*child, map));
+  if (withChildren) {
+    for (const auto& child : original.Children()) copy->AdoptChild(CopyNode(*child, map, true));
+  }
   return copy;
 }
 
@@ -49,14 +51,28 @@ void SetComponentCopier(ComponentCopier copier, ComponentRemapper remapper) {
   g_remapper = remapper;
 }
 
-std::unique_ptr<SceneObject> CopyTree(const SceneObject& original, CopyMap& map) {
-  std::unique_ptr<SceneObject> copy = CopyNode(original, map);
-  copy->VisitTree([&map](SceneObject& object) {
+namespace {
+
+void RemapCopy(SceneObject& copy, const CopyMap& map) {
+  copy.VisitTree([&map](SceneObject& object) {
     for (const auto& component : object.Components()) {
       component->RemapReferences(map);
       if (g_remapper) g_remapper(*component, map);
     }
   });
+}
+
+}  // namespace
+
+std::unique_ptr<SceneObject> CopyObject(const SceneObject& original, CopyMap& map) {
+  std::unique_ptr<SceneObject> copy = CopyNode(original, map, false);
+  RemapCopy(*copy, map);
+  return copy;
+}
+
+std::unique_ptr<SceneObject> CopyTree(const SceneObject& original, CopyMap& map) {
+  std::unique_ptr<SceneObject> copy = CopyNode(original, map, true);
+  RemapCopy(*copy, map);
   return copy;
 }
 

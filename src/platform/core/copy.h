@@ -45,5 +45,7 @@ void SetComponentCopier(ComponentCopier copier, ComponentRemapper remapper);
 // children. The copy is detached (in no scene) and nothing in it has run.
 std::unique_ptr<SceneObject> CopyTree(const SceneObject& original, CopyMap& map);
 std::unique_ptr<SceneObject> CopyTree(const SceneObject& original);
+// The same for the object alone, without its children.
+std::unique_ptr<SceneObject> CopyObject(const SceneObject& original, CopyMap& map);
 
 }  // namespace Engine

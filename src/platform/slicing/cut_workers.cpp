@@ -1,0 +1,82 @@
+#include "platform/slicing/cut_workers.h"
+
+#include <algorithm>
+
+namespace Engine {
+
+void CutWorkers::Work(CutJob& job, Buffers& buffers) {
+  job.sliced = job.mesh && CutMesh(*job.mesh, job.plane, buffers.cut, job.pieces[0], job.pieces[1]);
+  for (int piece = 0; piece < 2; ++piece) {
+    if (!job.sliced) {
+      job.volumes[piece] = 0.0;
+      job.hullCorners[piece].clear();
+      continue;
+    }
+    job.volumes[piece] = MeshVolume(job.pieces[piece]);
+    buffers.hull.Build(job.pieces[piece].positions, job.hullCorners[piece]);
+  }
+}
+
+CutWorkers::CutWorkers(int threads) : _threadCount(std::max(1, threads)) {}
+
+CutWorkers::~CutWorkers() {
+  {
+    std::lock_guard lock(_mutex);
+    _stopping = true;
+    _queue.clear();
+  }
+  _work.notify_all();
+  for (std::thread& thread : _threads) thread.join();
+}
+
+void CutWorkers::Queue(std::shared_ptr<CutJob> job) {
+  if (_threads.empty()) {
+    for (int i = 0; i < _threadCount; ++i) _threads.emplace_back([this] { Run(); });
+  }
+  {
+    std::lock_guard lock(_mutex);
+    _queue.push_back(std::move(job));
+  }
+  _work.notify_one();
+}
+
+void CutWorkers::Wait(const CutJob& job) {
+  std::unique_lock lock(_mutex);
+  _finished.wait(lock, [&] { return std::find(_done.begin(), _done.end(), &job) != _done.end(); });
+  std::erase(_done, &job);
+}
+
+bool CutWorkers::IsDone(const CutJob& job) {
+  std::lock_guard lock(_mutex);
+  return std::find(_done.begin(), _done.end(), &job) != _done.end();
+}
+
+void CutWorkers::SetBeforeEachJob(std::function<void(const CutJob&)> hook) {
+  std::lock_guard lock(_mutex);
+  _beforeEachJob = std::move(hook);
+}
+
+void CutWorkers::Run() {
+  std::unique_ptr<Buffers> buffers = MakeBuffers();
+  for (;;) {
+    std::shared_ptr<CutJob> job;
+    std::function<void(const CutJob&)> before;
+    {
+      std::unique_lock lock(_mutex);
+      _work.wait(lock, [&] { return _stopping || !_queue.empty(); });
+      if (_stopping) return;
+      job = std::move(_queue.front());
+      _queue.pop_front();
+      before = _beforeEachJob;
+    }
+    if (before) before(*job);
+    Work(*job, *buffers);
+    {
+      std::lock_guard lock(_mutex);
+      _done.push_back(job.get());
+    }
+    _finished.notify_all();
+  }
+}
+
+}  // namespace Engine

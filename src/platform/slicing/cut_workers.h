@@ -1,0 +1,73 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/mesh/mesh.h"
+#include "platform/slicing/convex_hull.h"
+#include "platform/slicing/plane.h"
+#include "platform/slicing/plane_cut.h"
+
+namespace Engine {
+
+// One cut's geometric work: the inputs, captured on the main thread when the cut is requested,
+// and what a worker makes of them. The outputs may be read once Done.
+struct CutJob {
+  std::uint64_t sequence = 0;
+  std::shared_ptr<const Mesh> mesh;
+  Plane plane;  // in the mesh's own space
+
+  bool sliced = false;
+  Mesh pieces[2];  // negative, positive
+  double volumes[2] = {0.0, 0.0};
+  std::vector<Vector3> hullCorners[2];
+};
+
+// A small fixed pool of threads that cut meshes, each with its own reusable buffers. The threads
+// start with the first job. Jobs start in the order they are queued; they may end in any order.
+class CutWorkers {
+public:
+  explicit CutWorkers(int threads);
+  ~CutWorkers();
+  CutWorkers(const CutWorkers&) = delete;
+  CutWorkers& operator=(const CutWorkers&) = delete;
+
+  void Queue(std::shared_ptr<CutJob> job);
+  // Blocks until the job has been worked.
+  void Wait(const CutJob& job);
+  bool IsDone(const CutJob& job);
+  // Runs on the worker before each job; tests slow workers down with it. Set it while no job
+  // is queued.
+  void SetBeforeEachJob(std::function<void(const CutJob&)> hook);
+
+  // One thread's buffers, kept from job to job.
+  struct Buffers {
+    CutWorkspace cut;
+    ConvexHullBuilder hull;
+  };
+  // Does one job's work on the calling thread (the workers' own step; benchmarks call it
+  // directly).
+  static void Work(CutJob& job, Buffers& buffers);
+  static std::unique_ptr<Buffers> MakeBuffers() { return std::make_unique<Buffers>(); }
+
+private:
+  void Run();
+
+  std::mutex _mutex;
+  std::condition_variable _work;
+  std::condition_variable _finished;
+  std::deque<std::shared_ptr<CutJob>> _queue;
+  std::vector<const CutJob*> _done;
+  std::function<void(const CutJob&)> _beforeEachJob;
+  bool _stopping = false;
+  int _threadCount = 0;
+  std::vector<std::thread> _threads;
+};
+
+}  // namespace Engine

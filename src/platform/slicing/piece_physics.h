@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+#include <span>
+
+#include "platform/core/math.h"
+
+namespace Engine {
+
+class SceneObject;
+
+// What a cut piece needs from physics, kept behind one seam: a convex hull collider from the
+// piece's hull corners (in the piece's local space) in place of the original's colliders, with
+// the original's trigger flag, and the copied rigid body's mass scaled to the piece's share of
+// the original's volume. Runs on the piece before it joins its scene.
+class PiecePhysics {
+public:
+  virtual ~PiecePhysics() = default;
+  virtual void SetUpPiece(SceneObject& piece, const SceneObject& original, std::span<const Vector3> hullCorners,
+                          double volumeShare) = 0;
+};
+
+// The physics the kit uses for pieces: the physics module's bodies and colliders unless a test
+// installs its own; installing none puts those back.
+PiecePhysics& InstalledPiecePhysics();
+void InstallPiecePhysics(std::unique_ptr<PiecePhysics> physics);
+
+}  // namespace Engine

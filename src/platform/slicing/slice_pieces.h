@@ -1,0 +1,21 @@
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "platform/core/math.h"
+#include "platform/mesh/mesh.h"
+
+namespace Engine {
+
+class Material;
+class SceneObject;
+
+// Makes one piece of a cut original as a new scene object beside it: a copy of the original
+// alone, named `name`, showing `mesh`, with the cap material on the mesh's cap slot, its slicers
+// remembering `sliceId` besides the passes that cut the original, and its physics set up through
+// the installed PiecePhysics. None when the original's place is going away.
+SceneObject* MakeSlicePiece(SceneObject& original, Mesh&& mesh, std::span<const Vector3> hullCorners,
+                            double volumeShare, const std::string& name, int sliceId, Material* capMaterial);
+
+}  // namespace Engine

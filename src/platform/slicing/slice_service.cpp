@@ -1,0 +1,132 @@
+#include "platform/slicing/slice_service.h"
+
+#include "platform/core/runtime.h"
+#include "platform/core/scene_object.h"
+#include "platform/mesh/mesh_filter.h"
+#include "platform/slicing/slice_pieces.h"
+#include "platform/trace/trace.h"
+
+namespace Engine {
+namespace {
+SliceService* g_service = nullptr;
+}  // namespace
+
+SliceService::SliceService(int workerThreads) : _workers(workerThreads) {
+  if (!g_service) g_service = this;
+}
+
+SliceService::~SliceService() {
+  if (g_service == this) g_service = nullptr;
+}
+
+SliceService& SliceService::Current() {
+  if (g_service) return *g_service;
+  auto service = std::make_shared<SliceService>();
+  // The hook owns the service, so it goes (and its workers stop) with the runtime.
+  PlugSliceApplication(Runtime::Current(), service);
+  return *service;
+}
+
+SliceService* SliceService::Find() { return g_service; }
+
+void SliceService::Submit(Slicer& slicer, SliceRequest request, int sliceId, SliceCallback callback) {
+  Pending pending;
+  pending.frame = Runtime::Exists() ? Runtime::Current().GetClock().frameCount : 0;
+  pending.sliceId = sliceId;
+  pending.slicer = &slicer;
+  SceneObject* target = request.target.Get();
+  pending.name = target ? target->Name() : std::string();
+  std::size_t triangles = 0;
+  const MeshFilter* filter = target ? target->GetComponent<MeshFilter>() : nullptr;
+  if (filter && filter->GetSharedMesh()) {
+    // The worker reads the shared mesh, which nothing changes, and a plane in its space taken now.
+    // Jobs are reused, so a warmed-up worker writes into buffers that are already big enough.
+    std::shared_ptr<CutJob> job;
+    if (_spareJobs.empty()) {
+      job = std::make_shared<CutJob>();
+    } else {
+      job = std::move(_spareJobs.back());
+      _spareJobs.pop_back();
+    }
+    job->sequence = _nextSequence++;
+    job->mesh = filter->SharedMeshPointer();
+    job->plane = request.plane.InSpaceOf(target->GetTransform().LocalToWorldMatrix());
+    triangles = job->mesh->TriangleCount();
+    pending.job = job;
+    _workers.Queue(std::move(job));
+  }
+  pending.request = std::move(request);
+  pending.callback = std::move(callback);
+  Trace::Write("slice.request", {{"object", pending.name}, {"sliceId", sliceId}, {"triangles", triangles}});
+  _pending.push_back(std::move(pending));
+}
+
+void SliceService::ApplyDue() {
+  const std::int64_t frame = Runtime::Exists() ? Runtime::Current().GetClock().frameCount : 0;
+  // A callback may ask for more cuts; they belong to this frame and wait for the next.
+  while (!_pending.empty() && _pending.front().frame < frame) {
+    Pending pending = std::move(_pending.front());
+    _pending.pop_front();
+    Apply(pending);
+  }
+}
+
+void SliceService::Apply(Pending& pending) {
+  if (pending.job) _workers.Wait(*pending.job);
+  SceneObject* original = pending.request.target.Get();
+  Slicer* slicer = pending.slicer.Get();
+  if (!original || !slicer || original->IsBeingDestroyed()) {
+    Trace::Write("slice.drop", {{"object", pending.name}});
+    if (pending.job) {
+      pending.job->mesh.reset();
+      _spareJobs.push_back(std::move(pending.job));
+    }
+    if (slicer) slicer->_cutPending = false;
+    return;
+  }
+  SliceResult result;
+  result.original = original;
+  result.additionalData = pending.request.additionalData;
+  std::size_t triangles[2] = {0, 0};
+  if (pending.job && pending.job->sliced) {
+    CutJob& job = *pending.job;
+    const double total = job.volumes[0] + job.volumes[1];
+    const char* suffixes[2] = {"_Negative", "_Positive"};
+    SceneObject* pieces[2] = {nullptr, nullptr};
+    for (int piece = 0; piece < 2; ++piece) {
+      triangles[piece] = job.pieces[piece].TriangleCount();
+      const double share = total > 0.0 ? job.volumes[piece] / total : 0.5;
+      // The piece gets its own copy at its exact size; the job's buffers go back to work.
+      pieces[piece] = MakeSlicePiece(*original, Mesh(job.pieces[piece]), job.hullCorners[piece], share,
+                                     original->Name() + suffixes[piece], pending.sliceId, slicer->capMaterial.Get());
+    }
+    if (pieces[0] && pieces[1]) {
+      result.sliced = true;
+      result.outObjectNeg = pieces[0];
+      result.outObjectPos = pieces[1];
+      original->SetActive(false);
+    } else {
+      for (SceneObject* made : pieces) Destroy(made);
+      triangles[0] = triangles[1] = 0;
+    }
+  }
+  if (pending.job) {
+    pending.job->mesh.reset();
+    _spareJobs.push_back(std::move(pending.job));
+  }
+  slicer->_cutPending = result.sliced;
+  if (Trace::On()) {
+    const std::string negative = result.sliced ? result.outObjectNeg->Name() : std::string();
+    const std::string positive = result.sliced ? result.outObjectPos->Name() : std::string();
+    Trace::Write("slice.result", {{"object", pending.name},
+                                  {"sliced", result.sliced},
+                                  {"negative", negative},
+                                  {"positive", positive},
+                                  {"negativeTriangles", triangles[0]},
+                                  {"positiveTriangles", triangles[1]}});
+  }
+  slicer->OnSliceFinished(result);
+  if (pending.callback) pending.callback(result);
+}
+
+}  // namespace Engine

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/disposable.h"
+#include "platform/slicing/cut_workers.h"
+#include "platform/slicing/slicer.h"
+
+namespace Engine {
+
+class Runtime;
+
+// Runs the cuts that slicers ask for. The geometric work goes to a small pool of worker threads
+// as soon as a cut is asked for; every cut asked for in frame f is applied in frame f + 1 at one
+// fixed point, in the order the cuts were asked for, waiting for the workers there if they are
+// not done. So what a run does never depends on the workers' timing. A cut whose original or
+// slicer has been destroyed meanwhile is dropped.
+//
+// Applying a cut: two pieces (negative and positive side) are made beside the original as
+// copies of it alone (its name with "_Negative" / "_Positive", tag, layer, parent, local pose,
+// components, active switch), with their part of the mesh, the original's materials plus the
+// cap material, and their physics set up through PiecePhysics; the original is deactivated, not
+// destroyed. Then the slicer's OnSliceFinished and the request's callback run.
+//
+// Trace: slice.request {object, sliceId, triangles} when a cut is asked for; slice.result
+// {object, sliced, negative, positive, negativeTriangles, positiveTriangles} when it is applied;
+// slice.drop {object} when it is dropped.
+class SliceService {
+public:
+  explicit SliceService(int workerThreads = 2);
+  ~SliceService();
+  SliceService(const SliceService&) = delete;
+  SliceService& operator=(const SliceService&) = delete;
+
+  // The service of the current runtime, made on first use and plugged into its frame.
+  static SliceService& Current();
+  static SliceService* Find();
+
+  // Queues a cut of request.target by the pass `sliceId` for `slicer`.
+  void Submit(Slicer& slicer, SliceRequest request, int sliceId, SliceCallback callback);
+  // Applies, in order, every cut asked for before the current frame; the frame's fixed point.
+  void ApplyDue();
+  std::size_t PendingCount() const { return _pending.size(); }
+  // The next pass id of this runtime.
+  int NewSliceId() { return ++_lastSliceId > 0 ? _lastSliceId : (_lastSliceId = 1); }
+
+  CutWorkers& Workers() { return _workers; }
+
+private:
+  struct Pending {
+    std::int64_t frame = 0;
+    int sliceId = 0;
+    std::string name;
+    Ref<Slicer> slicer;
+    SliceRequest request;
+    SliceCallback callback;
+    std::shared_ptr<CutJob> job;
+  };
+
+  void Apply(Pending& pending);
+
+  CutWorkers _workers;
+  std::deque<Pending> _pending;
+  std::vector<std::shared_ptr<CutJob>> _spareJobs;
+  std::uint64_t _nextSequence = 1;
+  int _lastSliceId = 0;
+};
+
+// Plugs the service's application step into the runtime's frame; the hook owns the service.
+Disposable PlugSliceApplication(Runtime& runtime, std::shared_ptr<SliceService> service);
+
+}  // namespace Engine
