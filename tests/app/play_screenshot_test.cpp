@@ -1,0 +1,154 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+#include "support/temp_asset_root.h"
+#include "support/virtual_display.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using TestSupport::TempAssetRoot;
+
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> rgba;
+
+  // x from the left, y from the bottom, as the screen counts.
+  const unsigned char* At(int x, int y) const {
+    return &rgba[(static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4];
+  }
+};
+
+bool Near(const unsigned char* pixel, int r, int g, int b, int tolerance) {
+  return std::abs(pixel[0] - r) <= tolerance && std::abs(pixel[1] - g) <= tolerance && std::abs(pixel[2] - b) <= tolerance;
+}
+
+// The Game scene of a small level: the camera straight in front of a red target at its height,
+// and the level's label across the top of a 1080 x 1920 canvas (so 0.5 pixels a unit at 540 x 960).
+class PlayScreenshot : public ::testing::Test {
+protected:
+  void SetUp() override {
+    root.Write("project.json", R"({"scenes": ["Game"]})");
+    root.Write("data/Target.json", R"({"type": "Material", "colors": {"_Color": "#E02020"}})");
+    root.Write("scenes/Game.json", R"({"objects": [
+      {"id": "camera", "position": [0, 1, -8], "components": [{"type": "Camera"}]},
+      {"id": "target", "position": [0, 1, 0], "components": [
+        {"type": "MeshFilter", "mesh": {"primitive": "box"}},
+        {"type": "MeshRenderer", "materials": ["@Target"]}]},
+      {"id": "hud", "components": [{"type": "Canvas"}, {"type": "RectTransform"}]},
+      {"id": "level", "parent": "#hud", "components": [
+        {"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
+         "anchoredPosition": [0, -40], "sizeDelta": [600, 120]},
+        {"type": "TextLabel", "text": "Level 1", "fontSize": 96, "alignment": "MiddleCenter", "color": [1, 1, 0, 1]}]}
+    ]})");
+  }
+
+  // Runs `cardduel --assets ROOT play WORDS` on the virtual display; gives the exit status.
+  int Play(const std::string& words, std::string& output) {
+    const char* program = std::getenv("CARDDUEL_BIN");
+    if (program == nullptr) {
+      ADD_FAILURE() << "CARDDUEL_BIN is not set; run the tests through ctest";
+      return -1;
+    }
+    // The display libraries and GL drivers keep blocks for the life of the process and unload
+    // the code that made them; the leak check of the game itself is the headless tests' job.
+    const std::string command = "DISPLAY=" + display.Display() + " ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 '" +
+                                program + "' --assets '" + root.Root() + "' play " + words + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return -1;
+    char chunk[4096];
+    for (std::size_t got; (got = fread(chunk, 1, sizeof chunk, pipe)) > 0;) output.append(chunk, got);
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  Picture Load(const std::string& file) {
+    Picture picture;
+    int channels = 0;
+    unsigned char* data = stbi_load(file.c_str(), &picture.width, &picture.height, &channels, 4);
+    if (data == nullptr) {
+      ADD_FAILURE() << "no picture in " << file;
+      return picture;
+    }
+    picture.rgba.assign(data, data + static_cast<std::size_t>(picture.width) * picture.height * 4);
+    stbi_image_free(data);
+    return picture;
+  }
+
+  TestSupport::VirtualDisplay display;
+  TempAssetRoot root;
+};
+
+TEST_F(PlayScreenshot, DrawsTheBackgroundTheTargetAndTheLabel) {
+  ASSERT_FALSE(display.Display().empty()) << display.Error();
+  const std::string file = root.File("shot.png");
+  std::string output;
+  ASSERT_EQ(Play("--screenshot '" + file + "' --frames 3", output), 0) << output;
+  const Picture picture = Load(file);
+  ASSERT_EQ(picture.width, 540);
+  ASSERT_EQ(picture.height, 960);
+
+  // The background in the lower corners, clear of the target and the label.
+  for (const auto& [x, y] : {std::pair{5, 5}, std::pair{534, 5}}) {
+    const unsigned char* pixel = picture.At(x, y);
+    EXPECT_TRUE(Near(pixel, 135, 184, 219, 6)) << x << "," << y << ": " << int(pixel[0]) << " " << int(pixel[1]) << " " << int(pixel[2]);
+  }
+  // The target straight ahead lands on the middle of the screen: lit red, no green or blue.
+  for (const auto& [x, y] : {std::pair{270, 480}, std::pair{260, 470}, std::pair{280, 490}}) {
+    const unsigned char* pixel = picture.At(x, y);
+    EXPECT_GT(pixel[0], 100) << x << "," << y;
+    EXPECT_LT(pixel[1], 60) << x << "," << y;
+    EXPECT_LT(pixel[2], 60) << x << "," << y;
+  }
+  // Yellow text inside the label's rectangle (x 120..420, y 820..940 in pixels), none outside it
+  // in the band the label sits in.
+  int inside = 0;
+  int outside = 0;
+  for (int y = 800; y < 960; ++y) {
+    for (int x = 0; x < 540; ++x) {
+      const unsigned char* pixel = picture.At(x, y);
+      const bool yellow = pixel[0] > 200 && pixel[1] > 200 && pixel[2] < 120;
+      const bool inRect = x >= 120 && x <= 420 && y >= 820 && y <= 940;
+      (inRect ? inside : outside) += yellow ? 1 : 0;
+    }
+  }
+  EXPECT_GT(inside, 300);
+  EXPECT_EQ(outside, 0);
+}
+
+TEST_F(PlayScreenshot, AnImageThatCannotBeReadIsMagentaWithOneDiagnostic) {
+  ASSERT_FALSE(display.Display().empty()) << display.Error();
+  root.Write("scenes/Game.json", R"({"objects": [
+    {"id": "hud", "components": [{"type": "Canvas"}, {"type": "RectTransform"}]},
+    {"id": "badge", "parent": "#hud", "components": [
+      {"type": "RectTransform", "sizeDelta": [200, 200]},
+      {"type": "Image", "texture": "missing.png"}]}
+  ]})");
+  const std::string file = root.File("shot.png");
+  std::string output;
+  ASSERT_EQ(Play("--screenshot '" + file + "' --frames 2", output), 0) << output;
+  EXPECT_THAT(output, HasSubstr("\"missing.png\" cannot be read"));
+  const Picture picture = Load(file);
+  ASSERT_EQ(picture.width, 540);
+  EXPECT_TRUE(Near(picture.At(270, 480), 255, 0, 255, 2));
+}
+
+TEST_F(PlayScreenshot, RefusesFramesWithoutAPictureAndAPictureWithoutFrames) {
+  std::string output;
+  EXPECT_EQ(Play("--frames 3", output), 2);
+  EXPECT_THAT(output, HasSubstr("--frames is for --screenshot"));
+  output.clear();
+  EXPECT_EQ(Play("--screenshot x.png", output), 2);
+  EXPECT_THAT(output, HasSubstr("--screenshot needs --frames N"));
+}
+
+}  // namespace
