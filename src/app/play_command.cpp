@@ -1,9 +1,15 @@
 #include "app/play_command.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <ostream>
+#include <sstream>
 
 #include "app/game_startup.h"
 #include "app/headless_player.h"
@@ -13,12 +19,18 @@
 #include "platform/core/random.h"
 #include "platform/core/runtime.h"
 #include "platform/core/time.h"
+#include "platform/desktop/desktop_haptics.h"
 #include "platform/desktop/frame_pacer.h"
+#include "platform/desktop/mixer_audio.h"
 #include "platform/desktop/window.h"
 #include "platform/input/input.h"
+#include "platform/media/audio_backend.h"
+#include "platform/media/haptics.h"
 #include "platform/render/renderer.h"
 #include "platform/store/save_location.h"
 #include "platform/store/save_store.h"
+#include "platform/trace/engine_trace.h"
+#include "platform/trace/trace.h"
 #include "platform/ui/screen.h"
 
 namespace App {
@@ -47,7 +59,44 @@ std::optional<std::array<int, 2>> ParseSize(const std::string& text) {
   return std::array<int, 2>{*w, *h};
 }
 
-constexpr const char* kValueOptions[] = {"--window", "--screenshot", "--frames", "--script", "--seed", "--scene"};
+constexpr const char* kValueOptions[] = {"--window", "--screenshot", "--frames", "--script",
+                                         "--seed",   "--scene",      "--record", "--trace"};
+
+// Writes the fingers as they are delivered, with the game time of the frame they reach, as the
+// steps of a headless script: replayed with the same seed and screen, the game gets the same input
+// in the same frames.
+class InputRecorder {
+public:
+  explicit InputRecorder(Engine::Input& input) {
+    _subscriptions.push_back(input.fingerDown.Subscribe([this](const Engine::FingerEvent& e) { Add("fingerDown", e); }));
+    _subscriptions.push_back(input.fingerMove.Subscribe([this](const Engine::FingerEvent& e) { Add("fingerMove", e); }));
+    _subscriptions.push_back(input.fingerUp.Subscribe([this](const Engine::FingerEvent& e) { Add("fingerUp", e); }));
+  }
+  ~InputRecorder() {
+    for (Engine::Disposable& subscription : _subscriptions) subscription.Dispose();
+  }
+  InputRecorder(const InputRecorder&) = delete;
+  InputRecorder& operator=(const InputRecorder&) = delete;
+
+  std::size_t Steps() const { return _steps; }
+  const std::string& Text() const { return _text; }
+  std::string Script() const { return "[\n" + _text + (_text.empty() ? "]\n" : "\n]\n"); }
+
+private:
+  void Add(const char* action, const Engine::FingerEvent& e) {
+    // Round-trip precision: the replay must reach the same frame and the same pixel.
+    char line[256];
+    std::snprintf(line, sizeof line, "%s  {\"at\": %.17g, \"%s\": [%.9g, %.9g], \"finger\": %d}", _steps == 0 ? "" : ",\n",
+                  Engine::Time::GameTime(), action, static_cast<double>(e.position.x),
+                  static_cast<double>(e.position.y), e.finger);
+    _text += line;
+    ++_steps;
+  }
+
+  std::vector<Engine::Disposable> _subscriptions;
+  std::string _text;
+  std::size_t _steps = 0;
+};
 
 }  // namespace
 
@@ -113,6 +162,10 @@ bool ParsePlayOptions(const std::vector<std::string>& words, PlayOptions& option
       options.script = *value;
     } else if (name == "--scene") {
       options.scene = *value;
+    } else if (name == "--record") {
+      options.record = *value;
+    } else if (name == "--trace") {
+      options.trace = *value;
     }
   }
   if (options.screenshot.has_value() != options.frames.has_value()) {
@@ -194,16 +247,57 @@ int RunPlayCommand(const CommandLine& line, std::ostream& out, std::ostream& err
     }
   }
 
+  // Sound comes with the window; a screenshot, like a headless run, has none. Without a sound
+  // device the game plays on silently.
+  std::unique_ptr<Engine::MixerAudioBackend> audio;
+  if (!options.screenshot) {
+    audio = Engine::MixerAudioBackend::Open(error);
+    if (!audio) err << kPrefix << "no sound device (" << error << "); playing without sound\n";
+  }
+  Engine::HeadlessAudioBackend silent;
+  Engine::AudioBackendScope audioScope(audio ? static_cast<Engine::AudioBackend&>(*audio) : silent);
+  Engine::DesktopHapticsBackend haptics;
+  Engine::HapticsBackendScope hapticsScope(haptics);
+
+  // Opened before the run, so a file that cannot be written stops it before anything is played.
+  std::ofstream traceFile;
+  if (options.trace) {
+    traceFile.open(*options.trace, std::ios::binary | std::ios::trunc);
+    if (!traceFile) {
+      err << kPrefix << "cannot write the trace to " << *options.trace << ": " << std::strerror(errno) << '\n';
+      return kFailed;
+    }
+  }
+  std::ofstream recordFile;
+  if (options.record) {
+    recordFile.open(*options.record, std::ios::binary | std::ios::trunc);
+    if (!recordFile) {
+      err << kPrefix << "cannot write the recording to " << *options.record << ": " << std::strerror(errno) << '\n';
+      return kFailed;
+    }
+  }
+
   int status = kOk;
+  std::int64_t framesRun = 0;
+  std::size_t recorded = 0;
   {
+    // Without --trace the lines go nowhere; the session is there so that the run is the same.
+    std::optional<Engine::TraceSession> session;
+    if (options.trace) session.emplace(traceFile);
     std::unique_ptr<Engine::SaveStore> store;  // outlives everything that may write to it
     Engine::Runtime runtime;
     InstallGameStartup(runtime);
     assets.Settings().ApplyTo(runtime);
     assets.RegisterSceneFactories(runtime.Scenes());
+    std::optional<Engine::EngineTrace> engineTrace;
+    if (options.trace) {
+      engineTrace.emplace(runtime);
+      Engine::Trace::Write("run.start", {{"scene", scene}, {"seed", options.seed}, {"steps", script.steps.size()}});
+    }
     // A screenshot, like a headless run, never touches the player's save unless asked to.
     store = options.screenshot && !line.savePath ? Engine::SaveStore::OpenInMemory()
                                                  : Engine::SaveStore::Open(Engine::ResolveSavePath(line.savePath));
+    if (engineTrace) engineTrace->WatchStore(*store);
     Engine::SaveStore::CurrentScope currentStore(*store);
     for (Engine::DataAsset* asset : assets.Assets()) asset->OnLoaded();
     auto start = runtime.Scenes().LoadScene(scene);
@@ -211,6 +305,8 @@ int RunPlayCommand(const CommandLine& line, std::ostream& out, std::ostream& err
 
     ScriptPlayer player(script, [&err](const std::string& message) { err << message << '\n'; });
     Engine::Input& input = Engine::Input::Current();
+    std::optional<InputRecorder> recorder;
+    if (options.record) recorder.emplace(input);
     Engine::Disposable feed;
     if (!script.steps.empty()) {
       feed = input.AddFeed([&player, &input] { player.RunDue(input, Engine::Time::GameTime()); });
@@ -220,7 +316,6 @@ int RunPlayCommand(const CommandLine& line, std::ostream& out, std::ostream& err
     std::vector<Engine::PointerEvent> pointers;
     pointers.reserve(64);
     Engine::RenderOverlay overlay;
-    std::int64_t framesRun = 0;
     double last = Engine::Window::Now();
     while (start->Succeeded()) {
       pointers.clear();
@@ -253,6 +348,7 @@ int RunPlayCommand(const CommandLine& line, std::ostream& out, std::ostream& err
       }
       overlay.paused = window->Paused();
       const double now = Engine::Window::Now();
+      overlay.cameraOffset = haptics.CameraOffset(now);
       int frames = 0;
       if (overlay.paused) {
         pacer.Reset();
@@ -274,6 +370,7 @@ int RunPlayCommand(const CommandLine& line, std::ostream& out, std::ostream& err
       }
       last = now;
       for (int i = 0; i < frames; ++i) runtime.Frame(pacer.Step());
+      framesRun += frames;
       renderer->Render(runtime.Scenes(), metrics.drawableWidth, metrics.drawableHeight, overlay);
       window->Present();
       if (overlay.paused) window->WaitForEvent(50);  // a still picture needs no busy loop
@@ -286,13 +383,35 @@ int RunPlayCommand(const CommandLine& line, std::ostream& out, std::ostream& err
     // The save is committed as it is written, so closing needs nothing but taking scenes down.
     runtime.Scenes().UnloadAll();
     runtime.ProcessDestructions();
-    if (options.screenshot) {
-      player.ReportUnrun();
-      if (player.Failures() > 0) status = kFailed;
+    if (options.screenshot) player.ReportUnrun();
+    if (player.Failures() > 0) status = kFailed;
+    if (options.trace) {
+      Engine::Trace::Write("run.end", {{"errors", player.Failures()}});
+      Engine::Trace::Flush();
+    }
+    if (recorder) {
+      recordFile << recorder->Script();
+      recorded = recorder->Steps();
     }
   }
-  renderer.reset();
-  window.reset();
+  if (options.record) {
+    recordFile.close();
+    if (recordFile.fail()) {
+      err << kPrefix << "could not write all of the recording to " << *options.record << '\n';
+      return kFailed;
+    }
+    const Engine::Vector2 size = Engine::Screen::Size();
+    out << "recorded " << recorded << (recorded == 1 ? " finger event" : " finger events") << " in " << framesRun
+        << " frames; replay with: cardduel headless --script " << *options.record << " --seed " << options.seed
+        << " --frames " << framesRun << " --screen " << size.x << "x" << size.y << '\n';
+  }
+  if (options.trace) {
+    traceFile.close();
+    if (traceFile.fail()) {
+      err << kPrefix << "could not write all of the trace to " << *options.trace << '\n';
+      return kFailed;
+    }
+  }
   return status;
 }
 

@@ -20,6 +20,8 @@ struct PlayOptions {
   std::optional<std::string> script;            // --script FILE
   std::uint64_t seed = 0;                       // --seed N
   std::optional<std::string> scene;             // --scene NAME
+  std::optional<std::string> record;            // --record FILE: the fingers delivered, as a script
+  std::optional<std::string> trace;             // --trace FILE
   bool help = false;
 };
 
@@ -30,7 +32,8 @@ bool ParsePlayOptions(const std::vector<std::string>& words, PlayOptions& option
 bool IsPlayOption(const std::string& word);
 
 inline constexpr const char* kPlayUsage =
-    "usage: cardduel [play] [--window WxH] [--fullscreen] [--scene NAME] [--seed N]\n"
+    "usage: cardduel [play] [--window WxH] [--fullscreen] [--scene NAME] [--seed N] [--record FILE]\n"
+    "                [--trace FILE]\n"
     "       cardduel play --screenshot FILE.png --frames N [--script FILE] [--seed N] [--window WxH]\n"
     "Plays the game in a window: the left mouse button (or a touch screen) is the finger, Esc pauses\n"
     "and resumes, F11 switches full screen, closing the window quits.\n"
@@ -39,6 +42,9 @@ inline constexpr const char* kPlayUsage =
     "  --scene NAME        start scene (default: the first of project.json)\n"
     "  --seed N            random seed (default 0)\n"
     "  --script FILE       play a headless script's steps as the input (see docs/headless.md)\n"
+    "  --record FILE       write the finger events as a headless script with the game time each was\n"
+    "                      delivered at; `cardduel headless --script FILE` replays the game\n"
+    "  --trace FILE        write the run's trace (the same lines as a headless run's) to FILE\n"
     "  --screenshot FILE   run --frames N frames as fast as they render, write the last as a PNG, quit\n"
     "  --frames N          frames to run for --screenshot\n";
 

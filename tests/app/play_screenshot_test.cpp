@@ -3,12 +3,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 
+#include "app/command_line.h"
+#include "app/headless_command.h"
 #include "support/temp_asset_root.h"
 #include "support/virtual_display.h"
 
@@ -149,6 +154,60 @@ TEST_F(PlayScreenshot, RefusesFramesWithoutAPictureAndAPictureWithoutFrames) {
   output.clear();
   EXPECT_EQ(Play("--screenshot x.png", output), 2);
   EXPECT_THAT(output, HasSubstr("--screenshot needs --frames N"));
+}
+
+std::vector<std::string> TraceLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    // The first and last lines say how the run was started and ended, which differs by design.
+    if (line.find("\"kind\":\"run.") == std::string::npos) lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string ReadAll(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A game played in the window (here by a script, as fingers on the window would) is recorded as
+// a headless script; the headless runner replays it with the same trace.
+TEST_F(PlayScreenshot, ARecordedGameReplaysHeadlessWithTheSameTrace) {
+  ASSERT_FALSE(display.Display().empty()) << display.Error();
+  TempAssetRoot::WriteFile(root.File("played.json"), R"([
+    {"at": 0.1, "fingerDown": [100, 100]},
+    {"at": 0.2, "fingerMove": [150, 220]},
+    {"at": 0.25, "fingerDown": [400, 300], "finger": 1},
+    {"at": 0.3, "fingerUp": [150, 220]},
+    {"at": 0.4, "fingerUp": [400, 300], "finger": 1},
+    {"at": 0.5, "tap": [270, 480]}
+  ])");
+  const std::string recording = root.File("recorded.json");
+  const std::string windowTrace = root.File("window.jsonl");
+  std::string output;
+  ASSERT_EQ(Play("--screenshot '" + root.File("shot.png") + "' --frames 45 --seed 7 --script '" + root.File("played.json") +
+                     "' --record '" + recording + "' --trace '" + windowTrace + "'",
+                 output),
+            0)
+      << output;
+  EXPECT_THAT(output, HasSubstr("recorded 7 finger events in 45 frames; replay with: cardduel headless --script"));
+
+  App::CommandLine line;
+  line.command = "headless";
+  line.assetRoot = root.Root();
+  line.words = {"--script", recording, "--seed", "7", "--frames", "45", "--screen", "540x960"};
+  std::ostringstream out, err;
+  ASSERT_EQ(App::RunHeadlessCommand(line, out, err), 0) << err.str();
+
+  const std::vector<std::string> windowed = TraceLines(ReadAll(windowTrace));
+  const std::vector<std::string> replayed = TraceLines(out.str());
+  EXPECT_EQ(windowed, replayed);
+  // The fingers are in it, at the frames the script put them in.
+  EXPECT_THAT(ReadAll(windowTrace), HasSubstr(R"("frame":6,"time":0.100000,"kind":"input","event":"fingerDown","finger":0,"position":[100,100])"));
+  EXPECT_THAT(ReadAll(windowTrace), HasSubstr(R"("kind":"input","event":"fingerMove","finger":0,"position":[150,220])"));
 }
 
 }  // namespace

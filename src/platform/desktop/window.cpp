@@ -32,9 +32,28 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, WindowFailure
   SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  const auto set = [](const char* name) {
+    const char* value = SDL_getenv(name);
+    return value != nullptr && *value != '\0';
+  };
+  if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+    failure = WindowFailure::NoDisplay;
+    error = "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    return nullptr;
+  }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     failure = WindowFailure::NoDisplay;
     error = "no display to open a window on (" + SdlError() + ")";
+    return nullptr;
+  }
+  // Without a display SDL falls back to drawing off screen, where nobody could see or close the
+  // window; that only counts as a display when asked for by name.
+  const std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && (asked == nullptr || driver != asked)) {
+    SDL_Quit();
+    failure = WindowFailure::NoDisplay;
+    error = "no display to open a window on (only an off-screen video driver)";
     return nullptr;
   }
   std::unique_ptr<Window> window(new Window(options));
