@@ -231,7 +231,21 @@ struct Renderer::State {
   GLuint batchTexture = 0;
   int batchGlyphs = 0;
   std::vector<MeshRenderer*> renderers;
+  std::vector<Canvas*> canvases;
   std::int64_t frames = 0;
+
+  // Every live mesh renderer and canvas below an object, in lookup order, into kept buffers.
+  void Collect(const SceneObject& object) {
+    if (!object.ActiveInHierarchy()) return;
+    for (const auto& component : object.Components()) {
+      if (auto* renderer = dynamic_cast<MeshRenderer*>(component.get()); renderer != nullptr) {
+        if (renderer->IsActiveAndEnabled()) renderers.push_back(renderer);
+      } else if (auto* canvas = dynamic_cast<Canvas*>(component.get()); canvas != nullptr) {
+        if (canvas->IsActiveAndEnabled()) canvases.push_back(canvas);
+      }
+    }
+    for (const auto& child : object.Children()) Collect(*child);
+  }
 
   ~State() {
     for (auto& [mesh, gpu] : meshes) {
@@ -512,6 +526,7 @@ std::unique_ptr<Renderer> Renderer::Create(std::string& error) {
   glBindVertexArray(0);
   s.quads.reserve(6 * 512);
   s.renderers.reserve(256);
+  s.canvases.reserve(16);
   return renderer;
 }
 
@@ -523,13 +538,16 @@ void Renderer::Render(const SceneManager& scenes, int width, int height, const R
   glClearColor(kBackground.r, kBackground.g, kBackground.b, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-  // Every active, enabled mesh renderer of the loaded scenes, in lookup order.
+  // Every active, enabled mesh renderer and canvas of the loaded scenes, in lookup order; the
+  // canvases then in draw order (a stable insertion sort: there are few, and it allocates nothing).
   s.renderers.clear();
+  s.canvases.clear();
   for (const auto& scene : scenes.LoadedScenes()) {
-    for (const auto& root : scene->RootObjects()) {
-      for (MeshRenderer* renderer : root->GetComponentsInChildren<MeshRenderer>(false)) {
-        if (renderer->IsActiveAndEnabled()) s.renderers.push_back(renderer);
-      }
+    for (const auto& root : scene->RootObjects()) s.Collect(*root);
+  }
+  for (std::size_t i = 1; i < s.canvases.size(); ++i) {
+    for (std::size_t j = i; j > 0 && s.canvases[j - 1]->sortOrder > s.canvases[j]->sortOrder; --j) {
+      std::swap(s.canvases[j - 1], s.canvases[j]);
     }
   }
 
@@ -627,8 +645,8 @@ void Renderer::Render(const SceneManager& scenes, int width, int height, const R
   glUniform2f(s.uScreen, static_cast<float>(width), static_cast<float>(height));
   s.batchTexture = 0;
   s.batchGlyphs = 0;
-  if (Runtime::Exists()) {
-    for (Canvas* canvas : Canvas::InDrawOrder()) {
+  {
+    for (Canvas* canvas : s.canvases) {
       const float scale = canvas->ScaleFactor();
       for (RectTransform* element : canvas->DrawList()) {
         if (const Engine::Image* image = element->GetComponent<Engine::Image>(); image != nullptr && image->IsActiveAndEnabled()) {
@@ -664,6 +682,8 @@ void Renderer::Render(const SceneManager& scenes, int width, int height, const R
   s.Flush(_stats);
   glBindVertexArray(0);
 }
+
+void Renderer::Finish() const { glFinish(); }
 
 void Renderer::ReadPixels(int width, int height, std::vector<std::uint8_t>& rgba) const {
   rgba.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);

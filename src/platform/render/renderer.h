@@ -47,6 +47,9 @@ public:
   void Render(const SceneManager& scenes, int width, int height, const RenderOverlay& overlay);
   const RenderStats& Stats() const { return _stats; }
 
+  // Waits until the GPU has finished every command given so far (for timing a frame).
+  void Finish() const;
+
   // The pixels of the frame just drawn, RGBA rows from the top.
   void ReadPixels(int width, int height, std::vector<std::uint8_t>& rgba) const;
 
