@@ -1,8 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -58,7 +60,7 @@ protected:
   }
 
   // Runs `cardduel --assets ROOT play WORDS` on the virtual display; gives the exit status.
-  int Play(const std::string& words, std::string& output) {
+  int Play(const std::string& words, std::string& output, const std::string& environment = "") {
     const char* program = std::getenv("CARDDUEL_BIN");
     if (program == nullptr) {
       ADD_FAILURE() << "CARDDUEL_BIN is not set; run the tests through ctest";
@@ -66,7 +68,7 @@ protected:
     }
     // The display libraries and GL drivers keep blocks for the life of the process and unload
     // the code that made them; the leak check of the game itself is the headless tests' job.
-    const std::string command = "DISPLAY=" + display.Display() + " ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 '" +
+    const std::string command = environment + " DISPLAY=" + display.Display() + " ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 '" +
                                 program + "' --assets '" + root.Root() + "' play " + words + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return -1;
@@ -145,6 +147,16 @@ TEST_F(PlayScreenshot, AnImageThatCannotBeReadIsMagentaWithOneDiagnostic) {
   const Picture picture = Load(file);
   ASSERT_EQ(picture.width, 540);
   EXPECT_TRUE(Near(picture.At(270, 480), 255, 0, 255, 2));
+}
+
+// Mesa told to offer no more than OpenGL 3.0 stands for a machine whose driver is too old.
+TEST_F(PlayScreenshot, WithoutOpenGL33ItSaysSoInOneLineAndFails) {
+  ASSERT_FALSE(display.Display().empty()) << display.Error();
+  std::string output;
+  EXPECT_EQ(Play("--screenshot '" + root.File("shot.png") + "' --frames 1", output, "MESA_GL_VERSION_OVERRIDE=3.0"), 1);
+  EXPECT_THAT(output, ::testing::StartsWith("cardduel: no OpenGL 3.3 core context"));
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+  EXPECT_FALSE(std::filesystem::exists(root.File("shot.png")));
 }
 
 TEST_F(PlayScreenshot, RefusesFramesWithoutAPictureAndAPictureWithoutFrames) {
