@@ -1,0 +1,66 @@
+#include "presentation/camera_controller.h"
+
+#include "platform/assets/type_builder.h"
+#include "platform/rx/rx.h"
+#include "presentation/time_manager.h"
+
+void CameraController::OnEnable() {
+  Instance = this;
+  Corvane::GameEventBase<>* channel = onCardSuccess.Get();
+  if (!channel) return;
+  const Engine::Ref<CameraController> self(*this);
+  channel->Subscribe([self](const Engine::Rx::Unit&) {
+    if (CameraController* controller = self.Get()) controller->OnCardSuccess();
+  }).AddTo(GetSceneObject());
+}
+
+void CameraController::OnCardSuccess() {
+  if (Engine::Animator* rig = animator.Get()) rig->SetTrigger("Success");
+  isCardSuccess = true;
+  // Every success runs its own timer; a later one does not cancel an earlier one.
+  const Engine::Ref<CameraController> self(*this);
+  Engine::Rx::Timer(SuccessShotSeconds)
+      .Where([self](const Engine::Rx::Unit&) {
+        const CameraController* controller = self.Get();
+        const BraskGame::GameManager* manager = controller ? controller->gameManager.Get() : nullptr;
+        return manager && !manager->IsGameEnded();
+      })
+      .Subscribe([self](const Engine::Rx::Unit&) {
+        if (CameraController* controller = self.Get()) controller->ResetAfterSuccess();
+      })
+      .AddTo(GetSceneObject());
+}
+
+void CameraController::ResetAfterSuccess() {
+  isCardSuccess = false;
+  if (Engine::Animator* rig = animator.Get()) rig->Play("Idle");
+  if (Engine::VirtualCamera* camera = zoomCam.Get()) camera->SetFollow(cachedTarget);
+  if (TimeManager* time = TimeManager::Instance.Get()) time->UnDoSlowMotion();
+}
+
+void CameraController::SetCameraFollowTarget(Engine::Ref<Engine::Transform> target) {
+  cachedTarget = target;
+  if (isCardSuccess) return;
+  if (Engine::VirtualCamera* camera = zoomCam.Get()) camera->SetFollow(target);
+}
+
+namespace {
+
+const Engine::TypeRegistration registration([] {
+  Engine::RegisterComponent<CameraController>("CameraController")
+      .Summary(
+          "The camera rig: zoomCam follows the newest card handed to SetCameraFollowTarget; each raise of "
+          "onCardSuccess sets the animator trigger \"Success\", and 0.5 seconds of game time later, unless the "
+          "game has ended, plays \"Idle\", follows the newest card again and ends the slow motion.")
+      .Field("animator", &CameraController::animator)
+      .Required()
+      .Field("onCardSuccess", &CameraController::onCardSuccess)
+      .Required()
+      .Field("zoomCam", &CameraController::zoomCam)
+      .Required()
+      .Field("gameManager", &CameraController::gameManager)
+      .Required()
+      .Operation("SetCameraFollowTarget", &CameraController::SetCameraFollowTarget);
+});
+
+}  // namespace

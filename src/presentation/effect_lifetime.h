@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/core/component.h"
+#include "platform/core/disposable.h"
+
+// Deactivates its object once an effect has played, `duration` seconds of game time after each
+// enabling, which hands a pooled effect back to its pool. A use ended early by someone else
+// cancels its wait, so the next use gets its whole time.
+class EffectLifetime final : public Engine::Component {
+public:
+  // Seconds of game time an effect plays.
+  float duration = 1.0f;
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+private:
+  Engine::Disposable _wait;
+};
