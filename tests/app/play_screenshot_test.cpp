@@ -1,6 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +41,23 @@ struct Picture {
 
 bool Near(const unsigned char* pixel, int r, int g, int b, int tolerance) {
   return std::abs(pixel[0] - r) <= tolerance && std::abs(pixel[1] - g) <= tolerance && std::abs(pixel[2] - b) <= tolerance;
+}
+
+std::vector<std::string> TraceLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    // The first and last lines say how the run was started and ended, which differs by design.
+    if (line.find("\"kind\":\"run.") == std::string::npos) lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string ReadAll(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 // The Game scene of a small level: the camera straight in front of a red target at its height,
@@ -149,6 +170,55 @@ TEST_F(PlayScreenshot, AnImageThatCannotBeReadIsMagentaWithOneDiagnostic) {
   EXPECT_TRUE(Near(picture.At(270, 480), 255, 0, 255, 2));
 }
 
+// The game in the window runs until the window is closed (SDL turns the termination signal into
+// the same quit as the close button) and then ends at once with success.
+TEST_F(PlayScreenshot, PlaysInTheWindowUntilClosed) {
+  ASSERT_FALSE(display.Display().empty()) << display.Error();
+  const char* program = std::getenv("CARDDUEL_BIN");
+  ASSERT_NE(program, nullptr);
+  const std::string assets = root.Root();
+  const std::string save = root.File("save.db");
+  const std::string trace = root.File("window.jsonl");
+  const pid_t child = fork();
+  if (child == 0) {
+    setenv("DISPLAY", display.Display().c_str(), 1);
+    setenv("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    execl(program, program, "--assets", assets.c_str(), "--save", save.c_str(), "--trace", trace.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(child, 0);
+  usleep(1500 * 1000);  // time to open the window and play some frames
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WNOHANG), 0) << "the game ended before it was closed";
+  kill(child, SIGTERM);
+  pid_t ended = 0;
+  for (int waited = 0; waited < 100 && ended == 0; ++waited) {
+    usleep(50 * 1000);
+    ended = waitpid(child, &status, WNOHANG);
+  }
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "the game did not quit within 5 seconds of being closed";
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // It played frames paced to real time, then took the scene down and ended the trace.
+  const std::vector<std::string> lines = [&] {
+    std::vector<std::string> all;
+    std::istringstream in(ReadAll(trace));
+    for (std::string line; std::getline(in, line);) all.push_back(line);
+    return all;
+  }();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_THAT(lines.back(), HasSubstr(R"("kind":"run.end","errors":0)"));
+  const int frames = std::atoi(lines.back().c_str() + std::string(R"({"frame":)").size());
+  EXPECT_GT(frames, 10);
+  EXPECT_LT(frames, 150);  // 1.5 s of real time allows about 90, not a free-running loop
+}
+
 // Mesa told to offer no more than OpenGL 3.0 stands for a machine whose driver is too old.
 TEST_F(PlayScreenshot, WithoutOpenGL33ItSaysSoInOneLineAndFails) {
   ASSERT_FALSE(display.Display().empty()) << display.Error();
@@ -166,23 +236,6 @@ TEST_F(PlayScreenshot, RefusesFramesWithoutAPictureAndAPictureWithoutFrames) {
   output.clear();
   EXPECT_EQ(Play("--screenshot x.png", output), 2);
   EXPECT_THAT(output, HasSubstr("--screenshot needs --frames N"));
-}
-
-std::vector<std::string> TraceLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    // The first and last lines say how the run was started and ended, which differs by design.
-    if (line.find("\"kind\":\"run.") == std::string::npos) lines.push_back(line);
-  }
-  return lines;
-}
-
-std::string ReadAll(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 // A game played in the window (here by a script, as fingers on the window would) is recorded as
