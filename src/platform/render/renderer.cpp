@@ -23,7 +23,9 @@
 #include "platform/media/camera.h"
 #include "platform/mesh/material.h"
 #include "platform/mesh/mesh_filter.h"
+#include "platform/mesh/primitives.h"
 #include "platform/mesh/texture.h"
+#include "platform/render/particle_burst.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/font.h"
 #include "platform/ui/image.h"
@@ -232,6 +234,8 @@ struct Renderer::State {
   int batchGlyphs = 0;
   std::vector<MeshRenderer*> renderers;
   std::vector<Canvas*> canvases;
+  std::vector<ParticleBurst*> bursts;
+  std::shared_ptr<const Mesh> particle = std::make_shared<const Mesh>(MakeBox(Vector3(1.0f)));
   std::int64_t frames = 0;
 
   // Every live mesh renderer and canvas below an object, in lookup order, into kept buffers.
@@ -242,6 +246,8 @@ struct Renderer::State {
         if (renderer->IsActiveAndEnabled()) renderers.push_back(renderer);
       } else if (auto* canvas = dynamic_cast<Canvas*>(component.get()); canvas != nullptr) {
         if (canvas->IsActiveAndEnabled()) canvases.push_back(canvas);
+      } else if (auto* burst = dynamic_cast<ParticleBurst*>(component.get()); burst != nullptr) {
+        if (burst->IsActiveAndEnabled() && burst->Playing()) bursts.push_back(burst);
       }
     }
     for (const auto& child : object.Children()) Collect(*child);
@@ -527,6 +533,7 @@ std::unique_ptr<Renderer> Renderer::Create(std::string& error) {
   s.quads.reserve(6 * 512);
   s.renderers.reserve(256);
   s.canvases.reserve(16);
+  s.bursts.reserve(32);
   return renderer;
 }
 
@@ -542,6 +549,7 @@ void Renderer::Render(const SceneManager& scenes, int width, int height, const R
   // canvases then in draw order (a stable insertion sort: there are few, and it allocates nothing).
   s.renderers.clear();
   s.canvases.clear();
+  s.bursts.clear();
   for (const auto& scene : scenes.LoadedScenes()) {
     for (const auto& root : scene->RootObjects()) s.Collect(*root);
   }
@@ -552,7 +560,7 @@ void Renderer::Render(const SceneManager& scenes, int width, int height, const R
   }
 
   Camera* camera = Camera::Main();
-  if (camera != nullptr && !s.renderers.empty()) {
+  if (camera != nullptr && (!s.renderers.empty() || !s.bursts.empty())) {
     const Matrix4 view = glm::translate(camera->WorldToCameraMatrix(), -overlay.cameraOffset);
     const Matrix4 viewProjection = camera->ProjectionMatrix() * view;
     glEnable(GL_DEPTH_TEST);
@@ -598,6 +606,30 @@ void Renderer::Render(const SceneManager& scenes, int width, int height, const R
                        reinterpret_cast<const void*>(static_cast<std::uintptr_t>(range.offset) * sizeof(std::uint32_t)));
         ++_stats.drawCalls;
         _stats.triangles += static_cast<std::size_t>(range.count / 3);
+      }
+    }
+
+    // Particle bursts: small lit cubes of the burst's colour, shrinking as they fall.
+    if (!s.bursts.empty()) {
+      const GpuMesh& cube = s.Upload(s.particle, _stats);
+      glBindVertexArray(cube.vao);
+      glBindTexture(GL_TEXTURE_2D, s.white);
+      const glm::mat3 identity(1.0f);
+      glUniformMatrix3fv(s.uNormalMatrix, 1, GL_FALSE, glm::value_ptr(identity));
+      const GLsizei indices = cube.submeshes.empty() ? 0 : cube.submeshes.front().count;
+      for (const ParticleBurst* burst : s.bursts) {
+        const auto age = static_cast<float>(burst->Age());
+        const float size = burst->ParticleSize(age);
+        if (size <= 0.0f) continue;
+        const Vector3 origin = burst->GetTransform().Position();
+        glUniform4f(s.uColor, burst->color.r, burst->color.g, burst->color.b, burst->color.a);
+        for (int i = 0; i < burst->count; ++i) {
+          const Matrix4 model = glm::scale(glm::translate(Matrix4(1.0f), burst->ParticlePosition(i, age, origin)), Vector3(size));
+          glUniformMatrix4fv(s.uModel, 1, GL_FALSE, glm::value_ptr(model));
+          glDrawElements(GL_TRIANGLES, indices, GL_UNSIGNED_INT, nullptr);
+          ++_stats.drawCalls;
+          _stats.triangles += static_cast<std::size_t>(indices / 3);
+        }
       }
     }
 
