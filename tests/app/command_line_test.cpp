@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -113,11 +115,13 @@ TEST(ProgramHelp, NamesEveryCommandAndOptionWithItsValue) {
   // Without a command the program plays in a window; with no display it says so in one line and
   // points to the headless runner.
   EXPECT_THAT(usage, HasSubstr("(no command)      play the game in a window"));
-  const char* display = std::getenv("DISPLAY");
-  const std::string savedDisplay = display != nullptr ? display : "";
-  unsetenv("DISPLAY");
+  std::vector<std::pair<std::string, std::string>> displays;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    if (const char* value = std::getenv(name)) displays.emplace_back(name, value);
+    unsetenv(name);
+  }
   const ProgramRun bare = RunProgram("");
-  if (display != nullptr) setenv("DISPLAY", savedDisplay.c_str(), 1);
+  for (const auto& [name, value] : displays) setenv(name.c_str(), value.c_str(), 1);
   EXPECT_EQ(bare.code, 1) << bare.out;
   EXPECT_THAT(bare.out, StartsWith("cardduel: no display"));
   EXPECT_THAT(bare.out, HasSubstr("`cardduel headless`"));
