@@ -163,11 +163,16 @@ TEST_F(PlayScreenshot, AnImageThatCannotBeReadIsMagentaWithOneDiagnostic) {
   ]})");
   const std::string file = root.File("shot.png");
   std::string output;
-  ASSERT_EQ(Play("--screenshot '" + file + "' --frames 2", output), 0) << output;
-  EXPECT_THAT(output, HasSubstr("\"missing.png\" cannot be read"));
+  // Three frames, and in a window of another size, which the screen and so the canvas follow.
+  ASSERT_EQ(Play("--window 300x500 --screenshot '" + file + "' --frames 3", output), 0) << output;
+  const std::size_t first = output.find("\"missing.png\" cannot be read");
+  ASSERT_NE(first, std::string::npos) << output;
+  EXPECT_EQ(output.find("\"missing.png\" cannot be read", first + 1), std::string::npos) << "said once, not each frame";
   const Picture picture = Load(file);
-  ASSERT_EQ(picture.width, 540);
-  EXPECT_TRUE(Near(picture.At(270, 480), 255, 0, 255, 2));
+  ASSERT_EQ(picture.width, 300);
+  ASSERT_EQ(picture.height, 500);
+  EXPECT_TRUE(Near(picture.At(150, 250), 255, 0, 255, 2));
+  EXPECT_FALSE(Near(picture.At(150, 300), 255, 0, 255, 2));  // 200 units at 300/1080 px a unit: 56 px wide
 }
 
 // The game in the window runs until the window is closed (SDL turns the termination signal into
