@@ -560,9 +560,17 @@ void Renderer::Render(const SceneManager& scenes, int width, int height, const R
   }
 
   Camera* camera = Camera::Main();
-  if (camera != nullptr && (!s.renderers.empty() || !s.bursts.empty())) {
-    const Matrix4 view = glm::translate(camera->WorldToCameraMatrix(), -overlay.cameraOffset);
-    const Matrix4 viewProjection = camera->ProjectionMatrix() * view;
+  if (!s.renderers.empty() || !s.bursts.empty()) {
+    // A scene without a camera of its own is seen from behind the player, looking down the lane,
+    // so whatever a level holds shows.
+    const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+    const Matrix4 cameraView = camera != nullptr ? camera->WorldToCameraMatrix()
+                                                 : glm::lookAtLH(Vector3(0.0f, 4.0f, -8.0f), Vector3(0.0f, 1.0f, 12.0f),
+                                                                 Vector3(0.0f, 1.0f, 0.0f));
+    const Matrix4 projection = camera != nullptr ? camera->ProjectionMatrix()
+                                                 : glm::perspectiveLH_NO(glm::radians(60.0f), aspect, 0.3f, 1000.0f);
+    const Matrix4 view = glm::translate(cameraView, -overlay.cameraOffset);
+    const Matrix4 viewProjection = projection * view;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);

@@ -27,7 +27,8 @@ struct RenderOverlay {
   Vector3 cameraOffset{0.0f};
 };
 
-// Draws every loaded scene through the main camera: each active MeshRenderer with its materials
+// Draws every loaded scene through the main camera (without one, from a default view behind the
+// player looking down the lane): each active MeshRenderer with its materials
 // (colour, texture, one directional light and ambient, a blob shadow on the ground under each
 // renderer that casts one; the faces a cut made drawn with their slot's material), then every
 // canvas in draw order. Meshes and textures go to the GPU once and are shared by everything that
