@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "duel/game_configs.h"
-#include "duel/game_level.h"
+#include "levels/game_level.h"
 #include "levels/game_level_system.h"
 #include "platform/assets/asset_database.h"
 #include "platform/assets/validator.h"

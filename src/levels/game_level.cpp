@@ -1,4 +1,4 @@
-#include "duel/game_level.h"
+#include "levels/game_level.h"
 
 #include <string>
 
@@ -8,8 +8,8 @@
 namespace GameAssets::Scripts::Level {
 namespace {
 
-// The game level system is registered here rather than with the level system: its check needs
-// to know GameLevel, which the levels library does not.
+// The game level system is registered here rather than with the level system, beside the entry
+// type its check asks for.
 void CheckEntriesAreGameLevels(const GameLevelSystem& system, Engine::ValidationContext& context) {
   for (std::size_t chapter = 0; chapter < system.levels.size(); ++chapter) {
     const auto& entries = system.levels[chapter].levels;

@@ -1,0 +1,147 @@
+#include "duel/card.h"
+
+#include "duel/knife_sliceable_async.h"
+#include "platform/assets/type_builder.h"
+#include "platform/core/random.h"
+#include "platform/core/transform.h"
+#include "platform/trace/trace.h"
+#include "platform/tween/transform_tweens.h"
+#include "presentation/camera_controller.h"
+#include "presentation/haptic_controller.h"
+#include "presentation/vfx_spawner.h"
+
+using GameAssets::Scripts::HapticController;
+
+namespace {
+
+void PlayHaptic(Engine::HapticKind kind) {
+  if (HapticController* haptics = HapticController::Instance().Get()) haptics->Haptic(kind);
+}
+
+const char* OwnerName(const Character* owner) {
+  if (!owner) return "";
+  return owner->CharacterType() == CharacterType::Player ? "Player" : "AI";
+}
+
+}  // namespace
+
+void Card::OnSpawned(Engine::Transform& parent, Character& cardOwner) {
+  owner = cardOwner;
+  for (const auto& model : cardModels) {
+    if (Engine::SceneObject* object = model.Get()) object->SetActive(false);
+  }
+  if (!cardModels.empty()) {
+    const int shown = Engine::Random::Range(0, static_cast<int>(cardModels.size()));
+    if (Engine::SceneObject* object = cardModels[static_cast<std::size_t>(shown)].Get()) object->SetActive(true);
+  }
+  Engine::Transform& transform = GetTransform();
+  transform.SetParent(&parent);
+  transform.SetLocalPosition(Engine::Vector3(0.0f));
+  transform.SetLocalEulerAngles(Engine::Vector3(0.0f));
+  if (cardOwner.CharacterType() == CharacterType::Player) {
+    if (CameraController* camera = CameraController::Instance.Get()) camera->SetCameraFollowTarget(transform);
+  }
+}
+
+void Card::Launch() {
+  PlayHaptic(Engine::HapticKind::LightImpact);
+  GetTransform().SetEulerAngles(ThrowAngles);
+  if (Engine::Rigidbody* body = rigidbody.Get()) body->SetIsKinematic(false);
+}
+
+void Card::Throw(const Engine::Vector3& forceVector) {
+  Launch();
+  Engine::Rigidbody* body = rigidbody.Get();
+  if (!body) return;
+  body->AddForce(forceVector, Engine::ForceMode::Force);
+  const float spin = gameConfigs ? gameConfigs->CardRotateForce() : 0.0f;
+  body->AddRelativeTorque(Engine::Vector3(0.0f, spin, 0.0f), Engine::ForceMode::Impulse);
+}
+
+void Card::ThrowWithVelocity(const Engine::Vector3& direction) {
+  Launch();
+  if (Engine::Rigidbody* body = rigidbody.Get()) {
+    body->SetVelocity(direction * ThrowVelocityFactor);
+    const float spin = gameConfigs ? gameConfigs->CardRotateForce() : 0.0f;
+    body->AddRelativeTorque(Engine::Vector3(0.0f, spin, 0.0f), Engine::ForceMode::Impulse);
+  }
+  const Character* thrower = owner.Get();
+  if (thrower && thrower->CharacterType() == CharacterType::Player && thrower->IsOnLastLine()) {
+    if (Corvane::GameEvent* success = onCardSuccess.Get()) success->Raise();
+  }
+}
+
+void Card::OnTriggerEnter(Engine::Collider& other) {
+  Engine::SceneObject& part = other.GetSceneObject();
+  if (!part.CompareTag("Cutable")) return;
+  const KnifeSliceableAsync* sliceable = part.GetComponent<KnifeSliceableAsync>();
+  const bool isBase = sliceable && sliceable->IsBaseObject();
+  Engine::Trace::Write("card.hit", {{"owner", OwnerName(owner.Get())}, {"part", part.Name()}, {"base", isBase}});
+
+  const Engine::Vector3 at = part.GetTransform().Position();
+  if (VFXSpawner* effects = VFXSpawner::Instance.Get()) effects->PlayBottleSplashVFX(at);
+  if (!isBase) return;
+
+  for (const auto& collider : colliders) {
+    if (Engine::Collider* own = collider.Get()) own->SetEnabled(false);
+  }
+  if (Engine::SceneObject* trail = trailRoot.Get()) trail->SetActive(false);
+  if (Engine::Rigidbody* body = rigidbody.Get()) body->SetIsKinematic(true);
+  Engine::Transform& transform = GetTransform();
+  transform.SetParent(&part.GetTransform(), true);
+  // Not kept: the wobble plays once and stays at its end.
+  Engine::LocalRotate(transform, WobbleAngles, WobbleSeconds)
+      .SetRelative()
+      .SetLoops(1, Engine::LoopType::Yoyo)
+      .SetEase(gameConfigs ? gameConfigs->CardBounceAnimationEase() : Engine::Ease::Unset);
+
+  Character* scorer = owner.Get();
+  // The player's first two scoring hits pop; the decisive third and the opponent's never do.
+  if (scorer && scorer->CharacterType() == CharacterType::Player && scorer->LineCount() <= 2) {
+    if (VFXSpawner* effects = VFXSpawner::Instance.Get()) effects->SpawnPop(at);
+  }
+  if (scorer) scorer->OnHitTarget();
+  PlayHaptic(Engine::HapticKind::HeavyImpact);
+}
+
+namespace {
+
+bool HasSlicerCollider(const Engine::SceneObject& card) {
+  for (const Engine::Collider* collider : card.GetComponentsInChildren<Engine::Collider>(true)) {
+    if (collider->GetSceneObject().CompareTag("Slicer")) return true;
+  }
+  return false;
+}
+
+const Engine::TypeRegistration registration([] {
+  Engine::RegisterComponent<Card>("Card")
+      .Summary(
+          "The thrown card: OnSpawned puts it in a hand with one of its looks; Throw (a force) and ThrowWithVelocity "
+          "(velocity = direction x 2) launch it spinning at the angles (0, 0, 340). Entering a \"Cutable\" part it "
+          "splashes; in a base part it sticks, wobbles, pops on the player's first two hits and scores for its owner.")
+      .Field("rigidbody", &Card::rigidbody)
+      .Required()
+      .Field("gameConfigs", &Card::gameConfigs)
+      .Required()
+      .Field("cardModels", &Card::cardModels)
+      .Field("knife", &Card::knife)
+      .Required()
+      .Field("onCardSuccess", &Card::onCardSuccess)
+      .Required()
+      .Field("trailRoot", &Card::trailRoot)
+      .Field("colliders", &Card::colliders)
+      .Operation("Throw", &Card::Throw)
+      .Operation("ThrowWithVelocity", &Card::ThrowWithVelocity)
+      .Validate([](const Card& card, Engine::ValidationContext& context) {
+        if (card.cardModels.empty()) context.ErrorAt("/cardModels", "a card needs at least one look in cardModels");
+        if (!card.IsAttached()) return;
+        if (!card.GetSceneObject().GetComponentInChildren<Engine::Knife>(true)) {
+          context.Error("a card needs a Knife on its object or a child: the parts it passes are cut with it");
+        }
+        if (!HasSlicerCollider(card.GetSceneObject())) {
+          context.Error("a card needs a collider tagged \"Slicer\" on its object or a child, or no part is ever cut");
+        }
+      });
+});
+
+}  // namespace

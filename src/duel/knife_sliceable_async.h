@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+#include "platform/slicing/knife.h"
+#include "platform/slicing/slicer.h"
+#include "session/game_manager.h"
+
+// A target part that a card's blade cuts: a "Slicer" collider entering it asks, one frame later,
+// for a cut through the blade's position at the part's height. Base parts are never cut; a card
+// sticks in them instead.
+class KnifeSliceableAsync final : public Engine::Component {
+public:
+  // Authored. gameManager and knife are kept for authored data; the knife that cuts is always
+  // the entering card's.
+  Engine::Ref<BraskGame::GameManager> gameManager;
+  bool isBaseObject = false;
+  Engine::Ref<Engine::Knife> knife;
+
+  bool IsBaseObject() const { return isBaseObject; }
+
+  // Finds the cutting entry point on this part or its ancestors.
+  void Start() override;
+  void OnTriggerEnter(Engine::Collider& other) override;
+
+  // Waits one frame, then asks for the cut along the plane through GetCollisionPoint(knife) with
+  // normal forward × the blade's direction, by the knife's pass. Without an entry point it asks
+  // for nothing.
+  void Slice(Engine::Ref<Engine::Knife> knife);
+  // The knife's origin raised or lowered to this part's height.
+  Engine::Vector3 GetCollisionPoint(const Engine::Knife& knife) const;
+
+private:
+  void SliceNow(const Engine::Knife& knife);
+
+  // The component implementing the kit's sliceable interface.
+  Engine::Ref<Engine::Component> _sliceableAsync;
+};

@@ -1,0 +1,77 @@
+#include "duel/object_slicer_sample.h"
+
+#include <memory>
+
+#include "platform/assets/type_builder.h"
+#include "platform/core/runtime.h"
+#include "platform/core/scene_object.h"
+#include "platform/mesh/mesh_filter.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/fixed_joint.h"
+#include "platform/physics/rigidbody.h"
+
+Engine::SliceRequest ObjectSlicerSample::PrepareData(const Engine::Plane& plane) {
+  auto data = std::make_shared<ResultData>();
+  Engine::SceneObject& part = GetSceneObject();
+  for (const Engine::MeshFilter* filter : part.GetComponentsInChildren<Engine::MeshFilter>()) {
+    data->vertexCount += filter->VertexCount();
+  }
+  data->started = std::chrono::steady_clock::now();
+
+  Engine::SliceRequest request;
+  request.target = part;
+  for (Engine::Collider* collider : part.GetComponentsInChildren<Engine::Collider>()) request.colliders.emplace_back(*collider);
+  request.plane = plane;
+  request.additionalData = std::move(data);
+  return request;
+}
+
+namespace {
+
+// Both pieces must carry a body; a piece without one is an authoring error and is left alone.
+Engine::Rigidbody* FreePiece(Engine::SceneObject* piece) {
+  if (!piece) return nullptr;
+  Engine::Rigidbody* body = piece->GetComponent<Engine::Rigidbody>();
+  if (!body) return nullptr;
+  piece->SetParent(nullptr, true);
+  body->ClearConstraints();
+  return body;
+}
+
+}  // namespace
+
+void ObjectSlicerSample::OnSliceFinished(const Engine::SliceResult& result) {
+  if (!result.sliced) return;
+  if (auto data = std::static_pointer_cast<ResultData>(result.additionalData)) data->Stop();
+  const float force = gameConfigs ? gameConfigs->SliceForce() : 0.0f;
+
+  Engine::SceneObject* negative = result.outObjectNeg.Get();
+  if (Engine::Rigidbody* body = FreePiece(negative)) {
+    if (Engine::FixedJoint* joint = negative->GetComponent<Engine::FixedJoint>()) {
+      // Out of the world at once, so it holds the piece in no further step.
+      joint->SetEnabled(false);
+      Engine::Destroy(*joint);
+    }
+    body->SetIsKinematic(false);
+    body->AddForce(Engine::Vector3(1.0f, 1.0f, 1.0f) * force, Engine::ForceMode::Force);
+  }
+  if (Engine::Rigidbody* body = FreePiece(result.outObjectPos.Get())) {
+    body->AddForce(Engine::Vector3(-1.0f, 1.0f, 1.0f) * force, Engine::ForceMode::Force);
+  }
+}
+
+namespace {
+
+const Engine::TypeRegistration registration([] {
+  Engine::RegisterComponent<ObjectSlicerSample>("ObjectSlicerSample")
+      .Base("Slicer")
+      .Summary(
+          "The slicer of a target part: cuts it with its active descendants' colliders, then makes both pieces "
+          "roots without constraints and pushes them by sliceForce, the negative one along (1, 1, 1) (dynamic, "
+          "its joint removed) and the positive one along (-1, 1, 1).")
+      .Field("gameConfigs", &ObjectSlicerSample::gameConfigs)
+      .Required()
+      .Field("cableComponent", &ObjectSlicerSample::cableComponent);
+});
+
+}  // namespace
