@@ -7,10 +7,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "duel/card.h"
 #include "levels/game_level.h"
 #include "levels/game_level_system.h"
 #include "platform/assets/asset_database.h"
 #include "platform/assets/validator.h"
+#include "platform/core/template.h"
 #include "support/temp_asset_root.h"
 
 namespace {
@@ -77,6 +79,26 @@ TEST(CommittedDuelAssets, TheOpponentGetsQuickerAndMoreAccurateFromLevelToLevel)
       EXPECT_LT(level->AIThrowInterval(), previous->AIThrowInterval()) << "a shorter wait before each throw";
     }
     previous = level;
+  }
+}
+
+// The two sides' cards never meet in the air: the player's thrower switches off layers 6 and 7
+// against each other, so each side's card template has to sit on its own one of them.
+TEST(CommittedDuelAssets, EachSidesCardTemplateSitsOnItsOwnLayer) {
+  Engine::AssetDatabase database{CARDDUEL_SOURCE_DIR "/assets"};
+  Engine::LoadReport report;
+  ASSERT_TRUE(database.LoadAll(report, false)) << report.Format();
+  const struct {
+    const char* name;
+    int layer;
+  } sides[] = {{"PlayerCard", 6}, {"AICard", 7}};
+  for (const auto& side : sides) {
+    SCOPED_TRACE(side.name);
+    Engine::Template* card = database.FindTemplate(side.name);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->Root().Layer(), side.layer);
+    EXPECT_EQ(card->Root().Tag(), "Slicer") << "the blade collider is on the root";
+    EXPECT_NE(card->Root().GetComponent<Card>(), nullptr);
   }
 }
 
