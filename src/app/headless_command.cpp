@@ -12,6 +12,7 @@
 #include "app/headless_options.h"
 #include "app/headless_player.h"
 #include "app/headless_script.h"
+#include "platform/analytics/analytics.h"
 #include "platform/assets/asset_database.h"
 #include "platform/core/headless_driver.h"
 #include "platform/core/log.h"
@@ -163,6 +164,9 @@ std::size_t Run(const HeadlessOptions& options, const CommandLine& line, Engine:
     store = line.savePath ? Engine::SaveStore::Open(*line.savePath) : Engine::SaveStore::OpenInMemory();
     engineTrace.WatchStore(*store);
     Engine::SaveStore::CurrentScope currentStore(*store);
+    // Level reports are kept beside a save file; a save in memory keeps no history either.
+    const std::unique_ptr<Engine::AnalyticsFile> analyticsFile = Engine::AnalyticsFile::BesideSave(*store);
+    Engine::AnalyticsFile::CurrentScope currentAnalytics(analyticsFile.get());
 
     for (Engine::DataAsset* asset : assets.Assets()) asset->OnLoaded();
 

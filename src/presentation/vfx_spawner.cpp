@@ -1,6 +1,11 @@
 #include "presentation/vfx_spawner.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/assets/type_builder.h"
+#include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
 #include "platform/tween/transform_tweens.h"
@@ -40,6 +45,34 @@ void VFXSpawner::SpawnPop(const Engine::Vector3& origin) {
 
 namespace {
 
+// Every spawner of a scene takes its effects from the scene's pool, so the pool's first entry of
+// each effect's name must be there; otherwise every splash or pop of a run would quietly be none.
+void CheckEffectsArePooled(const Engine::Scene& scene, Engine::ValidationContext& context) {
+  std::vector<const VFXSpawner*> spawners;
+  const PoolingSystem* pool = nullptr;
+  for (const auto& root : scene.RootObjects()) {
+    for (const VFXSpawner* spawner : root->GetComponentsInChildren<VFXSpawner>(true)) spawners.push_back(spawner);
+    if (!pool) pool = root->GetComponentInChildren<PoolingSystem>(true);
+  }
+  for (const VFXSpawner* spawner : spawners) {
+    if (!pool) {
+      context.ErrorOn(*spawner, "the scene has no PoolingSystem to take the splash and pop effects from");
+      continue;
+    }
+    for (const auto& [field, effect] : {std::pair{"bottleSplashVFX", spawner->bottleSplashVFX.Get()},
+                                        std::pair{"popTemplate", spawner->popTemplate.Get()}}) {
+      if (!effect) continue;
+      bool pooled = false;
+      for (const PoolingSystem::PoolingItems& entry : pool->poolingItems) {
+        if (entry.itemTemplate && entry.itemTemplate->Name() == effect->Name()) pooled = true;
+      }
+      if (pooled) continue;
+      context.ErrorOn(*spawner, std::string(field) + ": the scene's pool has no entry for the template \"" +
+                                    effect->Name() + "\", so every request for it would give none");
+    }
+  }
+}
+
 const Engine::TypeRegistration registration([] {
   Engine::RegisterComponent<VFXSpawner>("VFXSpawner")
       .Summary(
@@ -50,7 +83,15 @@ const Engine::TypeRegistration registration([] {
       .Field("popTemplate", &VFXSpawner::popTemplate)
       .Required()
       .Operation("PlayBottleSplashVFX", &VFXSpawner::PlayBottleSplashVFX)
-      .Operation("SpawnPop", &VFXSpawner::SpawnPop);
+      .Operation("SpawnPop", &VFXSpawner::SpawnPop)
+      .Validate([](const VFXSpawner& spawner, Engine::ValidationContext& context) {
+        const Engine::Template* pop = spawner.popTemplate.Get();
+        if (pop && pop->Root().ChildCount() == 0) {
+          context.ErrorAt("/popTemplate", "the pop template \"" + pop->Name() +
+                                              "\" has no child to scale; each pop would end at once");
+        }
+      });
+  Engine::TypeRegistry::Instance().AddSceneCheck(&CheckEffectsArePooled);
 });
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST(CommittedDuelAssets, TheOpponentGetsQuickerAndMoreAccurateFromLevelToLevel)
   Engine::AssetDatabase database{CARDDUEL_SOURCE_DIR "/assets"};
   Engine::LoadReport report;
   ASSERT_TRUE(database.LoadAll(report, false)) << report.Format();
-  const auto* system = dynamic_cast<const GameLevelSystem*>(database.FindAsset("GameLevelSystem"));
+  const auto* system = dynamic_cast<const GameLevelSystem*>(database.FindAsset("LevelSystem"));
   ASSERT_NE(system, nullptr);
   ASSERT_EQ(system->levels.size(), 1u);
   const auto& entries = system->levels[0].levels;

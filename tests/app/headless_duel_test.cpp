@@ -63,7 +63,8 @@ protected:
                             std::filesystem::copy_options::recursive);
     }
     root.Write("scenes/Level1.json", TempAssetRoot::ReadFile((committed / "scenes/Level1.json").string()));
-    root.Write("project.json", R"({"scenes": ["Game", "Level1"], "tags": ["Cutable", "Slicer"], "fixedStep": 0.02})");
+    root.Write("project.json", R"({"scenes": ["Game", "Level1"], "tags": ["Cutable", "Slicer"], "fixedStep": 0.02,
+      "layers": ["Default", "TransparentFX", "IgnoreRaycast", "", "Water", "UI", "PlayerCard", "AICard"]})");
     for (const char* channel : {"OnGameStarted", "OnGameWon", "OnGameLost", "OnGameEnded", "OnNextLevelLoaded"}) {
       root.Write(std::string("data/") + channel + ".json", R"({"type": "GameEvent"})");
     }

@@ -39,7 +39,7 @@ protected:
     }
     root.Write("data/GameManager.json", R"({"type": "GameManager", "onGameStarted": "@OnGameStarted",
       "onGameWon": "@OnGameWon", "onGameLost": "@OnGameLost", "onGameEnded": "@OnGameEnded"})");
-    root.Write("data/LevelLoader.json", R"({"type": "LevelLoader", "levelSystem": "@GameLevelSystem",
+    root.Write("data/LevelLoader.json", R"({"type": "LevelLoader", "levelSystem": "@LevelSystem",
       "onNextLevelLoaded": "@OnNextLevelLoaded"})");
     root.Write("scenes/Game.json", R"({"objects": [
       {"id": "camera", "name": "Camera", "position": [0, 3, -6], "components": [{"type": "Camera"}]},
@@ -67,7 +67,7 @@ protected:
         {"type": "CardSpawner", "cardTemplate": "prefab:AICard"},
         {"type": "AICardThrower", "gameConfigs": "@GameConfigs", "hand": "#opponentHand/Transform",
          "cardSpawner": "#opponent/CardSpawner", "onGameStart": "@OnGameStarted", "onGameEnded": "@OnGameEnded",
-         "animationHandler": "#opponentModel/CharacterAnimationHandler", "gameLevelSystem": "@GameLevelSystem",
+         "animationHandler": "#opponentModel/CharacterAnimationHandler", "gameLevelSystem": "@LevelSystem",
          "character": "#opponent/Character"}]},
       {"id": "opponentModel", "name": "OpponentModel", "parent": "#opponent", "components": [
         {"type": "Animator", "controller": "animator:Opponent"},

@@ -8,6 +8,7 @@
 
 #include "platform/assets/asset_database.h"
 #include "platform/assets/type_builder.h"
+#include "platform/assets/validator.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
@@ -24,6 +25,8 @@
 #include "signals/game_event_base.h"
 #include "support/temp_assets.h"
 
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 using namespace Engine;
 using BraskGame::GameManager;
 using GameAssets::Scripts::HapticController;
@@ -239,6 +242,48 @@ TEST_F(PresentationScene, TheSettingsButtonSwitchesSoundAndVibrationOffForGood) 
   EXPECT_EQ(store->GetInt("sound-enabled", -1), 1);
   EXPECT_EQ(store->GetInt("vibrate-enabled", -1), 1);
   EXPECT_TRUE(Object("Settings").GetComponent<AudioSource>()->mute);
+}
+
+TEST_F(PresentationScene, TheValidatorAsksForThePooledEffectsAndAPopWithAPartToScale) {
+  struct Case {
+    const char* what;
+    std::string from, to;  // a change to the scene or the pop template
+    bool inPop;
+    const char* problem;  // empty: none
+  };
+  const Case cases[] = {
+      {"as wired", "", "", false, ""},
+      {"no entry for the pop", R"(, {"template": "prefab:Pop", "amount": 2})", "", false,
+       "popTemplate: the scene's pool has no entry for the template \"Pop\""},
+      {"no pool at all", R"({"type": "PoolingSystem", "poolingItems": [
+    {"template": "prefab:BottleSplash", "amount": 2}, {"template": "prefab:Pop", "amount": 2}]})",
+       R"({"type": "EffectLifetime"})", false,
+       "the scene has no PoolingSystem to take the splash and pop effects from"},
+      {"a pop with nothing to scale", R"(,
+      {"id": "burst", "name": "Burst", "parent": "#pop", "scale": 0.2})", "", true,
+       "the pop template \"Pop\" has no child to scale"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string scene = kGameScene;
+    std::string pop = R"({"objects": [{"id": "pop", "name": "Pop"},
+      {"id": "burst", "name": "Burst", "parent": "#pop", "scale": 0.2}]})";
+    std::string& changed = c.inPop ? pop : scene;
+    if (!c.from.empty()) {
+      const std::size_t at = changed.find(c.from);
+      ASSERT_NE(at, std::string::npos);
+      changed.replace(at, c.from.size(), c.to);
+    }
+    assets.Write("scenes/Game.json", scene);
+    assets.Write("prefabs/Pop.json", pop);
+    LoadReport report;
+    ValidateAssetRoot(assets.Root(), report);
+    if (*c.problem == 0) {
+      EXPECT_THAT(report.Issues(), IsEmpty()) << report.Format();
+    } else {
+      EXPECT_THAT(report.Format(), HasSubstr(c.problem));
+    }
+  }
 }
 
 }  // namespace

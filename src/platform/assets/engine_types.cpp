@@ -4,6 +4,8 @@
 
 #include "platform/assets/type_builder.h"
 #include "platform/core/copy.h"
+#include "platform/core/scene.h"
+#include "platform/core/scene_manager.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
 
@@ -48,6 +50,9 @@ const TypeRegistration registration([] {
   RegisterEngineType<SceneObject>("SceneObject")
       .Summary("An object in a scene; \"#id\" in a file, the target of calls such as SetActive.")
       .Operation("SetActive", &SceneObject::SetActive);
+  // What the responses to a scene load receive.
+  RegisterEngineType<Scene>("Scene").Summary("A loaded scene: a set of root objects loaded together.");
+  RegisterEnum<LoadSceneMode>("LoadSceneMode", {{"Single", 0}, {"Additive", 1}});
 });
 
 }  // namespace

@@ -319,7 +319,9 @@ struct FieldCodec<ResponseList<A...>> : ResponseListCodec<A...> {
     if constexpr (sizeof...(A) == 0) {
       return {FieldKind::ResponseList, "response list"};
     } else {
-      return {FieldKind::ResponseList, "response list (" + (FieldCodec<std::decay_t<A>>::Type().name + ...) + ")"};
+      std::string names;
+      ((names += (names.empty() ? "" : ", ") + FieldCodec<std::decay_t<A>>::Type().name), ...);
+      return {FieldKind::ResponseList, "response list (" + names + ")"};
     }
   }
 };

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/core/disposable.h"
+#include "platform/net/http.h"
+
+namespace Engine::Net {
+
+// The HTTP transfers of one runtime: a worker thread drives them all on one curl multi handle,
+// so TLS set-up and curl's own work cost the frame nothing, and a transfer's steps (connect,
+// handshake, send, receive) follow one another as the network allows instead of one per frame as
+// they would if the main thread polled curl; finished transfers come back through the main-thread
+// inbox, in the reactive phase of the next frame. Made on first use and gone with its runtime: the worker stops, unfinished
+// transfers are abandoned and their results dropped.
+class HttpClient {
+public:
+  using Completion = std::function<void(HttpResponse)>;
+
+  // The current runtime's client, made on first use. Main thread only.
+  static HttpClient& Current();
+
+  // Use Current(); public for the runtime's hook to own it.
+  HttpClient();
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // Starts a request; `done` runs once on the main thread when it has finished, never inside
+  // this call. Disposing the handle before that drops `done` and stops the transfer. A request
+  // that cannot be sent as asked (a header with a line break) fails the same way, without
+  // reaching the network.
+  Disposable Send(HttpRequest request, Completion done);
+
+  // Requests sent whose completion has not run or been dropped.
+  std::size_t Pending() const;
+
+private:
+  struct State;
+  class Worker;
+  std::shared_ptr<State> _state;
+  std::unique_ptr<Worker> _worker;
+};
+
+}  // namespace Engine::Net

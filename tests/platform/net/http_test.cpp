@@ -1,0 +1,277 @@
+#include "platform/net/http.h"
+
+#include <chrono>
+#include <exception>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/core/runtime.h"
+#include "platform/net/http_client.h"
+#include "platform/trace/trace.h"
+#include "support/http_test_server.h"
+#include "support/runtime_fixture.h"
+
+using ::testing::HasSubstr;
+using namespace Engine;
+using TestSupport::HttpTestServer;
+
+namespace {
+
+// What one subscription to a request saw, and on which thread and frame.
+struct Outcome {
+  std::vector<std::string> values;
+  std::optional<long> errorStatus;
+  std::string errorText;
+  std::string errorBody;
+  bool completed = false;
+  std::thread::id thread;
+  std::int64_t frame = -1;
+
+  bool Ended() const { return completed || errorStatus.has_value(); }
+};
+
+// The server is a base so that it outlives the runtime: the client's connections close first, and
+// the server need not wait for them to time out.
+struct WithServer {
+  HttpTestServer server;
+};
+
+class Http : public WithServer, public TestSupport::RuntimeTest {
+protected:
+  Disposable Watch(Net::HttpRequest request, Outcome& outcome) {
+    return Net::Post(std::move(request))
+        .Subscribe(
+            [this, &outcome](const std::string& text) {
+              outcome.values.push_back(text);
+              outcome.thread = std::this_thread::get_id();
+              outcome.frame = runtime.GetClock().frameCount;
+            },
+            [&outcome](std::exception_ptr error) {
+              try {
+                std::rethrow_exception(error);
+              } catch (const Net::HttpError& e) {
+                outcome.errorStatus = e.Status();
+                outcome.errorText = e.Failure();
+                outcome.errorBody = e.ResponseText();
+              }
+            },
+            [&outcome] { outcome.completed = true; });
+  }
+
+  // Runs frames until the condition holds or five real seconds have passed.
+  template <class Condition>
+  bool RunUntil(Condition condition) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > give_up) return false;
+      Frames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+
+  Net::HttpRequest To(const std::string& path, std::string body = "hello") {
+    Net::HttpRequest request;
+    request.url = server.Url(path);
+    request.body = std::move(body);
+    return request;
+  }
+};
+
+TEST_F(Http, AResponseComesOnTheMainThreadInALaterFrameThenCompletes) {
+  Outcome outcome;
+  const std::int64_t sentIn = runtime.GetClock().frameCount;
+  Disposable handle = Watch(To("/echo", "héllo"), outcome);
+  EXPECT_TRUE(outcome.values.empty()) << "delivered inside Subscribe";
+  ASSERT_TRUE(RunUntil([&] { return outcome.Ended(); }));
+  EXPECT_EQ(outcome.values, std::vector<std::string>{"héllo"});
+  EXPECT_TRUE(outcome.completed);
+  EXPECT_EQ(outcome.thread, std::this_thread::get_id());
+  EXPECT_GT(outcome.frame, sentIn);
+  EXPECT_EQ(server.LastBody(), "héllo");
+  EXPECT_EQ(Net::HttpClient::Current().Pending(), 0u);
+}
+
+TEST_F(Http, WithoutAContentTypeTheBodyIsSentAsUtf8TextOtherwiseTheHeadersAsGiven) {
+  Outcome plain;
+  Disposable first = Watch(To("/echo"), plain);
+  ASSERT_TRUE(RunUntil([&] { return plain.Ended(); }));
+  EXPECT_EQ(server.LastHeader("Content-Type"), "text/plain; charset=utf-8");
+  EXPECT_FALSE(server.LastHadHeader("Expect"));
+
+  Net::HttpRequest request = To("/echo", "{}");
+  request.headers = {{"content-type", "application/json"}, {"X-Token", "abc"}};
+  Outcome json;
+  Disposable second = Watch(request, json);
+  ASSERT_TRUE(RunUntil([&] { return json.Ended(); }));
+  EXPECT_EQ(json.errorText, "");
+  EXPECT_EQ(server.LastHeader("Content-Type"), "application/json");
+  EXPECT_EQ(server.LastHeader("X-Token"), "abc");
+}
+
+struct StatusCase {
+  const char* name;
+  const char* path;
+  long status;
+  const char* body;
+};
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
+
+class HttpStatus : public Http, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(HttpStatus, IsAnErrorWithTheStatusTheFailureAndTheResponseText) {
+  const StatusCase& c = GetParam();
+  Outcome outcome;
+  Disposable handle = Watch(To(c.path), outcome);
+  ASSERT_TRUE(RunUntil([&] { return outcome.Ended(); }));
+  EXPECT_TRUE(outcome.values.empty());
+  EXPECT_FALSE(outcome.completed);
+  EXPECT_EQ(outcome.errorStatus, c.status);
+  EXPECT_THAT(outcome.errorText, HasSubstr(std::to_string(c.status)));
+  EXPECT_EQ(outcome.errorBody, c.body);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HttpStatus,
+                         ::testing::Values(StatusCase{"NotFound", "/missing", 404, "no such page"},
+                                           StatusCase{"ServerError", "/broken", 500, "server broke"}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(Http, ARedirectIsNotFollowed) {
+  Outcome outcome;
+  Disposable handle = Watch(To("/redirect"), outcome);
+  ASSERT_TRUE(RunUntil([&] { return outcome.Ended(); }));
+  EXPECT_EQ(outcome.values, std::vector<std::string>{"moved"});
+  EXPECT_EQ(server.Requests(), 1);
+  EXPECT_EQ(server.LastPath(), "/redirect");
+}
+
+TEST_F(Http, AServerThatNeverAnswersTimesOut) {
+  Net::HttpRequest request = To("/silent");
+  request.options.totalTimeoutSeconds = 0.2;
+  Outcome outcome;
+  Disposable handle = Watch(request, outcome);
+  ASSERT_TRUE(RunUntil([&] { return outcome.Ended(); }));
+  EXPECT_EQ(outcome.errorStatus, 0);
+  EXPECT_THAT(outcome.errorText, HasSubstr("timed out"));
+}
+
+TEST_F(Http, ARefusedConnectionIsAnErrorWithoutStatus) {
+  Net::HttpRequest request;
+  request.url = HttpTestServer::RefusingUrl();
+  Outcome outcome;
+  Disposable handle = Watch(request, outcome);
+  ASSERT_TRUE(RunUntil([&] { return outcome.Ended(); }));
+  EXPECT_EQ(outcome.errorStatus, 0);
+  EXPECT_FALSE(outcome.errorText.empty());
+}
+
+TEST_F(Http, ALargeBodyGoesAndComesBackWhole) {
+  std::string body(4 << 20, '\0');
+  for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('a' + i % 26);
+  Outcome outcome;
+  Disposable handle = Watch(To("/echo", body), outcome);
+  ASSERT_TRUE(RunUntil([&] { return outcome.Ended(); }));
+  ASSERT_EQ(outcome.values.size(), 1u);
+  EXPECT_TRUE(outcome.values[0] == body) << "came back with " << outcome.values[0].size() << " bytes";
+}
+
+struct RefusedCase {
+  const char* name;
+  std::string url;
+  Net::HttpHeaders headers;
+  const char* failure;
+};
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+class HttpRefused : public Http, public ::testing::WithParamInterface<RefusedCase> {};
+
+// Requests that would do something else than one plain POST fail before reaching any server.
+TEST_P(HttpRefused, FailsWithoutReachingTheServer) {
+  const RefusedCase& c = GetParam();
+  Net::HttpRequest request;
+  request.url = c.url.empty() ? server.Url("/echo") : c.url;
+  request.headers = c.headers;
+  Outcome outcome;
+  Disposable handle = Watch(request, outcome);
+  ASSERT_TRUE(RunUntil([&] { return outcome.Ended(); }));
+  EXPECT_EQ(outcome.errorStatus, 0);
+  EXPECT_THAT(outcome.errorText, HasSubstr(c.failure));
+  EXPECT_EQ(server.Requests(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HttpRefused,
+    ::testing::Values(RefusedCase{"LineBreakInAValue", "", {{"X-A", "1\r\nX-B: 2"}}, "line break"},
+                      RefusedCase{"LineBreakInAName", "", {{"X-A\nX-B", "1"}}, "line break"},
+                      RefusedCase{"ColonInAName", "", {{"X-A: 1", "2"}}, "colon"},
+                      RefusedCase{"FileUrl", "file:///etc/hostname", {}, "file"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(Http, DisposingBeforeTheAnswerDropsItAndEndsTheTransfer) {
+  Outcome outcome;
+  Disposable handle = Watch(To("/silent"), outcome);
+  ASSERT_TRUE(RunUntil([&] { return server.Requests() == 1; }));
+  handle.Dispose();
+  EXPECT_EQ(Net::HttpClient::Current().Pending(), 0u);
+  Frames(5);
+  EXPECT_TRUE(outcome.values.empty());
+  EXPECT_FALSE(outcome.Ended());
+}
+
+TEST_F(Http, RequestsAndTheirResultsAreTracedWithoutBodies) {
+  std::ostringstream out;
+  {
+    TraceSession session(out);
+    Outcome ok;
+    Outcome missing;
+    Disposable first = Watch(To("/echo", "secret body"), ok);
+    Disposable second = Watch(To("/missing"), missing);
+    ASSERT_TRUE(RunUntil([&] { return ok.Ended() && missing.Ended(); }));
+  }
+  const std::string trace = out.str();
+  EXPECT_THAT(trace, HasSubstr("\"kind\":\"net.request\",\"method\":\"POST\",\"url\":\"" + server.Url("/echo") + "\"}"));
+  EXPECT_THAT(trace, HasSubstr("\"kind\":\"net.response\",\"url\":\"" + server.Url("/echo") + "\",\"status\":200,\"error\":\"\"}"));
+  EXPECT_THAT(trace, HasSubstr("\"kind\":\"net.response\",\"url\":\"" + server.Url("/missing") +
+                                   "\",\"status\":404,\"error\":\"HTTP status 404\"}"));
+  EXPECT_THAT(trace, ::testing::Not(HasSubstr("secret")));
+}
+
+TEST(HttpShutdown, ARequestInFlightWhenTheRuntimeGoesIsDroppedWithoutHarm) {
+  HttpTestServer server;
+  Outcome outcome;
+  {
+    Runtime runtime;
+    Net::HttpRequest request;
+    request.url = server.Url("/silent");
+    Net::Post(request).Subscribe([&outcome](const std::string& text) { outcome.values.push_back(text); },
+                                 [&outcome](std::exception_ptr) { outcome.errorStatus = -1; });
+    Net::HttpRequest echo;
+    echo.url = server.Url("/echo");
+    Net::Post(echo).Subscribe([&outcome](const std::string& text) { outcome.values.push_back(text); });
+    // The echo's answer is on its way to the inbox, or there already, when the runtime goes.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (server.Requests() < 2 && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  EXPECT_TRUE(outcome.values.empty());
+  EXPECT_FALSE(outcome.errorStatus.has_value());
+  // A new runtime gets a client of its own that works.
+  Runtime again;
+  HeadlessDriver driver(again);
+  Net::HttpRequest request;
+  request.url = server.Url("/echo");
+  request.body = "again";
+  Net::Post(request).Subscribe([&outcome](const std::string& text) { outcome.values.push_back(text); });
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (outcome.values.empty() && std::chrono::steady_clock::now() < give_up) driver.RunFrames(1);
+  EXPECT_EQ(outcome.values, std::vector<std::string>{"again"});
+}
+
+}  // namespace

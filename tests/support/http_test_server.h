@@ -1,0 +1,138 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace TestSupport {
+
+// A local HTTP server on a free port of 127.0.0.1, serving on its own thread while alive:
+//   POST /echo      200, the request body back
+//   POST /missing   404 "no such page"
+//   POST /broken    500 "server broke"
+//   POST /redirect  302 to /echo, body "moved"
+//   POST /silent    answers nothing until the server is destroyed
+// It keeps the path, body and headers of the last request it received.
+class HttpTestServer {
+public:
+  HttpTestServer() {
+    _server.Post("/echo", [this](const httplib::Request& request, httplib::Response& response) {
+      Record(request);
+      response.set_content(request.body, "text/plain");
+    });
+    _server.Post("/missing", [this](const httplib::Request& request, httplib::Response& response) {
+      Record(request);
+      response.status = 404;
+      response.set_content("no such page", "text/plain");
+    });
+    _server.Post("/broken", [this](const httplib::Request& request, httplib::Response& response) {
+      Record(request);
+      response.status = 500;
+      response.set_content("server broke", "text/plain");
+    });
+    _server.Post("/redirect", [this](const httplib::Request& request, httplib::Response& response) {
+      Record(request);
+      response.status = 302;
+      response.set_header("Location", "/echo");
+      response.set_content("moved", "text/plain");
+    });
+    _server.Post("/silent", [this](const httplib::Request& request, httplib::Response& response) {
+      Record(request);
+      std::unique_lock lock(_mutex);
+      _release.wait(lock, [this] { return _stopping; });
+      response.status = 200;
+    });
+    // Without it the answer's header and body wait on each other's acknowledgement (tens of ms).
+    _server.set_tcp_nodelay(true);
+    _port = _server.bind_to_any_port("127.0.0.1");
+    // Bound means listening already: requests made before the thread runs wait in the backlog.
+    _thread = std::thread([this] { _server.listen_after_bind(); });
+    // A stop() that comes before the thread has started listening is lost and the listen would
+    // never end, so a server destroyed at once would hang its test: wait until it listens.
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (_port > 0 && !_server.is_running() && std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+  ~HttpTestServer() {
+    {
+      std::lock_guard lock(_mutex);
+      _stopping = true;
+    }
+    _release.notify_all();
+    _server.stop();
+    _thread.join();
+  }
+
+  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(_port) + path; }
+
+  int Requests() const {
+    std::lock_guard lock(_mutex);
+    return _requests;
+  }
+  std::string LastPath() const {
+    std::lock_guard lock(_mutex);
+    return _lastPath;
+  }
+  std::string LastBody() const {
+    std::lock_guard lock(_mutex);
+    return _lastBody;
+  }
+  // The value of a header of the last request; "" when it had none.
+  std::string LastHeader(const std::string& name) const {
+    std::lock_guard lock(_mutex);
+    auto found = _lastHeaders.find(name);
+    return found == _lastHeaders.end() ? std::string() : found->second;
+  }
+  bool LastHadHeader(const std::string& name) const {
+    std::lock_guard lock(_mutex);
+    return _lastHeaders.count(name) > 0;
+  }
+
+  // An address where nothing listens: a port that was free a moment ago.
+  static std::string RefusingUrl() {
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    socklen_t length = sizeof(address);
+    ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(socket);
+    return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/echo";
+  }
+
+private:
+  void Record(const httplib::Request& request) {
+    std::lock_guard lock(_mutex);
+    ++_requests;
+    _lastPath = request.path;
+    _lastBody = request.body;
+    _lastHeaders = request.headers;
+  }
+
+  httplib::Server _server;
+  int _port = 0;
+  std::thread _thread;
+  mutable std::mutex _mutex;
+  std::condition_variable _release;
+  bool _stopping = false;
+  int _requests = 0;
+  std::string _lastPath;
+  std::string _lastBody;
+  httplib::Headers _lastHeaders;
+};
+
+}  // namespace TestSupport

@@ -1,0 +1,51 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/assets/asset_database.h"
+#include "platform/core/runtime.h"
+#include "platform/core/scene.h"
+#include "support/temp_assets.h"
+#include "toolkit_support.h"
+
+using namespace Engine;
+
+namespace {
+
+// The toolkit as authors use it: everything wired in files, nothing in code. A StartAfter raises
+// a GameEventRaiser whose response raises a channel, which a random proxy and a text raiser hear.
+TEST(AuthoredToolkit, SceneFilesWireRaisersAndProxiesTogether) {
+  TestSupport::TempAssets assets;
+  assets.Write("project.json", R"({"scenes": ["Game"]})");
+  assets.Write("data/OnHint.json", R"({"type": "GameEvent"})");
+  assets.Write("scenes/Game.json", R"({"objects": [
+    {"id": "starter", "components": [{"type": "StartAfter", "delay": 0.1,
+      "delayedResponse": [{"target": "#raiser/GameEventRaiser", "call": "Raise"}]}]},
+    {"id": "raiser", "components": [{"type": "GameEventRaiser",
+      "onHappened": [{"target": "@OnHint", "call": "Raise"}]}]},
+    {"id": "proxy", "components": [{"type": "RandomGameEventProxy", "gameEvent": "@OnHint", "raiseOnce": true,
+      "onGameEventTriggered": [{"target": "#left", "call": "SetActive", "args": [false]},
+                               {"target": "#right", "call": "SetActive", "args": [false]}]}]},
+    {"id": "left", "name": "Left"},
+    {"id": "right", "name": "Right"},
+    {"id": "label", "name": "Label", "components": [{"type": "ToolkitTestLabel"}]},
+    {"id": "hint", "components": [{"type": "RandomTextEventRaiser", "gameEvent": "@OnHint",
+      "randomTexts": ["Swipe to throw"], "uiTextField": "#label/ToolkitTestLabel"}]}
+  ]})");
+  AssetDatabase database(assets.Root());
+  LoadReport report;
+  ASSERT_TRUE(database.LoadAll(report)) << report.Format();
+  Runtime runtime;
+  database.Settings().ApplyTo(runtime);
+  database.RegisterSceneFactories(runtime.Scenes());
+  runtime.Scenes().LoadScene("Game");
+  for (int frame = 0; frame < 20; ++frame) runtime.Frame(1.0 / 60.0);
+  Scene* game = runtime.Scenes().GetSceneByName("Game");
+  ASSERT_NE(game, nullptr);
+  const bool leftOff = !game->FindObject("Left")->ActiveSelf();
+  const bool rightOff = !game->FindObject("Right")->ActiveSelf();
+  EXPECT_NE(leftOff, rightOff) << "exactly one of the two responses ran";
+  EXPECT_EQ(game->FindObject("Label")->GetComponent<ToolkitTests::TestLabel>()->text, "Swipe to throw");
+}
+
+}  // namespace
