@@ -30,14 +30,24 @@ void AICardThrower::Start() {
       .AddTo(disposable);
   firstThrowDelay = Engine::Random::Range(MinRandomDelay, MaxRandomDelay);
   // Outlives the session: a second start in the same scene asks again, into a disposed cycle.
+  // Bound to the object, so each checks that this component is still there.
+  const Engine::Ref<AICardThrower> self(this);
   Stream(onGameStart)
       .Delay(firstThrowDelay)
-      .Subscribe([this](const Engine::Rx::Unit&) { SaveThrowValues(); })
+      .Subscribe([self](const Engine::Rx::Unit&) {
+        if (AICardThrower* thrower = self.Get()) thrower->SaveThrowValues();
+      })
       .AddTo(GetSceneObject());
-  Stream(onGameEnded).Subscribe([this](const Engine::Rx::Unit&) { disposable.Dispose(); }).AddTo(GetSceneObject());
+  Stream(onGameEnded)
+      .Subscribe([self](const Engine::Rx::Unit&) {
+        if (AICardThrower* thrower = self.Get()) thrower->disposable.Dispose();
+      })
+      .AddTo(GetSceneObject());
 }
 
 void AICardThrower::OnDisable() { disposable.Dispose(); }
+
+void AICardThrower::OnDestroy() { disposable.Dispose(); }
 
 void AICardThrower::SpawnCard() {
   CardSpawner* spawner = cardSpawner.Get();

@@ -43,6 +43,7 @@ public:
   void Start() override;
   // Ends the cycle for good.
   void OnDisable() override;
+  void OnDestroy() override;
 
   void SpawnCard();
   // Chooses a target and schedules the throw animation after the level's interval.

@@ -11,8 +11,14 @@
 
 void CardThrower::Start() {
   camera = Engine::Camera::Main();
+  // What is bound to the object checks that this component is still there: it may go on its own.
+  const Engine::Ref<CardThrower> self(this);
   if (Corvane::GameEvent* channel = onLevelLoaded.Get()) {
-    channel->Subscribe([this](const Engine::Rx::Unit&) { FindTarget(); }).AddTo(GetSceneObject());
+    channel
+        ->Subscribe([self](const Engine::Rx::Unit&) {
+          if (CardThrower* thrower = self.Get()) thrower->FindTarget();
+        })
+        .AddTo(GetSceneObject());
   }
   Engine::Physics::IgnoreLayerCollision(PlayerCardLayer, AICardLayer);
   Engine::Input& input = Engine::Input::Current();
@@ -22,6 +28,11 @@ void CardThrower::Start() {
 }
 
 void CardThrower::OnDisable() {
+  fingerDown.Dispose();
+  fingerUp.Dispose();
+}
+
+void CardThrower::OnDestroy() {
   fingerDown.Dispose();
   fingerUp.Dispose();
 }
@@ -92,8 +103,11 @@ void CardThrower::StartThrow() {
     }
     card->GetTransform().SetParent(nullptr, true);
   }
+  const Engine::Ref<CardThrower> self(this);
   Engine::Rx::Timer(RespawnSeconds)
-      .Subscribe([this](const Engine::Rx::Unit&) { SpawnCard(); })
+      .Subscribe([self](const Engine::Rx::Unit&) {
+        if (CardThrower* thrower = self.Get()) thrower->SpawnCard();
+      })
       .AddTo(GetSceneObject());
 }
 

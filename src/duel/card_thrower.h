@@ -43,6 +43,7 @@ public:
   void Start() override;
   // Removes both finger handlers for good: enabling again does not bring them back.
   void OnDisable() override;
+  void OnDestroy() override;
 
   void OnFingerDown(const Engine::FingerEvent& finger);
   // Ignored while the character walks, and before a level has given a target.

@@ -244,3 +244,21 @@ TEST_F(OpponentThrower, WithoutAGameLevelOrATargetPartTheOpponentStaysSilent) {
 }
 
 }  // namespace
+
+namespace {
+
+// Its timers and session subscriptions are bound to the object, which outlives the component.
+TEST_F(OpponentThrower, AThrowerRemovedFromItsObjectHearsNothingMore) {
+  AICardThrower& thrower = MakeThrower();
+  MakeTargetPart("Bottle", {1.0f, 2.0f, 40.0f});
+  Engine::Animator& animator = AnimatorOf(thrower);
+  Engine::Destroy(thrower);
+  Frames(1);
+  manager.StartGame();
+  Frames(400);
+  manager.WinGame();
+  Frames(1);
+  EXPECT_FALSE(animator.IsTriggerSet(CharacterAnimationHandler::ThrowTrigger));
+}
+
+}  // namespace

@@ -214,3 +214,19 @@ TEST_F(PlayerThrower, ADisabledThrowerStaysDeafToTouchesForTheRestOfItsLife) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlayerThrower, AThrowerRemovedFromItsObjectHearsNothingMore) {
+  CardThrower& thrower = MakeThrower();
+  LoadTargetAbove(800.0f);
+  Engine::SceneObject& object = thrower.GetSceneObject();
+  thrower.StartThrow();
+  Engine::Destroy(thrower);
+  Frames(61);
+  levelLoaded.Raise();
+  Swipe({100.0f, 200.0f}, {160.0f, 500.0f});
+  EXPECT_FALSE(object.GetComponent<Engine::Animator>()->IsTriggerSet(CharacterAnimationHandler::ThrowTrigger));
+}
+
+}  // namespace

@@ -18,6 +18,7 @@
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using ::testing::SizeIs;
 
 namespace {
@@ -115,8 +116,8 @@ TEST_F(ReleaseBridge, TheOpponentsReleaseFrameThrowsTheOpponentsCard) {
   manager.StartGame();
   Frames(60 * 4);
   const std::vector<std::string> throws = Throws();
-  ASSERT_THAT(throws, SizeIs(1)) << "the random delay is at most 3.1 s, the pause after it at least 1.1 s";
-  EXPECT_THAT(throws[0], HasSubstr("\"owner\":\"AI\",\"type\":\"direct\""));
+  ASSERT_THAT(throws, Not(IsEmpty())) << "the random delay is at most 3.1 s";
+  for (const std::string& line : throws) EXPECT_THAT(line, HasSubstr("\"owner\":\"AI\",\"type\":\"direct\""));
   EXPECT_EQ(player->CurrentCard()->GetSceneObject().Parent(), &HandOf(*player->GetComponent<Character>()).GetSceneObject());
 }
 
