@@ -20,6 +20,8 @@ void CardThrower::Start() {
         })
         .AddTo(GetSceneObject());
   }
+  // A thrower switched on only when play starts comes after its level: it looks up the target now.
+  FindTarget();
   Engine::Physics::IgnoreLayerCollision(PlayerCardLayer, AICardLayer);
   Engine::Input& input = Engine::Input::Current();
   fingerDown = input.fingerDown.Subscribe([this](const Engine::FingerEvent& finger) { OnFingerDown(finger); });
