@@ -1,6 +1,6 @@
 // A card thrown through the committed first level: the parts it passes are cut one frame after its
 // blade entered them, and it sticks in the base part. The level, card template and data are the
-// repository's own; the "Game" scene is a small stand-in for the real one, with a test thrower.
+// repository's own; the "Game" scene is replaced by a small stand-in with a test thrower.
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -58,22 +58,13 @@ class HeadlessDuel : public ::testing::Test {
 protected:
   HeadlessDuel() {
     const std::filesystem::path committed = std::filesystem::path(CARDDUEL_SOURCE_DIR) / "assets";
-    for (const char* folder : {"data", "prefabs"}) {
-      std::filesystem::copy(committed / folder, std::filesystem::path(root.Root()) / folder,
-                            std::filesystem::copy_options::recursive);
-    }
-    root.Write("scenes/Level1.json", TempAssetRoot::ReadFile((committed / "scenes/Level1.json").string()));
-    root.Write("project.json", R"({"scenes": ["Game", "Level1"], "tags": ["Cutable", "Slicer"], "fixedStep": 0.02,
-      "layers": ["Default", "TransparentFX", "IgnoreRaycast", "", "Water", "UI", "PlayerCard", "AICard"]})");
-    for (const char* channel : {"OnGameStarted", "OnGameWon", "OnGameLost", "OnGameEnded", "OnNextLevelLoaded"}) {
+    std::filesystem::copy(committed, root.Root(),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    for (const char* channel : {"OnGameStarted", "OnGameWon", "OnGameLost", "OnGameEnded"}) {
       root.Write(std::string("data/") + channel + ".json", R"({"type": "GameEvent"})");
     }
     root.Write("data/GameManager.json", R"({"type": "GameManager", "onGameStarted": "@OnGameStarted",
       "onGameWon": "@OnGameWon", "onGameLost": "@OnGameLost", "onGameEnded": "@OnGameEnded"})");
-    root.Write("data/FirstLevel.json", R"({"type": "GameLevel"})");
-    root.Write("data/Levels.json", R"({"type": "GameLevelSystem", "levels": [{"levels": ["@FirstLevel"]}]})");
-    root.Write("data/LevelLoader.json", R"({"type": "LevelLoader", "levelSystem": "@Levels",
-      "onNextLevelLoaded": "@OnNextLevelLoaded"})");
     root.Write("scenes/Game.json", R"({"objects": [
       {"id": "pool", "name": "Pool", "components": [{"type": "PoolingSystem", "poolingItems": [
         {"template": "prefab:Card", "amount": 2}, {"template": "prefab:BottleSplash", "amount": 4},
