@@ -13,9 +13,10 @@ double Cross2(const Point2& a, const Point2& b, const Point2& c) {
 
 bool Same(const Point2& a, const Point2& b) { return a.x == b.x && a.y == b.y; }
 
-// Whether p lies in the counter-clockwise triangle abc or on its edges.
-bool InTriangle(const Point2& a, const Point2& b, const Point2& c, const Point2& p) {
-  return Cross2(a, b, p) >= 0.0 && Cross2(b, c, p) >= 0.0 && Cross2(c, a, p) >= 0.0;
+// Whether p lies in the counter-clockwise triangle abc, on its edges, or within `slack` (twice
+// an area) outside them.
+bool InTriangle(const Point2& a, const Point2& b, const Point2& c, const Point2& p, double slack = 0.0) {
+  return Cross2(a, b, p) >= -slack && Cross2(b, c, p) >= -slack && Cross2(c, a, p) >= -slack;
 }
 
 bool InLoop(std::span<const Point2> points, std::span<const std::uint32_t> loop, const Point2& p) {
@@ -42,6 +43,14 @@ double SignedArea2(std::span<const Point2> points, std::span<const std::uint32_t
 
 double CapTriangulator::Cross(int a, int b, int c) const { return Cross2(At(a), At(b), At(c)); }
 
+bool CapTriangulator::MayBlock(int node) const {
+  const Point2& a = At(_prev[node]);
+  const Point2& b = At(node);
+  const Point2& c = At(_next[node]);
+  const double in = std::hypot(b.x - a.x, b.y - a.y), out = std::hypot(c.x - b.x, c.y - b.y);
+  return Cross2(a, b, c) <= 1e-6 * in * out;
+}
+
 void CapTriangulator::Triangulate(std::span<const Point2> points, std::span<const std::uint32_t> loops,
                                   std::span<const std::uint32_t> loopStarts, std::vector<std::uint32_t>& triangles) {
   _points = &points;
@@ -56,6 +65,7 @@ void CapTriangulator::Triangulate(std::span<const Point2> points, std::span<cons
   double extent = 0.0;
   for (const std::uint32_t index : loops) extent = std::max({extent, std::abs(points[index].x), std::abs(points[index].y)});
   const double minimumArea = extent * extent * 1e-12;
+  _slack = minimumArea;
   for (std::size_t k = 0; k + 1 < loopStarts.size(); ++k) {
     Loop loop{loopStarts[k], loopStarts[k + 1]};
     if (loop.end - loop.start < 3) continue;
@@ -218,7 +228,7 @@ void CapTriangulator::ClipEars(int startNode, std::vector<std::uint32_t>& triang
   int node = startNode;
   do {
     ++count;
-    if (IsReflex(node)) {
+    if (MayBlock(node)) {
       _reflex[node] = 1;
       _reflexNodes.push_back(node);
     }
@@ -257,15 +267,17 @@ void CapTriangulator::ClipEars(int startNode, std::vector<std::uint32_t>& triang
     const Point2& b = At(tip);
     const Point2& c = At(next);
     if (Cross2(a, b, c) <= 0.0) return false;
-    const double minX = std::min({a.x, b.x, c.x}), maxX = std::max({a.x, b.x, c.x});
-    const double minY = std::min({a.y, b.y, c.y}), maxY = std::max({a.y, b.y, c.y});
+    const double minX = std::min({a.x, b.x, c.x}) - _slack, maxX = std::max({a.x, b.x, c.x}) + _slack;
+    const double minY = std::min({a.y, b.y, c.y}) - _slack, maxY = std::max({a.y, b.y, c.y}) + _slack;
     for (const int r : _reflexNodes) {
       if (!_reflex[r] || _removed[r] || r == prev || r == tip || r == next) continue;
       const Point2& q = At(r);
       if (q.x < minX || q.x > maxX || q.y < minY || q.y > maxY) continue;
       // Twins of the corners made by bridges may touch the ear.
       if (Same(q, a) || Same(q, b) || Same(q, c)) continue;
-      if (InTriangle(a, b, c, q)) return false;
+      // A point on a side of the ear, or as near it as rounding can tell, blocks it too: the
+      // diagonal would pass through it.
+      if (InTriangle(a, b, c, q, _slack)) return false;
     }
     for (const int t : _twinNodes) {
       if (_removed[t] || t == prev || t == tip || t == next) continue;
@@ -295,6 +307,21 @@ void CapTriangulator::ClipEars(int startNode, std::vector<std::uint32_t>& triang
   while (count > 3) {
     const int prev = _prev[node];
     const int next = _next[node];
+    // A corner repeated by a bridge of no length goes without a triangle.
+    if (_nodePoint[node] == _nodePoint[next]) {
+      _removed[node] = 1;
+      _next[prev] = next;
+      _prev[next] = prev;
+      --count;
+      for (const int neighbour : {prev, next}) {
+        const bool reflex = MayBlock(neighbour);
+        if (reflex && !_reflex[neighbour]) _reflexNodes.push_back(neighbour);
+        _reflex[neighbour] = reflex;
+      }
+      misses = 0;
+      node = next;
+      continue;
+    }
     // After a full round without an ear the outline is degenerate (rounding, or a touching
     // bridge): cut the corner anyway so the fill still closes and the loop ends.
     if (misses > count || isEar(prev, node, next)) {
@@ -303,8 +330,12 @@ void CapTriangulator::ClipEars(int startNode, std::vector<std::uint32_t>& triang
       _next[prev] = next;
       _prev[next] = prev;
       --count;
+      // Exactly, a clipped ear only makes its neighbours more convex; in rounding a nearly flat
+      // corner may turn the other way, and then it must be checked again.
       for (const int neighbour : {prev, next}) {
-        if (_reflex[neighbour] && !IsReflex(neighbour)) _reflex[neighbour] = 0;
+        const bool reflex = MayBlock(neighbour);
+        if (reflex && !_reflex[neighbour]) _reflexNodes.push_back(neighbour);
+        _reflex[neighbour] = reflex;
       }
       misses = 0;
       node = next;

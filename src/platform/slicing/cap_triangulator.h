@@ -39,6 +39,9 @@ private:
   void ClipEars(int startNode, std::vector<std::uint32_t>& triangles);
   double Cross(int a, int b, int c) const;
   bool IsReflex(int node) const { return Cross(_prev[node], node, _next[node]) <= 0.0; }
+  // Reflex, or so nearly straight that rounding may have the turn wrong: the corners an ear must
+  // not hold.
+  bool MayBlock(int node) const;
   const Point2& At(int node) const { return (*_points)[_nodePoint[node]]; }
 
   const std::span<const Point2>* _points = nullptr;
@@ -50,7 +53,8 @@ private:
   std::vector<char> _removed;
   std::vector<char> _reflex;
   std::vector<int> _reflexNodes;
-  std::vector<int> _twinNodes;  // nodes at the same point as another node (bridges, touching outlines)
+  std::vector<int> _twinNodes;
+  double _slack = 0.0;  // how near a side of an ear a point may be and still block it  // nodes at the same point as another node (bridges, touching outlines)
 };
 
 // Twice the signed area of a polygon; positive when it runs counter-clockwise.

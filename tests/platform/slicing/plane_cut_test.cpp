@@ -74,6 +74,12 @@ const PlaneCase kPlaneCases[] = {
     {"TubeLengthwiseTwoOutlines", Tube, Plane::FromPointNormal({0, 0, 0}, {1, 0, 0}), Unknown},
     // Through a corner of the inner rim: the hole of the section touches its outline at a point.
     {"TubeWithTheHoleTouchingTheOutline", Tube, Plane::FromPointNormal({0.3f, -1, 0}, {1, 1, 0}), Unknown},
+    // Found by random planes through corners: a corner of the section within rounding of a
+    // diagonal of its fill, and a hole touching the outline where the fill must pass the touch.
+    {"TubeCornerOnADiagonal", Tube,
+     Plane::FromPointNormal({0.259807616f, 1, -0.150000006f}, {0.351192236f, -0.557079971f, -0.117881715f}), Unknown},
+    {"TubeTouchingHoleFilledPastTheTouch", Tube,
+     Plane::FromPointNormal({0.289777756f, -1, 0.0776457191f}, {0.713104844f, 0.37959826f, 0.186581492f}), Unknown},
 };
 
 // The invariants every cut of a closed mesh keeps.
