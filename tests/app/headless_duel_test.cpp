@@ -117,6 +117,17 @@ protected:
 
 TEST_F(HeadlessDuel, ACardCutsThePartsOnItsWayOnceAFrameAfterEnteringThemAndSticksInTheBase) {
   const std::vector<TraceLine> lines = Run();
+  // The level goes in beside "Game" and is announced once, after it has loaded.
+  const auto loads = Kind(lines, "scene.load");
+  ASSERT_EQ(loads.size(), 2u);
+  EXPECT_THAT(loads[1].text, ::testing::HasSubstr(R"("name":"Level1","mode":"additive")"));
+  std::vector<TraceLine> announced;
+  for (const TraceLine& raise : Kind(lines, "channel.raise")) {
+    if (raise.text.find(R"("channel":"events/OnNextLevelLoaded")") != std::string::npos) announced.push_back(raise);
+  }
+  ASSERT_EQ(announced.size(), 1u);
+  EXPECT_EQ(announced[0].frame, loads[1].frame);
+
   const auto hits = Kind(lines, "card.hit");
   // The card also passes the pieces made where it is; they splash, but are not cut again.
   std::vector<TraceLine> parts;
@@ -149,6 +160,11 @@ TEST_F(HeadlessDuel, ACardCutsThePartsOnItsWayOnceAFrameAfterEnteringThemAndStic
   EXPECT_THAT(haptics.back().text, ::testing::HasSubstr(R"("haptic":"HeavyImpact")"));
   EXPECT_EQ(haptics.back().frame, parts[2].frame);
   EXPECT_EQ(Kind(lines, "script.error").size(), 0u);
+
+  // The same run again writes the same lines, whatever the cut workers' timing.
+  const std::vector<TraceLine> again = Run();
+  ASSERT_EQ(again.size(), lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) ASSERT_EQ(again[i].text, lines[i].text) << "line " << i;
 }
 
 }  // namespace

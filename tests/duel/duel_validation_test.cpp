@@ -27,6 +27,10 @@ const char* const kGoodLevel = R"({"objects": [
   {"id": "board", "name": "Board", "parent": "#target", "tag": "Cutable", "components": [
     {"type": "BoxCollider"}, {"type": "KnifeSliceableAsync", "isBaseObject": true}]}]})";
 
+const std::string kPooledGame = R"({"objects": [{"id": "thrower", "components": [
+  {"type": "PoolingSystem", "poolingItems": [{"template": "prefab:Card", "amount": 2}]},
+  {"type": "CardSpawner", "cardTemplate": "prefab:Card"}]}]})";
+
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
   const std::size_t at = text.find(from);
   EXPECT_NE(at, std::string::npos) << from;
@@ -34,12 +38,13 @@ std::string Replace(std::string text, const std::string& from, const std::string
   return text;
 }
 
-TEST(DuelValidation, CardsNeedABladeAndLevelScenesAnEnvironmentAndABasePart) {
+TEST(DuelValidation, CardsLevelScenesAndCardSpawnersGetTheirChecks) {
   struct Case {
     const char* name;
     std::string card;
     std::string level;
     std::vector<std::string> problems;
+    std::string game = kPooledGame;
   };
   const std::string environment = R"({"type": "EnvironmentRoot"})";
   const std::vector<Case> cases = {
@@ -55,6 +60,12 @@ TEST(DuelValidation, CardsNeedABladeAndLevelScenesAnEnvironmentAndABasePart) {
                R"("name": "Target"}, {"id": "inner", "name": "Inner", "parent": "#target", "components": [)" +
                    environment + "]"),
        {"needs an EnvironmentRoot"}},
+      {"a card spawner whose card the pool does not hold", kGoodCard, kGoodLevel,
+       {"scenes/Game.json: /objects/0/components/1: cardTemplate: the scene's pool has no entry for the template \"Card\""},
+       Replace(kPooledGame, R"({"template": "prefab:Card", "amount": 2})", "")},
+      {"a card spawner without a pool", kGoodCard, kGoodLevel,
+       {"scenes/Game.json: /objects/0/components/1: the scene has no PoolingSystem to take the cards from"},
+       R"({"objects": [{"id": "thrower", "components": [{"type": "Rigidbody"}, {"type": "CardSpawner", "cardTemplate": "prefab:Card"}]}]})"},
       {"a level without a base part", kGoodCard, Replace(kGoodLevel, R"("isBaseObject": true)", R"("isBaseObject": false)"),
        {"scenes/Level1.json: a level scene needs at least one KnifeSliceableAsync with isBaseObject true"}},
   };
@@ -65,7 +76,7 @@ TEST(DuelValidation, CardsNeedABladeAndLevelScenesAnEnvironmentAndABasePart) {
     assets.Write("data/GameConfigs.json", R"({"type": "GameConfigs"})");
     assets.Write("data/OnCardSuccess.json", R"({"type": "GameEvent"})");
     assets.Write("prefabs/Card.json", c.card);
-    assets.Write("scenes/Game.json", R"({"objects": []})");
+    assets.Write("scenes/Game.json", c.game);
     // Not a level scene: the checks leave it alone.
     assets.Write("scenes/Menu.json", R"({"objects": []})");
     assets.Write("scenes/Level1.json", c.level);
@@ -77,7 +88,9 @@ TEST(DuelValidation, CardsNeedABladeAndLevelScenesAnEnvironmentAndABasePart) {
     }
     for (const std::string& problem : c.problems) EXPECT_THAT(text, HasSubstr(problem));
     EXPECT_THAT(text, Not(HasSubstr("Menu.json")));
-    EXPECT_THAT(text, Not(HasSubstr("Game.json")));
+    if (c.game == kPooledGame) {
+      EXPECT_THAT(text, Not(HasSubstr("Game.json")));
+    }
   }
 }
 
