@@ -61,7 +61,7 @@ protected:
         {"type": "CharacterAnimationHandler", "animator": "#playerModel/Animator"},
         {"type": "CharacterThrowAnimationEvent", "cardThrower": "#player/CardThrower"}]},
       {"id": "playerHand", "name": "PlayerHand", "parent": "#player", "position": [0.4, 1.5, 0]},
-      {"id": "opponent", "name": "Opponent", "position": [0, 0, 40], "rotation": [0, 180, 0], "components": [
+      {"id": "opponent", "name": "Opponent", "position": [0, 0, 50], "rotation": [0, 180, 0], "components": [
         {"type": "Character", "characterType": "AI", "animationHandler": "#opponentModel/CharacterAnimationHandler",
          "gameManager": "@GameManager"},
         {"type": "CardSpawner", "cardTemplate": "prefab:AICard"},
