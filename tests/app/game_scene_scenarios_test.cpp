@@ -123,6 +123,12 @@ TEST_F(GameSceneScenario, ThreeDirectThrowsWinAndTheWinPanelMovesOnToTheNextLeve
   }
   EXPECT_THAT(cut, ::testing::ElementsAre("BottleA", "CrateB2"));
   EXPECT_THAT(firstBase[0].text, HasSubstr(R"("owner":"Player","part":"Board")"));
+  const auto splashes = Kind("effect.play", R"("effect":"splash")");
+  const auto pops = Kind("effect.play", R"("effect":"pop")");
+  ASSERT_EQ(pops.size(), 2u) << "the player's first two scoring hits pop, the decisive one does not";
+  EXPECT_EQ(pops[0].frame, firstBase[0].frame);
+  EXPECT_TRUE(std::any_of(splashes.begin(), splashes.end(),
+                          [&](const TraceLine& line) { return line.frame == firstBase[0].frame; }));
   const auto heavy = Kind("haptic.play", "HeavyImpact");
   ASSERT_FALSE(heavy.empty());
   EXPECT_EQ(heavy[0].frame, firstBase[0].frame);
