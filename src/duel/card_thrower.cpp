@@ -20,6 +20,8 @@ void CardThrower::Start() {
         })
         .AddTo(GetSceneObject());
   }
+  // A thrower switched on only after a level came in has missed that raise: it looks once now.
+  FindTarget();
   Engine::Physics::IgnoreLayerCollision(PlayerCardLayer, AICardLayer);
   Engine::Input& input = Engine::Input::Current();
   fingerDown = input.fingerDown.Subscribe([this](const Engine::FingerEvent& finger) { OnFingerDown(finger); });
