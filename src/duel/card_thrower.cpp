@@ -20,7 +20,7 @@ void CardThrower::Start() {
         })
         .AddTo(GetSceneObject());
   }
-  // A thrower switched on only when play starts comes after its level: it looks up the target now.
+  // A thrower switched on only after a level came in has missed that raise: it looks once now.
   FindTarget();
   Engine::Physics::IgnoreLayerCollision(PlayerCardLayer, AICardLayer);
   Engine::Input& input = Engine::Input::Current();

@@ -162,13 +162,21 @@ TEST_F(PlayerThrower, EachLevelLoadAimsAtTheFirstActiveBasePartInLookupOrder) {
   hidden.GetSceneObject().SetActive(false);
   KnifeSliceableAsync& first = MakePart("FirstBase", WorldAt({540.0f, 1100.0f}), true);
   KnifeSliceableAsync& second = MakePart("SecondBase", WorldAt({540.0f, 1200.0f}), true);
-  EXPECT_EQ(thrower.Target(), nullptr) << "looked up on the raise only";
+  EXPECT_EQ(thrower.Target(), nullptr) << "parts that came after the set-up wait for the next raise";
   levelLoaded.Raise();
   EXPECT_EQ(thrower.Target(), &first);
   Engine::Destroy(first.GetSceneObject());
   Frames(1);
   levelLoaded.Raise();
   EXPECT_EQ(thrower.Target(), &second);
+}
+
+TEST_F(PlayerThrower, AThrowerSwitchedOnAfterALevelLoadAimsAtItsBasePartAtOnce) {
+  KnifeSliceableAsync& base = LoadTargetAbove(800.0f);
+  CardThrower& thrower = MakeThrower();
+  EXPECT_EQ(thrower.Target(), &base);
+  Swipe({540.0f, 400.0f}, {540.0f, 1200.0f});
+  EXPECT_TRUE(ThrowRequested(thrower));
 }
 
 TEST_F(PlayerThrower, EachReleaseBringsANewCardOneSecondOfGameTimeLater) {
