@@ -219,5 +219,32 @@ TEST_F(GameSceneScenario, TheOpponentWinsWhileThePlayerWaitsAndRetryReplaysTheSa
   EXPECT_EQ(After(Kind("channel.raise", Raise("events/OnNextLevelLoaded")), game[0].index).size(), 1u);
 }
 
+// The start screen's switches reach the sound and haptics components; a tap on one is also a
+// finger-down on the start screen, so it starts the level as well.
+TEST_F(GameSceneScenario, TheStartScreensSwitchesStoreTheirSettings) {
+  const struct {
+    const char* button;
+    const char* key;
+    int value;
+  } cases[] = {
+      {"soundOff", "sound-enabled", 1},
+      {"soundOn", "sound-enabled", 0},
+      {"vibrateOff", "vibrate-enabled", 1},
+      {"vibrateOn", "vibrate-enabled", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    lines.clear();
+    Run(std::string(R"([{"at": 0.2, "tap": "#)") + c.button + R"("}])", "0.5");
+    ASSERT_FALSE(HasFatalFailure());
+    const auto taps = Kind("input.tap", std::string("\"id\":\"") + c.button + "\"");
+    ASSERT_EQ(taps.size(), 1u);
+    const auto stored = After(Kind("store.set", std::string("\"key\":\"") + c.key + "\""), taps[0].index);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_THAT(stored[0].text, HasSubstr("\"value\":" + std::to_string(c.value)));
+    EXPECT_EQ(Kind("channel.raise", Raise("events/OnGameStarted")).size(), 1u);
+  }
+}
+
 }  // namespace
 }  // namespace App
