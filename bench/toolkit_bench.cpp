@@ -1,7 +1,8 @@
-// 100 active raisers and proxies idle in a scene (ten each of the ten kinds, the timers of the
-// delayed ones pending and the proxies registered on their channels): one frame against the same
-// runtime with an empty scene, measured in the same run. The difference is what they cost a frame
-// while nothing happens; the goal is at most 5 us.
+// 160 active raisers and proxies idle in a scene (ten each of the sixteen kinds, the timers of the
+// delayed ones pending, the proxies registered on their channels, the trigger and collision
+// raisers on their own objects with nothing touching them): one frame against the same runtime
+// with an empty scene, measured in the same run. The difference is what they cost a frame while
+// nothing happens; the goal is at most 5 us for 100, so this count holds them to a stricter one.
 // Run in release: build/release/bench/toolkit_bench
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 #include "platform/rx/sources.h"
 #include "signals/game_event_base.h"
 #include "support/median_reporter.h"
+#include "toolkit/contact_raisers.h"
 #include "toolkit/event_raisers.h"
 #include "toolkit/random_proxies.h"
 #include "toolkit/scene_loaded.h"
@@ -48,6 +50,12 @@ void Populate(Engine::Scene& scene, Corvane::GameEvent& channel) {
     text.randomTexts = {"a", "b"};
     text.gameEvent = &channel;
     text.GetSceneObject().SetActive(true);
+    scene.CreateObject("triggerEnter").AddComponent<TriggerEventRaisers::TriggerEnter>();
+    scene.CreateObject("triggerStay").AddComponent<TriggerEventRaisers::TriggerStay>();
+    scene.CreateObject("triggerExit").AddComponent<TriggerEventRaisers::TriggerExit>();
+    scene.CreateObject("collisionEnter").AddComponent<CollisionEventRaisers::CollisionEnter>();
+    scene.CreateObject("collisionStay").AddComponent<CollisionEventRaisers::CollisionStay>();
+    scene.CreateObject("collisionExit").AddComponent<CollisionEventRaisers::CollisionExit>();
   }
 }
 
@@ -82,7 +90,7 @@ int main(int argc, char** argv) {
   const double toolkit = reporter.Median("BM_FrameWithIdleToolkit");
   const double empty = reporter.Median("BM_FrameWithEmptyScene");
   if (toolkit > 0.0 && empty > 0.0) {
-    std::printf("100 idle raisers and proxies: frame median %.3f us, %.3f us over an empty scene (%.3f us, %.2f x); goal at most 5 us\n",
+    std::printf("160 idle raisers and proxies: frame median %.3f us, %.3f us over an empty scene (%.3f us, %.2f x); goal at most 5 us for 100\n",
                 toolkit, toolkit - empty, empty, toolkit / empty);
   }
   return 0;

@@ -6,6 +6,7 @@
 
 #include "app/demo.h"
 #include "app/headless_command.h"
+#include "app/play_command.h"
 #include "app/save_command.h"
 #include "app/types_command.h"
 #include "app/validate_command.h"
@@ -55,6 +56,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       line.*(option->slot) = std::move(*value);
     } else if (!line.command.empty()) {
       line.words.push_back(arg);  // everything else after the command is the command's
+    } else if (IsPlayOption(arg)) {
+      // Play's own options before any command: `cardduel --fullscreen` plays in full screen.
+      line.command = "play";
+      line.words.push_back(arg);
     } else if (arg == "--help" || arg == "-h") {
       line.help = true;
     } else if (arg.starts_with("-")) {
@@ -96,9 +101,8 @@ int Main(const std::vector<std::string>& args) {
     }
     return RunSaveCommand(line.words, Engine::ResolveSavePath(line.savePath), std::cout, std::cerr);
   }
-  if (line.command.empty() || line.command == "demo") {
-    return RunDemoCommand(line, std::cout, std::cerr);
-  }
+  if (line.command.empty() || line.command == "play") return RunPlayCommand(line, std::cout, std::cerr);
+  if (line.command == "demo") return RunDemoCommand(line, std::cout, std::cerr);
   if (line.command == "headless") return RunHeadlessCommand(line, std::cout, std::cerr);
   if (line.command == "validate") return RunValidateCommand(line, std::cout, std::cerr);
   if (line.command == "types") return RunTypesCommand(line, std::cout, std::cerr);

@@ -26,7 +26,8 @@ std::string ResolveAssetRoot(const std::optional<std::string>& option);
 inline constexpr const char* kUsage =
     "usage: cardduel [--assets DIR] [--save PATH] [COMMAND [WORDS...]]\n"
     "commands:\n"
-    "  (no command)      for now the same as demo; the game window comes in a later change\n"
+    "  (no command)      play the game in a window (the same as play)\n"
+    "  play ...          play in a window, or write a screenshot (cardduel play --help)\n"
     "  demo              run a short headless demo of the engine\n"
     "  headless ...      run the game without a window (cardduel headless --help)\n"
     "  validate [DIR]    check every data asset, template and scene of an asset root\n"

@@ -72,6 +72,9 @@ void ScriptPlayer::Run(const ScriptStep& step, Engine::Input& input) {
     case ScriptStep::Action::FingerUp:
       input.QueueFingerUp(step.position, step.finger);
       break;
+    case ScriptStep::Action::FingerMove:
+      input.QueueFingerMove(step.position, step.finger);
+      break;
     case ScriptStep::Action::Tap: {
       Engine::Vector2 point = step.position;
       if (step.onObject) {

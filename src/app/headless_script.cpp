@@ -27,6 +27,7 @@ constexpr const char* kCallForms = "\"@Asset.Operation\", \"#id.Operation\" or \
 const std::map<std::string, ScriptStep::Action, std::less<>> kActions = {
     {"fingerDown", ScriptStep::Action::FingerDown},
     {"fingerUp", ScriptStep::Action::FingerUp},
+    {"fingerMove", ScriptStep::Action::FingerMove},
     {"tap", ScriptStep::Action::Tap},
     {"call", ScriptStep::Action::Call},
     {"joystick", ScriptStep::Action::Joystick},
@@ -248,6 +249,12 @@ void ReadFinger(const Json& step, const std::string& action, ReadContext& contex
       }
       state.fingersDown.erase(held);
       return;
+    case ScriptStep::Action::FingerMove:
+      if (held == state.fingersDown.end()) {
+        context.Error(finger + " is not down; a finger moves only while it is down");
+        return;
+      }
+      return;
     case ScriptStep::Action::Tap:
       if (held != state.fingersDown.end()) context.Error(finger + " is down" + since + "; a tap needs it up");
       return;
@@ -373,13 +380,13 @@ bool ReadStep(const Json& step, ReadContext& context, const ScriptChecks& checks
     } else if (key != "at" && key != "finger" && key != "args" && key != "for" && key != "on") {
       ReadContext::Step field(context, key);
       context.Error(
-          "unknown field of a step (expected at; fingerDown, fingerUp, tap, call, joystick, screen or safeArea; "
+          "unknown field of a step (expected at; fingerDown, fingerUp, fingerMove, tap, call, joystick, screen or safeArea; "
           "finger, args, for or on)");
     }
   }
   ReadAt(step, context, checks, state, out);
   if (actions.empty()) {
-    context.Error("a step needs an action: fingerDown, fingerUp, tap, call, joystick, screen or safeArea");
+    context.Error("a step needs an action: fingerDown, fingerUp, fingerMove, tap, call, joystick, screen or safeArea");
     return false;
   }
   if (actions.size() > 1) {

@@ -21,7 +21,7 @@ namespace App {
 
 // One timed step of a headless script: {"at": seconds, ACTION}.
 struct ScriptStep {
-  enum class Action { FingerDown, FingerUp, Tap, Call, Joystick, Screen, SafeArea };
+  enum class Action { FingerDown, FingerUp, FingerMove, Tap, Call, Joystick, Screen, SafeArea };
   enum class Target { Asset, SceneObject, Component };
 
   std::size_t index = 0;  // position in the file: "/3" in messages, "step" in the trace

@@ -2,6 +2,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/response_list.h"
+#include "platform/core/tap_handler.h"
 
 namespace BraskFramework::EventRaisers {
 
@@ -51,11 +52,12 @@ public:
 
 namespace BraskFramework::Game::Input {
 
-// Runs its responses each time its object is tapped. The taps reach it through OnTapped, which
-// the tap handling of the interface calls for the object under the finger (and scenes or scripts
-// may call directly).
-class OnClick final : public Engine::Component {
+// Runs its responses each time its object is tapped: an interface element with it takes taps, and
+// a collider's object with it gets the taps that the camera ray finds there (or on a child
+// without tap handlers of its own). Scenes and scripts may also call OnTapped directly.
+class OnClick final : public Engine::Component, public Engine::TapHandler {
 public:
+  void OnTap(const Engine::Tap& /*tap*/) override { OnTapped(); }
   void OnTapped() { onClicked.Invoke(); }
   Engine::ResponseList<> onClicked;
 };

@@ -1,4 +1,5 @@
 #include "platform/assets/type_builder.h"
+#include "toolkit/contact_raisers.h"
 #include "toolkit/event_raisers.h"
 #include "toolkit/label_text.h"
 #include "toolkit/random_proxies.h"
@@ -16,6 +17,26 @@ using BraskFramework::Game::Utilities::DestroyComponent;
 using BraskFramework::Game::Utilities::DestroySceneObject;
 using Game::Utilities::StartAfter;
 using EventRaisers::EngineCallbacks::RandomTextEventRaiser;
+using namespace BraskFramework::EventRaisers::TriggerEventRaisers;
+using namespace BraskFramework::EventRaisers::CollisionEventRaisers;
+
+template <class Raiser>
+void RegisterContactRaiser(const char* name, const char* base, const char* summary) {
+  Engine::RegisterComponent<Raiser>(name)
+      .Base(base)
+      .Summary(summary)
+      .Field("isEnable", &Raiser::isEnable)
+      .Field("startDuration", &Raiser::startDuration)
+      .Field("onHappened", &Raiser::onHappened)
+      .Field("tag", &Raiser::tag)
+      .Operation("EnableEvent", &Raiser::EnableEvent)
+      .Operation("DisableEvent", &Raiser::DisableEvent)
+      .Validate([](const Raiser& raiser, Engine::ValidationContext& context) {
+        if (!(raiser.startDuration >= 0.0f)) {
+          context.ErrorAt("/startDuration", "expected a delay of 0 seconds or more");
+        }
+      });
+}
 
 void CheckLabel(const Engine::Ref<Engine::Component>& label, const char* field, Engine::ValidationContext& context) {
   const Engine::Component* component = label.Get();
@@ -72,6 +93,30 @@ const Engine::TypeRegistration registration([] {
   RegisterComponent<DestroySceneObject>("DestroySceneObject")
       .Summary("Destroy() has its own scene object destroyed at the end of the frame.")
       .Operation("Destroy", &DestroySceneObject::Destroy);
+  RegisterComponent<TriggerEventRaiser>("TriggerEventRaiser")
+      .Base("EventRaiser")
+      .Summary("The common base of TriggerEnter, TriggerStay and TriggerExit.");
+  RegisterComponent<CollisionEventRaiser>("CollisionEventRaiser")
+      .Base("EventRaiser")
+      .Summary("The common base of CollisionEnter, CollisionStay and CollisionExit.");
+  constexpr const char* accepted =
+      " collider of an object tagged `tag`, while isEnable: logs one line and runs onHappened with it startDuration "
+      "seconds of game time later (the next frame at the earliest).";
+  RegisterContactRaiser<TriggerEnter>("TriggerEnter", "TriggerEventRaiser",
+                                      (std::string("Each entering") + accepted).c_str());
+  RegisterContactRaiser<TriggerStay>("TriggerStay", "TriggerEventRaiser",
+                                     (std::string("Each physics step, each staying") + accepted).c_str());
+  RegisterContactRaiser<TriggerExit>("TriggerExit", "TriggerEventRaiser",
+                                     (std::string("Each leaving") + accepted).c_str());
+  constexpr const char* collided =
+      " collision with an object tagged `tag`, while isEnable: logs one line and runs onHappened with the collision "
+      "startDuration seconds of game time later (the next frame at the earliest).";
+  RegisterContactRaiser<CollisionEnter>("CollisionEnter", "CollisionEventRaiser",
+                                        (std::string("Each beginning") + collided).c_str());
+  RegisterContactRaiser<CollisionStay>("CollisionStay", "CollisionEventRaiser",
+                                       (std::string("Each physics step, each continuing") + collided).c_str());
+  RegisterContactRaiser<CollisionExit>("CollisionExit", "CollisionEventRaiser",
+                                       (std::string("Each ending") + collided).c_str());
   RegisterComponent<RandomGameEventProxy>("RandomGameEventProxy")
       .Summary(
           "While enabled, each raise of gameEvent (from the eventCountToTrigger-th on) runs one randomly drawn "

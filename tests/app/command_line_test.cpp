@@ -1,8 +1,11 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -42,7 +45,10 @@ TEST(CommandLineParsing, OptionsCommandsAndErrors) {
       {{"--assets"}, "", std::nullopt, std::nullopt, {}, "--assets needs a folder"},
       {{"validate", "--assets"}, "", std::nullopt, std::nullopt, {}, "--assets needs a folder"},
       {{"headless", "--assets=", "--frames", "1"}, "", std::nullopt, std::nullopt, {}, "--assets needs a folder"},
-      {{"--fullscreen"}, "", std::nullopt, std::nullopt, {}, "unknown option --fullscreen"},
+      // The window's options before any command play in the window.
+      {{"--fullscreen"}, "play", std::nullopt, std::nullopt, {"--fullscreen"}, ""},
+      {{"--window", "800x600", "--save", "s.db"}, "play", "s.db", std::nullopt, {"--window", "800x600"}, ""},
+      {{"--bogus"}, "", std::nullopt, std::nullopt, {}, "unknown option --bogus"},
   };
   for (const Case& c : cases) {
     const App::CommandLine line = App::ParseCommandLine(c.args);
@@ -95,22 +101,31 @@ TEST(ProgramHelp, NamesEveryCommandAndOptionWithItsValue) {
   EXPECT_THAT(usage, HasSubstr("\n  -h, --help "));
 
   // Each command is in the list, and the program knows it: its help is not "unknown command".
-  for (const char* command : {"demo", "headless", "validate", "types", "save"}) {
+  for (const char* command : {"play", "demo", "headless", "validate", "types", "save"}) {
     SCOPED_TRACE(command);
     EXPECT_THAT(usage, HasSubstr(std::string("\n  ") + command + " "));
     const ProgramRun help = RunProgram(std::string(command) + " --help");
     EXPECT_EQ(help.code, 0) << help.out;
     EXPECT_THAT(help.out, StartsWith(std::string("usage: cardduel")));
   }
-  const ProgramRun unknown = RunProgram("play");
+  const ProgramRun unknown = RunProgram("duel");
   EXPECT_EQ(unknown.code, 2);
-  EXPECT_THAT(unknown.out, StartsWith("cardduel: unknown command 'play'"));
+  EXPECT_THAT(unknown.out, StartsWith("cardduel: unknown command 'duel'"));
 
-  // Without a command the program does what the help says of it today: the demo.
-  EXPECT_THAT(usage, HasSubstr("(no command)      for now the same as demo"));
+  // Without a command the program plays in a window; with no display it says so in one line and
+  // points to the headless runner.
+  EXPECT_THAT(usage, HasSubstr("(no command)      play the game in a window"));
+  std::vector<std::pair<std::string, std::string>> displays;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    if (const char* value = std::getenv(name)) displays.emplace_back(name, value);
+    unsetenv(name);
+  }
   const ProgramRun bare = RunProgram("");
-  EXPECT_EQ(bare.code, 0) << bare.out;
-  EXPECT_THAT(bare.out, StartsWith("No window yet: running a 2-second headless demo"));
+  for (const auto& [name, value] : displays) setenv(name.c_str(), value.c_str(), 1);
+  EXPECT_EQ(bare.code, 1) << bare.out;
+  EXPECT_THAT(bare.out, StartsWith("cardduel: no display"));
+  EXPECT_THAT(bare.out, HasSubstr("`cardduel headless`"));
+  EXPECT_EQ(std::count(bare.out.begin(), bare.out.end(), '\n'), 1) << bare.out;
 }
 
 TEST(DemoCommand, RunsOnlyWithoutWords) {

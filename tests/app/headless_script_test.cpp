@@ -104,13 +104,13 @@ TEST_F(HeadlessScriptTest, NamesTheStepAndWhatIsWrongWithIt) {
        "script.json: /0/at: 5.25 is after the end of the run at 5 seconds of game time; run longer with --seconds"},
       // Shape.
       {R"([{"at": 0}])",
-       "script.json: /0: a step needs an action: fingerDown, fingerUp, tap, call, joystick, screen or safeArea"},
+       "script.json: /0: a step needs an action: fingerDown, fingerUp, fingerMove, tap, call, joystick, screen or safeArea"},
       {R"([{"at": 0, "tap": [1, 1], "call": "@Coins.Roll"}])",
        "script.json: /0: a step takes one action; found tap and call"},
       {R"([{"at": 0, "swipe": [1, 1]}])",
-       "script.json: /0/swipe: unknown field of a step (expected at; fingerDown, fingerUp, tap, call, joystick, "
+       "script.json: /0/swipe: unknown field of a step (expected at; fingerDown, fingerUp, fingerMove, tap, call, joystick, "
        "screen or safeArea; finger, args, for or on)\nscript.json: /0: a step needs an action: fingerDown, fingerUp, "
-       "tap, call, joystick, screen or safeArea"},
+       "fingerMove, tap, call, joystick, screen or safeArea"},
       // Fingers.
       {R"([{"at": 0, "tap": [1]}])", "script.json: /0/tap: expected an array of 2 numbers [x, y], found an array"},
       {R"([{"at": 0, "tap": [1081, 5]}])",
@@ -122,6 +122,10 @@ TEST_F(HeadlessScriptTest, NamesTheStepAndWhatIsWrongWithIt) {
       {R"([{"at": 0, "tap": [5, 5], "args": []}])", "script.json: /0/args: only call steps take args"},
       {R"([{"at": 0, "fingerUp": [5, 5]}])",
        "script.json: /0/fingerUp: finger 0 is not down; put it down with a fingerDown step first"},
+      {R"([{"at": 0, "fingerMove": [5, 5], "finger": 3}])",
+       "script.json: /0/fingerMove: finger 3 is not down; a finger moves only while it is down"},
+      {R"([{"at": 0, "fingerDown": [5, 5]}, {"at": 1, "fingerUp": [5, 5]}, {"at": 2, "fingerMove": [9, 9]}])",
+       "script.json: /2/fingerMove: finger 0 is not down; a finger moves only while it is down"},
       {R"([{"at": 0, "fingerDown": [5, 5], "finger": 2}, {"at": 0, "fingerDown": [5, 5], "finger": 2}])",
        "script.json: /1/fingerDown: finger 2 is already down (since step 0)"},
       {R"([{"at": 0, "fingerDown": [5, 5]}, {"at": 1, "tap": [5, 5]}])",

@@ -84,6 +84,8 @@ const TypeRegistration registration([] {
         NotNegative(context, "angularDrag", body.angularDrag);
       });
 
+  RegisterRecord<Collision>("Collision")
+      .Summary("A contact as one side receives it: the other collider, its body and object, the contact points.");
   RegisterComponent<Collider>("Collider")
       .Summary("Base of the collider shapes: a trigger flag and a centre in the object's own axes.")
       .Field("isTrigger", &Collider::isTrigger)

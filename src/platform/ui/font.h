@@ -47,6 +47,8 @@ public:
   // The adjustment between two characters set next to each other (usually 0 or negative).
   float Kerning(char32_t left, char32_t right, float size) const;
   bool HasGlyph(char32_t character) const;
+  // The font file's bytes, for a renderer that rasterises the same glyphs.
+  const std::vector<unsigned char>& Data() const { return _data; }
 
 private:
   struct Info;

@@ -1,0 +1,98 @@
+#include "platform/desktop/mixer_audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/log.h"
+#include "platform/media/audio_clip.h"
+
+namespace Engine {
+
+struct MixerAudioBackend::Chunk {
+  Mix_Chunk* chunk = nullptr;
+  ~Chunk() {
+    if (chunk != nullptr) Mix_FreeChunk(chunk);
+  }
+};
+
+namespace {
+
+int ToMixer(float volume, bool muted) {
+  if (muted) return 0;
+  return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
+}  // namespace
+
+std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string& error) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    error = Mix_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return nullptr;
+  }
+  Mix_AllocateChannels(Channels);
+  return std::unique_ptr<MixerAudioBackend>(new MixerAudioBackend());
+}
+
+MixerAudioBackend::~MixerAudioBackend() {
+  Mix_HaltChannel(-1);
+  _chunks.clear();
+  Mix_CloseAudio();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+int MixerAudioBackend::ChannelOf(AudioVoice voice) const {
+  if (voice == 0) return -1;
+  const auto found = std::find(_channelVoice.begin(), _channelVoice.end(), voice);
+  return found == _channelVoice.end() ? -1 : static_cast<int>(found - _channelVoice.begin());
+}
+
+AudioVoice MixerAudioBackend::Start(const AudioPlayRequest& request) {
+  const AudioVoice voice = _voices.Start(request);
+  if (voice == 0 || request.clip == nullptr) return voice;
+  const std::string file = request.clip->path.string();
+  auto& chunk = _chunks[file];
+  if (!chunk) {
+    chunk = std::make_unique<Chunk>();
+    chunk->chunk = Mix_LoadWAV(file.c_str());
+    if (chunk->chunk == nullptr) {
+      Diagnostics::Warning("sound \"" + request.clip->Name() + "\" cannot be played (" + Mix_GetError() +
+                           "); it stays silent");
+    }
+  }
+  if (chunk->chunk == nullptr) return voice;  // the game goes on as if it played
+  const int channel = Mix_PlayChannel(-1, chunk->chunk, request.loop ? -1 : 0);
+  if (channel < 0 || channel >= Channels) return voice;  // every channel busy: heard no more
+  _channelVoice[static_cast<std::size_t>(channel)] = voice;
+  Mix_Volume(channel, ToMixer(request.volume, request.muted));
+  return voice;
+}
+
+void MixerAudioBackend::SetVolume(AudioVoice voice, float volume, bool muted) {
+  _voices.SetVolume(voice, volume, muted);
+  if (const int channel = ChannelOf(voice); channel >= 0) Mix_Volume(channel, ToMixer(volume, muted));
+}
+
+void MixerAudioBackend::Stop(AudioVoice voice) {
+  _voices.Stop(voice);
+  if (const int channel = ChannelOf(voice); channel >= 0) {
+    Mix_HaltChannel(channel);
+    _channelVoice[static_cast<std::size_t>(channel)] = 0;
+  }
+}
+
+bool MixerAudioBackend::IsPlaying(AudioVoice voice) const { return _voices.IsPlaying(voice); }
+
+int MixerAudioBackend::MixerVolume(AudioVoice voice) const {
+  const int channel = ChannelOf(voice);
+  return channel < 0 ? -1 : Mix_Volume(channel, -1);
+}
+
+}  // namespace Engine

@@ -1,0 +1,226 @@
+#include "platform/desktop/window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "platform/desktop/frame_pacer.h"
+#include "platform/ui/screen.h"
+
+namespace Engine {
+
+struct Window::Handles {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+};
+
+namespace {
+
+std::string SdlError() {
+  const char* text = SDL_GetError();
+  return text != nullptr && *text != '\0' ? text : "no reason given";
+}
+
+}  // namespace
+
+Window::Window(const WindowOptions& options) : _options(options), _handles(std::make_unique<Handles>()) {}
+
+std::unique_ptr<Window> Window::Open(const WindowOptions& options, WindowFailure& failure, std::string& error) {
+  failure = WindowFailure::None;
+  SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  const auto set = [](const char* name) {
+    const char* value = SDL_getenv(name);
+    return value != nullptr && *value != '\0';
+  };
+  if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+    failure = WindowFailure::NoDisplay;
+    error = "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    return nullptr;
+  }
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    failure = WindowFailure::NoDisplay;
+    error = "no display to open a window on (" + SdlError() + ")";
+    return nullptr;
+  }
+  // Without a display SDL falls back to drawing off screen, where nobody could see or close the
+  // window; that only counts as a display when asked for by name.
+  const std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && (asked == nullptr || driver != asked)) {
+    SDL_Quit();
+    failure = WindowFailure::NoDisplay;
+    error = "no display to open a window on (only an off-screen video driver)";
+    return nullptr;
+  }
+  std::unique_ptr<Window> window(new Window(options));
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window->_handles->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                              options.width, options.height, flags);
+  if (window->_handles->window == nullptr) {
+    // A window that cannot be made at all with an OpenGL flag is, in practice, a missing GL.
+    const std::string reason = SdlError();
+    const bool noGl = reason.find("GL") != std::string::npos || reason.find("GLX") != std::string::npos;
+    failure = noGl ? WindowFailure::NoOpenGL : WindowFailure::NoDisplay;
+    error = noGl ? "no OpenGL 3.3 core context available (" + reason + ")"
+                 : "could not open a window (" + reason + ")";
+    return nullptr;
+  }
+  window->_handles->context = SDL_GL_CreateContext(window->_handles->window);
+  if (window->_handles->context == nullptr) {
+    failure = WindowFailure::NoOpenGL;
+    error = "no OpenGL 3.3 core context available (" + SdlError() + ")";
+    return nullptr;
+  }
+  SDL_GL_MakeCurrent(window->_handles->window, window->_handles->context);
+  window->_vsync = options.paced && SDL_GL_SetSwapInterval(1) == 0;
+  if (!options.paced) SDL_GL_SetSwapInterval(0);
+  window->_fullscreen = options.fullscreen;
+  window->UpdateMetrics();
+  window->_lastPresent = Now();
+  return window;
+}
+
+Window::~Window() {
+  if (_handles->context != nullptr) SDL_GL_DeleteContext(_handles->context);
+  if (_handles->window != nullptr) SDL_DestroyWindow(_handles->window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  SDL_Quit();
+}
+
+double Window::Now() {
+  using Clock = std::chrono::steady_clock;
+  return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+}
+
+void Window::UpdateMetrics() {
+  SDL_GetWindowSize(_handles->window, &_metrics.width, &_metrics.height);
+  SDL_GL_GetDrawableSize(_handles->window, &_metrics.drawableWidth, &_metrics.drawableHeight);
+  _minimised = (SDL_GetWindowFlags(_handles->window) & SDL_WINDOW_MINIMIZED) != 0;
+  if (_metrics.drawableWidth > 0 && _metrics.drawableHeight > 0) {
+    // A desktop window has no notch: the whole drawable is safe.
+    Screen::SetSize(_metrics.drawableWidth, _metrics.drawableHeight);
+    Screen::ClearSafeArea();
+  }
+}
+
+bool Window::Hidden() const { return _minimised || _metrics.drawableWidth <= 0 || _metrics.drawableHeight <= 0; }
+
+void Window::SetFullscreen(bool fullscreen) {
+  if (SDL_SetWindowFullscreen(_handles->window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
+    _fullscreen = fullscreen;
+  }
+  UpdateMetrics();
+}
+
+int Window::TouchFinger(std::int64_t touchId, std::int64_t fingerId, bool create) {
+  const auto key = std::make_pair(touchId, fingerId);
+  if (const auto found = _touchFingers.find(key); found != _touchFingers.end()) return found->second;
+  if (!create) return -1;
+  const int finger = _nextTouchFinger++;
+  _touchFingers.emplace(key, finger);
+  return finger;
+}
+
+void Window::PollEvents(std::vector<PointerEvent>& pointers) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) {
+    switch (event.type) {
+      case SDL_QUIT:
+        _quit = true;
+        break;
+      case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            _paused = true;
+            break;
+          case SDL_WINDOWEVENT_CLOSE:
+            _quit = true;
+            break;
+          default:
+            break;
+        }
+        UpdateMetrics();
+        break;
+      case SDL_KEYDOWN:
+        if (event.key.repeat != 0) break;
+        if (event.key.keysym.sym == SDLK_ESCAPE) _paused = !_paused;
+        if (event.key.keysym.sym == SDLK_F11) SetFullscreen(!_fullscreen);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+        if (_paused) {
+          // A click on a paused window resumes it and is not a touch of the game.
+          _paused = false;
+          break;
+        }
+        _mouseDown = true;
+        pointers.push_back({PointerEvent::Phase::Down, 0,
+                            MouseToScreen(_metrics, static_cast<float>(event.button.x), static_cast<float>(event.button.y))});
+        break;
+      case SDL_MOUSEMOTION:
+        if (event.motion.which == SDL_TOUCH_MOUSEID || !_mouseDown) break;
+        pointers.push_back({PointerEvent::Phase::Move, 0,
+                            MouseToScreen(_metrics, static_cast<float>(event.motion.x), static_cast<float>(event.motion.y))});
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || !_mouseDown) break;
+        _mouseDown = false;
+        pointers.push_back({PointerEvent::Phase::Up, 0,
+                            MouseToScreen(_metrics, static_cast<float>(event.button.x), static_cast<float>(event.button.y))});
+        break;
+      case SDL_FINGERDOWN: {
+        if (_paused) break;
+        const int finger = TouchFinger(event.tfinger.touchId, event.tfinger.fingerId, true);
+        pointers.push_back({PointerEvent::Phase::Down, finger, TouchToScreen(_metrics, event.tfinger.x, event.tfinger.y)});
+        break;
+      }
+      case SDL_FINGERMOTION: {
+        const int finger = TouchFinger(event.tfinger.touchId, event.tfinger.fingerId, false);
+        if (finger < 0) break;
+        pointers.push_back({PointerEvent::Phase::Move, finger, TouchToScreen(_metrics, event.tfinger.x, event.tfinger.y)});
+        break;
+      }
+      case SDL_FINGERUP: {
+        const int finger = TouchFinger(event.tfinger.touchId, event.tfinger.fingerId, false);
+        if (finger < 0) break;
+        _touchFingers.erase({event.tfinger.touchId, event.tfinger.fingerId});
+        if (_touchFingers.empty()) _nextTouchFinger = 1;
+        pointers.push_back({PointerEvent::Phase::Up, finger, TouchToScreen(_metrics, event.tfinger.x, event.tfinger.y)});
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+void Window::WaitForEvent(int timeoutMilliseconds) { SDL_WaitEventTimeout(nullptr, timeoutMilliseconds); }
+
+void Window::Present() {
+  {
+      SDL_GL_SwapWindow(_handles->window);
+  }
+  if (!_options.paced) return;
+  // Where the display does not hold the swap back (no vsync, or a virtual display that only
+  // claims it), the limiter keeps to one frame per step rather than spinning.
+  const double due = _lastPresent + FramePacer::DefaultStep;
+  double now = Now();
+  if (now < due) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(due - now));
+    now = Now();
+  }
+  // Behind by more than a frame: start counting from now rather than hurrying.
+  _lastPresent = now - due > FramePacer::DefaultStep ? now : std::max(due, now - FramePacer::DefaultStep);
+}
+
+}  // namespace Engine

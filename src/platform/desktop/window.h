@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/desktop/pointer.h"
+
+namespace Engine {
+
+struct WindowOptions {
+  // In window points; the default is a phone's portrait screen at half size.
+  int width = 540;
+  int height = 960;
+  bool fullscreen = false;
+  std::string title = "Card Duel";
+  // Wait for the display (and, where it does not wait, a frame limiter) after each present.
+  // Off for runs that render as fast as they can, such as screenshots.
+  bool paced = true;
+};
+
+// A finger went down, moved or went up: the left mouse button is finger 0, touches are fingers
+// 1, 2 ... in the order they first touched. Positions are screen pixels, origin bottom-left.
+struct PointerEvent {
+  enum class Phase { Down, Move, Up };
+  Phase phase = Phase::Down;
+  int finger = 0;
+  Vector2 position{0.0f};
+};
+
+// Why a window could not be opened.
+enum class WindowFailure { None, NoDisplay, NoOpenGL };
+
+// The game's window with a current OpenGL 3.3 core context. One at a time, on the main thread.
+class Window {
+public:
+  // Opens it, or gives none with the failure and one line saying what was missing.
+  static std::unique_ptr<Window> Open(const WindowOptions& options, WindowFailure& failure, std::string& error);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Reads every waiting event. Finger changes are added to `pointers`; the window's size and
+  // safe area go to the screen; Esc, focus and closing change the flags below.
+  void PollEvents(std::vector<PointerEvent>& pointers);
+  // Blocks until an event arrives, for when nothing is drawn (minimised or paused): no spinning.
+  void WaitForEvent(int timeoutMilliseconds);
+  // Shows the frame drawn since the last present, then waits out the rest of the frame.
+  void Present();
+
+  bool QuitRequested() const { return _quit; }
+  // Paused by Esc (which also resumes) or by losing focus (resumed with Esc or a click).
+  bool Paused() const { return _paused; }
+  void SetPaused(bool paused) { _paused = paused; }
+  // Nothing to draw on: minimised or sized 0 x 0.
+  bool Hidden() const;
+  bool Fullscreen() const { return _fullscreen; }
+  void SetFullscreen(bool fullscreen);
+  bool VsyncOn() const { return _vsync; }
+  const WindowMetrics& Metrics() const { return _metrics; }
+
+  // Seconds of a monotonic clock.
+  static double Now();
+
+private:
+  struct Handles;
+  explicit Window(const WindowOptions& options);
+  void UpdateMetrics();
+  int TouchFinger(std::int64_t touchId, std::int64_t fingerId, bool create);
+
+  WindowOptions _options;
+  std::unique_ptr<Handles> _handles;
+  WindowMetrics _metrics;
+  bool _quit = false;
+  bool _paused = false;
+  bool _fullscreen = false;
+  bool _minimised = false;
+  bool _vsync = false;
+  bool _mouseDown = false;
+  double _lastPresent = 0.0;
+  std::map<std::pair<std::int64_t, std::int64_t>, int> _touchFingers;
+  int _nextTouchFinger = 1;
+};
+
+}  // namespace Engine
