@@ -167,6 +167,10 @@ TEST_F(GameSceneScenario, ThreeDirectThrowsWinAndTheWinPanelMovesOnToTheNextLeve
   ASSERT_EQ(coins.size(), 1u);
   EXPECT_THAT(coins[0].text, HasSubstr(R"("payload":"10")"));
 
+  const auto sounds = After(Kind("sound.play"), won[0].index);
+  ASSERT_FALSE(sounds.empty());
+  EXPECT_THAT(sounds[0].text, HasSubstr(R"("clip":"win")"));
+
   // The win panel's button: the position moves on, "Game" comes back with level 2 beside it.
   const auto saved = After(Kind("store.set", R"("key":"level")"), ended[0].index);
   ASSERT_EQ(saved.size(), 1u);
@@ -207,6 +211,9 @@ TEST_F(GameSceneScenario, TheOpponentWinsWhileThePlayerWaitsAndRetryReplaysTheSa
   EXPECT_THAT(finish[0].text, HasSubstr(R"("level":"Level0")"));
   EXPECT_TRUE(After(Kind("channel.raise", Raise("events/OnCurrencyChanged")), ended[0].index).empty())
       << "a loss pays nothing";
+  const auto sounds = After(Kind("sound.play"), lost[0].index);
+  ASSERT_FALSE(sounds.empty());
+  EXPECT_THAT(sounds[0].text, HasSubstr(R"("clip":"lose")"));
 
   // Retry: "Game" comes back with the same level, and the saved position is left as it was.
   const auto game = After(Kind("scene.load", R"("name":"Game","mode":"single")"), ended[0].index);
