@@ -2,6 +2,7 @@
 
 #include "platform/assets/type_builder.h"
 #include "platform/core/transform.h"
+#include "platform/trace/trace.h"
 #include "platform/tween/ease.h"
 #include "platform/tween/transform_tweens.h"
 
@@ -14,6 +15,7 @@ void Character::OnHitTarget() {
   }
   isWalking = true;
   ++lineCount;
+  Engine::Trace::Write("character.line", {{"character", GetSceneObject().Name()}, {"line", lineCount}});
   if (CharacterAnimationHandler* handler = animationHandler.Get()) handler->WalkAnimation(true);
 
   // Walks are neither queued nor cancelled: a hit during a walk starts a second one from where

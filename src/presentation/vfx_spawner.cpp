@@ -8,10 +8,21 @@
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
+#include "platform/trace/trace.h"
 #include "platform/tween/transform_tweens.h"
 #include "services/pooling_system.h"
 
 using GameAssets::Scripts::PoolingSystem;
+
+namespace {
+
+// Effects leave no other mark in a headless run, so each one placed is a trace line.
+void TraceEffect(const char* effect, const std::string& name, const Engine::Vector3& origin) {
+  if (!Engine::Trace::On()) return;
+  Engine::Trace::Write("effect.play", {{"effect", effect}, {"template", name}, {"position", origin}});
+}
+
+}  // namespace
 
 void VFXSpawner::OnEnable() { Instance = this; }
 
@@ -19,7 +30,7 @@ void VFXSpawner::PlayBottleSplashVFX(const Engine::Vector3& origin) {
   PoolingSystem* pool = PoolingSystem::Instance.Get();
   const Engine::Template* splash = bottleSplashVFX.Get();
   if (!pool || !splash) return;
-  pool->InstantiateItem(splash->Name(), origin);
+  if (pool->InstantiateItem(splash->Name(), origin)) TraceEffect("splash", splash->Name(), origin);
 }
 
 void VFXSpawner::SpawnPop(const Engine::Vector3& origin) {
@@ -30,6 +41,7 @@ void VFXSpawner::SpawnPop(const Engine::Vector3& origin) {
   // A pop without a child has nothing to animate; it goes back to the pool at once rather than
   // holding its item for good.
   if (!item) return;
+  TraceEffect("pop", pop->Name(), origin);
   if (item->ChildCount() == 0) {
     item->SetActive(false);
     return;

@@ -1,5 +1,6 @@
 #include "duel/character.h"
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "duel/character_animation_handler.h"
 #include "platform/anim/animator.h"
 #include "platform/core/transform.h"
+#include "platform/trace/trace.h"
 #include "session/game_manager.h"
 #include "signals/game_event_base.h"
 #include "support/runtime_fixture.h"
@@ -207,6 +209,31 @@ TEST_F(Characters, TheHandlerDrivesTheThrowTriggerAndTheWalkingBool) {
   EXPECT_TRUE(animator.GetBool("isWalking"));
   handler.WalkAnimation(false);
   EXPECT_FALSE(animator.GetBool("isWalking"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Characters, EachWalkToANewLineIsTraced) {
+  std::ostringstream out;
+  {
+    Engine::TraceSession session(out);
+    Character& character = MakeCharacter(CharacterType::AI, "Opponent");
+    for (int hit = 0; hit < 3; ++hit) {
+      character.OnHitTarget();
+      Frames(60);
+    }
+  }
+  std::vector<std::string> lines;
+  std::istringstream in(out.str());
+  for (std::string line; std::getline(in, line);) {
+    const auto kind = line.find("\"kind\":\"character.line\"");
+    if (kind != std::string::npos) lines.push_back(line.substr(kind));
+  }
+  EXPECT_THAT(lines, ElementsAre(R"("kind":"character.line","character":"Opponent","line":2})",
+                                 R"("kind":"character.line","character":"Opponent","line":3})"))
+      << "the deciding hit from the last line walks nowhere";
 }
 
 }  // namespace

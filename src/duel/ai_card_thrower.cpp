@@ -1,0 +1,136 @@
+#include "duel/ai_card_thrower.h"
+
+#include "duel/card_throw_trace.h"
+#include "platform/assets/type_builder.h"
+#include "platform/core/random.h"
+#include "platform/core/runtime.h"
+#include "platform/core/scene_object.h"
+#include "platform/rx/rx.h"
+
+namespace {
+
+Engine::Rx::Observable<Engine::Rx::Unit> Stream(const Engine::Ref<Corvane::GameEvent>& channel) {
+  const Corvane::GameEvent* event = channel.Get();
+  return event ? event->AsObservable() : Engine::Rx::Observable<Engine::Rx::Unit>();
+}
+
+}  // namespace
+
+void AICardThrower::Start() {
+  if (const auto* system = gameLevelSystem.Get()) {
+    currentLevel = Engine::RefCast<GameAssets::Scripts::Level::GameLevel>(
+        Engine::Ref<BraskFramework::Game::LevelSystem::Level>(system->Current()));
+  }
+  SpawnCard();
+  Stream(onGameStart)
+      .Subscribe([this](const Engine::Rx::Unit&) {
+        cutableObjects.clear();
+        for (ObjectSlicerSample* part : Engine::FindObjectsOfType<ObjectSlicerSample>()) cutableObjects.emplace_back(part);
+      })
+      .AddTo(disposable);
+  firstThrowDelay = Engine::Random::Range(MinRandomDelay, MaxRandomDelay);
+  // Outlives the session: a second start in the same scene asks again, into a disposed cycle.
+  // Bound to the object, so each checks that this component is still there.
+  const Engine::Ref<AICardThrower> self(this);
+  Stream(onGameStart)
+      .Delay(firstThrowDelay)
+      .Subscribe([self](const Engine::Rx::Unit&) {
+        if (AICardThrower* thrower = self.Get()) thrower->SaveThrowValues();
+      })
+      .AddTo(GetSceneObject());
+  Stream(onGameEnded)
+      .Subscribe([self](const Engine::Rx::Unit&) {
+        if (AICardThrower* thrower = self.Get()) thrower->disposable.Dispose();
+      })
+      .AddTo(GetSceneObject());
+}
+
+void AICardThrower::OnDisable() { disposable.Dispose(); }
+
+void AICardThrower::OnDestroy() { disposable.Dispose(); }
+
+void AICardThrower::SpawnCard() {
+  CardSpawner* spawner = cardSpawner.Get();
+  Engine::SceneObject* spawned = spawner ? spawner->Spawn() : nullptr;
+  currentCard = spawned ? spawned->GetComponent<Card>() : nullptr;
+  Card* card = currentCard.Get();
+  Engine::Transform* parent = hand.Get();
+  Character* owner = character.Get();
+  if (card && parent && owner) card->OnSpawned(*parent, *owner);
+}
+
+void AICardThrower::SaveThrowValues() {
+  SetRandomTarget();
+  const GameAssets::Scripts::Level::GameLevel* level = currentLevel.Get();
+  // Without a target part or the level's tuning there is no throw to schedule: the cycle stops.
+  if (!target || !level) return;
+  Engine::Rx::Timer(level->AIThrowInterval())
+      .TakeUntil(Stream(onGameEnded))
+      .Subscribe([this](const Engine::Rx::Unit&) {
+        if (CharacterAnimationHandler* handler = animationHandler.Get()) handler->PlayThrowAnimation();
+      })
+      .AddTo(disposable);
+}
+
+void AICardThrower::SetRandomTarget() {
+  const int count = static_cast<int>(cutableObjects.size());
+  const int i = Engine::Random::Range(0, count);
+  const ObjectSlicerSample* part = i < count ? cutableObjects[static_cast<std::size_t>(i)].Get() : nullptr;
+  target = part ? &part->GetTransform() : nullptr;
+}
+
+void AICardThrower::StartThrow() {
+  Card* card = currentCard.Get();
+  const Engine::Transform* aim = target.Get();
+  const GameAssets::Scripts::Level::GameLevel* level = currentLevel.Get();
+  if (card && aim && level) {
+    const Engine::Vector3 p = aim->Position();
+    const float s = level->AIRandomThrowValue();
+    const float x = Engine::Random::Range(p.x - s, p.x + s);
+    const float y = Engine::Random::Range(p.y - s, p.y + s);
+    card->ThrowWithVelocity(Engine::Vector3(x, y, p.z) - GetTransform().Position());
+    TraceDirectThrow(*card);
+    card->GetTransform().SetParent(nullptr, true);
+  }
+  const double pause = Engine::Random::Range(MinRandomDelay, MaxRandomDelay);
+  Engine::Rx::Timer(NextCardSeconds)
+      .TakeUntil(Stream(onGameEnded))
+      .Delay(pause)
+      .Subscribe([this](const Engine::Rx::Unit&) {
+        SpawnCard();
+        SaveThrowValues();
+      })
+      .AddTo(disposable);
+}
+
+namespace {
+
+const Engine::TypeRegistration registration([] {
+  Engine::RegisterComponent<AICardThrower>("AICardThrower")
+      .Summary(
+          "The opponent's thrower: from each session start, after a random 0.1 to 3.1 s, it picks a random target "
+          "part, waits the level's aiThrowInterval, plays the throw animation and at its release frame throws "
+          "straight at the part, scattered by the level's aiRandomThrowValue in x and y; 1 s plus another random "
+          "pause later it takes a new card and goes on until the session ends.")
+      .Field("gameConfigs", &AICardThrower::gameConfigs)
+      .Field("hand", &AICardThrower::hand)
+      .Required()
+      .Field("cardSpawner", &AICardThrower::cardSpawner)
+      .Required()
+      .Field("onGameStart", &AICardThrower::onGameStart)
+      .Required()
+      .Field("onGameEnded", &AICardThrower::onGameEnded)
+      .Required()
+      .Field("animationHandler", &AICardThrower::animationHandler)
+      .Required()
+      .Field("gameLevelSystem", &AICardThrower::gameLevelSystem)
+      .Required()
+      .Field("character", &AICardThrower::character)
+      .Required()
+      .Operation("SpawnCard", &AICardThrower::SpawnCard)
+      .Operation("SaveThrowValues", &AICardThrower::SaveThrowValues)
+      .Operation("SetRandomTarget", &AICardThrower::SetRandomTarget)
+      .Operation("StartThrow", &AICardThrower::StartThrow);
+});
+
+}  // namespace

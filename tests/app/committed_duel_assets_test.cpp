@@ -1,0 +1,105 @@
+// The duel's committed animators and level catalogue, held against the types that use them.
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "duel/card.h"
+#include "levels/game_level.h"
+#include "levels/game_level_system.h"
+#include "platform/assets/asset_database.h"
+#include "platform/assets/validator.h"
+#include "platform/core/template.h"
+#include "support/temp_asset_root.h"
+
+namespace {
+
+using GameAssets::Scripts::Level::GameLevel;
+using GameAssets::Scripts::Level::GameLevelSystem;
+using ::testing::IsEmpty;
+
+std::string ReadCommitted(const std::string& relative) {
+  std::ifstream file(CARDDUEL_SOURCE_DIR "/assets/" + relative, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// Each side's model plays its committed controller beside a bridge that knows only its own
+// thrower, so a release event of the other side's name, or none, is reported.
+TEST(CommittedDuelAssets, EachCharactersThrowClipsReleaseAtItsOwnThrower) {
+  TestSupport::TempAssetRoot root;
+  root.Write("project.json", R"({"scenes": ["Game"]})");
+  root.Write("animators/Player.json", ReadCommitted("animators/Player.json"));
+  root.Write("animators/Opponent.json", ReadCommitted("animators/Opponent.json"));
+  root.Write("scenes/Game.json", R"({"objects": [
+    {"id": "player", "components": [{"type": "CardThrower"}, {"type": "AICardThrower"}]},
+    {"id": "playerModel", "parent": "#player", "components": [
+      {"type": "Animator", "controller": "animator:Player"},
+      {"type": "CharacterAnimationHandler", "animator": "#playerModel"},
+      {"type": "CharacterThrowAnimationEvent", "cardThrower": "#player/CardThrower"}]},
+    {"id": "opponentModel", "parent": "#player", "components": [
+      {"type": "Animator", "controller": "animator:Opponent"},
+      {"type": "CharacterAnimationHandler", "animator": "#opponentModel"},
+      {"type": "CharacterThrowAnimationEvent", "aiCardThrower": "#player/AICardThrower"}]}]})");
+  Engine::LoadReport report;
+  Engine::ValidateAssetRoot(root.Root(), report);
+  std::vector<std::string> problems;
+  for (const auto& issue : report.Issues()) {
+    if (issue.file.find("animators/") != std::string::npos || issue.message.find("release event") != std::string::npos ||
+        issue.message.find("event") != std::string::npos) {
+      problems.push_back(issue.file + " " + issue.pointer + " " + issue.message);
+    }
+  }
+  EXPECT_THAT(problems, IsEmpty()) << report.Format();
+}
+
+TEST(CommittedDuelAssets, TheOpponentGetsQuickerAndMoreAccurateFromLevelToLevel) {
+  Engine::AssetDatabase database{CARDDUEL_SOURCE_DIR "/assets"};
+  Engine::LoadReport report;
+  ASSERT_TRUE(database.LoadAll(report, false)) << report.Format();
+  const auto* system = dynamic_cast<const GameLevelSystem*>(database.FindAsset("LevelSystem"));
+  ASSERT_NE(system, nullptr);
+  ASSERT_EQ(system->levels.size(), 1u);
+  const auto& entries = system->levels[0].levels;
+  ASSERT_EQ(entries.size(), 3u);
+  const GameLevel* previous = nullptr;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    SCOPED_TRACE("level " + std::to_string(i + 1));
+    const auto* level = dynamic_cast<const GameLevel*>(entries[i].Get());
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->SceneNameToLoad(), "Level" + std::to_string(i + 1));
+    EXPECT_GT(level->AIRandomThrowValue(), 0.0f);
+    EXPECT_GT(level->AIThrowInterval(), 0.0f);
+    if (previous) {
+      EXPECT_LT(level->AIRandomThrowValue(), previous->AIRandomThrowValue()) << "a tighter aim";
+      EXPECT_LT(level->AIThrowInterval(), previous->AIThrowInterval()) << "a shorter wait before each throw";
+    }
+    previous = level;
+  }
+}
+
+// The two sides' cards never meet in the air: the player's thrower switches off layers 6 and 7
+// against each other, so each side's card template has to sit on its own one of them.
+TEST(CommittedDuelAssets, EachSidesCardTemplateSitsOnItsOwnLayer) {
+  Engine::AssetDatabase database{CARDDUEL_SOURCE_DIR "/assets"};
+  Engine::LoadReport report;
+  ASSERT_TRUE(database.LoadAll(report, false)) << report.Format();
+  const struct {
+    const char* name;
+    int layer;
+  } sides[] = {{"PlayerCard", 6}, {"AICard", 7}};
+  for (const auto& side : sides) {
+    SCOPED_TRACE(side.name);
+    Engine::Template* card = database.FindTemplate(side.name);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->Root().Layer(), side.layer);
+    EXPECT_EQ(card->Root().Tag(), "Slicer") << "the blade collider is on the root";
+    EXPECT_NE(card->Root().GetComponent<Card>(), nullptr);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,257 @@
+// Whole levels played through the committed "Game" scene and levels, with the seed fixed: the
+// start tap, the player's three scoring swipes to a win and the win panel's button on to level 2;
+// and the opponent's three hits to a loss and the lose panel's retry. The checks pick the lines
+// that matter out of the trace, in order, rather than comparing whole traces.
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/headless_command.h"
+#include "support/temp_asset_root.h"
+
+namespace App {
+namespace {
+
+using TestSupport::TempAssetRoot;
+using ::testing::HasSubstr;
+
+struct TraceLine {
+  std::size_t index = 0;
+  long frame = 0;
+  std::string text;
+};
+
+class GameSceneScenario : public ::testing::Test {
+protected:
+  void Run(const std::string& script, const std::string& seconds) {
+    TempAssetRoot::WriteFile(scratch.File("script.json"), script);
+    CommandLine line;
+    line.command = "headless";
+    line.assetRoot = (std::filesystem::path(CARDDUEL_SOURCE_DIR) / "assets").string();
+    line.words = {"--script", scratch.File("script.json"), "--seconds", seconds, "--seed", "5"};
+    std::ostringstream out, err;
+    ASSERT_EQ(RunHeadlessCommand(line, out, err), 0) << err.str();
+    std::istringstream in(out.str());
+    for (std::string text; std::getline(in, text);) {
+      const std::size_t at = text.find("\"frame\":");
+      lines.push_back({lines.size(), at == std::string::npos ? -1 : std::stol(text.substr(at + 8)), text});
+    }
+  }
+
+  std::vector<TraceLine> Kind(const std::string& kind, const std::string& with = "") const {
+    std::vector<TraceLine> found;
+    for (const TraceLine& line : lines) {
+      if (line.text.find("\"kind\":\"" + kind + "\"") != std::string::npos && line.text.find(with) != std::string::npos)
+        found.push_back(line);
+    }
+    return found;
+  }
+
+  std::vector<TraceLine> After(const std::vector<TraceLine>& found, std::size_t index) const {
+    std::vector<TraceLine> later;
+    std::copy_if(found.begin(), found.end(), std::back_inserter(later),
+                 [index](const TraceLine& line) { return line.index > index; });
+    return later;
+  }
+
+  static std::string Raise(const std::string& channel) { return "\"channel\":\"" + channel + "\""; }
+
+  TempAssetRoot scratch;
+  std::vector<TraceLine> lines;
+};
+
+// Each swipe points at the board as the camera shows it at that moment (the camera follows the
+// newest card), so all three are direct throws.
+constexpr const char* WinningScript = R"([
+  {"at": 0.3, "tap": [540, 960]},
+  {"at": 0.6, "fingerDown": [540, 200]}, {"at": 0.7, "fingerUp": [540, 670]},
+  {"at": 2.5, "fingerDown": [540, 200]}, {"at": 2.6, "fingerUp": [540, 1000]},
+  {"at": 4.5, "fingerDown": [540, 200]}, {"at": 4.6, "fingerUp": [540, 935]},
+  {"at": 8, "tap": "#nextButton"}
+])";
+
+TEST_F(GameSceneScenario, ThreeDirectThrowsWinAndTheWinPanelMovesOnToTheNextLevel) {
+  Run(WinningScript, "10");
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(Kind("script.error").size(), 0u);
+
+  const auto started = Kind("channel.raise", Raise("events/OnGameStarted"));
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0].frame, 18) << "the start tap starts the session";
+  const auto report = Kind("analytics.start");
+  ASSERT_EQ(report.size(), 1u);
+  EXPECT_THAT(report[0].text, HasSubstr(R"("level":"Level0")"));
+
+  // The opponent waits at least its 0.1 s random delay and level 1's 1.6 s interval.
+  const auto aiThrows = Kind("card.throw", R"("owner":"AI")");
+  ASSERT_FALSE(aiThrows.empty());
+  EXPECT_GE(aiThrows[0].frame, started[0].frame + 6 + 96);
+
+  const auto fingerUps = Kind("input", "fingerUp");
+  const auto releases = Kind("anim.event", R"("call":"RaiseThrowEvent")");
+  const auto throws = Kind("card.throw", R"("owner":"Player")");
+  ASSERT_EQ(fingerUps.size(), 5u) << "the start tap, three swipes and the win panel's button";
+  ASSERT_EQ(releases.size(), 3u) << "the start tap throws nothing";
+  ASSERT_EQ(throws.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(throws[i].text);
+    EXPECT_THAT(throws[i].text, HasSubstr(R"("type":"direct")"));
+    EXPECT_EQ(throws[i].frame, releases[i].frame) << "the card leaves at the release frame";
+    EXPECT_GT(releases[i].frame, fingerUps[i + 1].frame);
+  }
+
+  // The first card cuts each ordinary part it enters once, one frame later, and sticks in the board.
+  const auto firstBase = Kind("card.hit", R"("base":true)");
+  ASSERT_EQ(firstBase.size(), 3u + Kind("card.hit", R"("owner":"AI","part":"Board")").size());
+  std::vector<std::string> cut;
+  for (const TraceLine& hit : Kind("card.hit", R"("base":false)")) {
+    if (hit.frame > firstBase[0].frame || hit.text.find("_Negative") != std::string::npos ||
+        hit.text.find("_Positive") != std::string::npos)
+      continue;
+    const std::string part = hit.text.substr(hit.text.find("\"part\":\"") + 8);
+    const std::string name = part.substr(0, part.find('"'));
+    cut.push_back(name);
+    const auto requests = Kind("slice.request", "\"object\":\"" + name + "\"");
+    ASSERT_EQ(requests.size(), 1u) << name << " is cut once";
+    EXPECT_EQ(requests[0].frame, hit.frame + 1) << name;
+    EXPECT_EQ(Kind("slice.result", "\"object\":\"" + name + "\",\"sliced\":true").size(), 1u) << name;
+  }
+  EXPECT_THAT(cut, ::testing::ElementsAre("BottleA", "CrateB2"));
+  EXPECT_THAT(firstBase[0].text, HasSubstr(R"("owner":"Player","part":"Board")"));
+  const auto splashes = Kind("effect.play", R"("effect":"splash")");
+  const auto pops = Kind("effect.play", R"("effect":"pop")");
+  ASSERT_EQ(pops.size(), 2u) << "the player's first two scoring hits pop, the decisive one does not";
+  EXPECT_EQ(pops[0].frame, firstBase[0].frame);
+  EXPECT_TRUE(std::any_of(splashes.begin(), splashes.end(),
+                          [&](const TraceLine& line) { return line.frame == firstBase[0].frame; }));
+  const auto heavy = Kind("haptic.play", "HeavyImpact");
+  ASSERT_FALSE(heavy.empty());
+  EXPECT_EQ(heavy[0].frame, firstBase[0].frame);
+  const auto walks = Kind("character.line", R"("character":"Player")");
+  ASSERT_EQ(walks.size(), 2u);
+  EXPECT_THAT(walks[0].text, HasSubstr(R"("line":2)"));
+  EXPECT_EQ(walks[0].frame, firstBase[0].frame);
+  EXPECT_THAT(walks[1].text, HasSubstr(R"("line":3)"));
+
+  // The third throw is the decisive one: slow motion from its release to the end of the session.
+  const auto success = Kind("channel.raise", Raise("OnCardSuccess"));
+  ASSERT_EQ(success.size(), 1u);
+  EXPECT_EQ(success[0].frame, throws[2].frame);
+  const auto slow = Kind("time.scale", R"("scale":0.3,"fixedStep":0.006)");
+  ASSERT_EQ(slow.size(), 1u);
+  EXPECT_EQ(slow[0].frame, success[0].frame);
+  const auto won = Kind("channel.raise", Raise("events/OnGameWon"));
+  const auto ended = Kind("channel.raise", Raise("events/OnGameEnded"));
+  ASSERT_EQ(won.size(), 1u);
+  ASSERT_EQ(ended.size(), 1u);
+  EXPECT_EQ(Kind("channel.raise", Raise("events/OnGameLost")).size(), 0u);
+  EXPECT_GT(won[0].index, slow[0].index);
+  EXPECT_GT(ended[0].index, won[0].index);
+  const auto normal = After(Kind("time.scale", R"("scale":1,"fixedStep":0.02)"), ended[0].index);
+  ASSERT_FALSE(normal.empty());
+  EXPECT_EQ(normal[0].frame, ended[0].frame);
+  const auto aiLate = After(Kind("card.throw", R"("owner":"AI")"), ended[0].index);
+  EXPECT_TRUE(aiLate.empty()) << aiLate[0].text;
+
+  // The win is reported under the level just played, and pays 10 coins (multiplier 1).
+  const auto finish = Kind("analytics.finish");
+  ASSERT_EQ(finish.size(), 1u);
+  EXPECT_THAT(finish[0].text, HasSubstr(R"("completed":true)"));
+  EXPECT_THAT(finish[0].text, HasSubstr(R"("level":"Level0")"));
+  const auto coins = After(Kind("channel.raise", Raise("events/OnCurrencyChanged")), ended[0].index);
+  ASSERT_EQ(coins.size(), 1u);
+  EXPECT_THAT(coins[0].text, HasSubstr(R"("payload":"10")"));
+
+  const auto sounds = After(Kind("sound.play"), won[0].index);
+  ASSERT_FALSE(sounds.empty());
+  EXPECT_THAT(sounds[0].text, HasSubstr(R"("clip":"win")"));
+
+  // The win panel's button: the position moves on, "Game" comes back with level 2 beside it.
+  const auto saved = After(Kind("store.set", R"("key":"level")"), ended[0].index);
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_THAT(saved[0].text, HasSubstr(R"("value":1)"));
+  const auto game = After(Kind("scene.load", R"("name":"Game","mode":"single")"), ended[0].index);
+  const auto level2 = Kind("scene.load", R"("name":"Level2","mode":"additive")");
+  ASSERT_EQ(game.size(), 1u);
+  ASSERT_EQ(level2.size(), 1u);
+  EXPECT_GT(level2[0].index, game[0].index);
+  const auto loaded = After(Kind("channel.raise", Raise("events/OnNextLevelLoaded")), game[0].index);
+  ASSERT_EQ(loaded.size(), 1u);
+  EXPECT_GT(loaded[0].index, level2[0].index);
+}
+
+TEST_F(GameSceneScenario, TheOpponentWinsWhileThePlayerWaitsAndRetryReplaysTheSameLevel) {
+  Run(R"([
+    {"at": 0.3, "tap": [540, 960]},
+    {"at": 46, "tap": "#retryButton"}
+  ])", "48");
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(Kind("script.error").size(), 0u);
+  EXPECT_EQ(Kind("card.throw", R"("owner":"Player")").size(), 0u);
+
+  const auto hits = Kind("card.hit", R"("owner":"AI","part":"Board","base":true)");
+  const auto lost = Kind("channel.raise", Raise("events/OnGameLost"));
+  const auto ended = Kind("channel.raise", Raise("events/OnGameEnded"));
+  ASSERT_EQ(hits.size(), 3u);
+  ASSERT_EQ(lost.size(), 1u);
+  ASSERT_EQ(ended.size(), 1u);
+  EXPECT_EQ(lost[0].frame, hits[2].frame) << "the opponent's third hit decides";
+  EXPECT_GT(ended[0].index, lost[0].index);
+  EXPECT_EQ(Kind("channel.raise", Raise("events/OnGameWon")).size(), 0u);
+  const auto walks = Kind("character.line", R"("character":"Opponent")");
+  ASSERT_EQ(walks.size(), 2u);
+  const auto finish = Kind("analytics.finish");
+  ASSERT_EQ(finish.size(), 1u);
+  EXPECT_THAT(finish[0].text, HasSubstr(R"("completed":false)"));
+  EXPECT_THAT(finish[0].text, HasSubstr(R"("level":"Level0")"));
+  EXPECT_TRUE(After(Kind("channel.raise", Raise("events/OnCurrencyChanged")), ended[0].index).empty())
+      << "a loss pays nothing";
+  const auto sounds = After(Kind("sound.play"), lost[0].index);
+  ASSERT_FALSE(sounds.empty());
+  EXPECT_THAT(sounds[0].text, HasSubstr(R"("clip":"lose")"));
+
+  // Retry: "Game" comes back with the same level, and the saved position is left as it was.
+  const auto game = After(Kind("scene.load", R"("name":"Game","mode":"single")"), ended[0].index);
+  ASSERT_EQ(game.size(), 1u);
+  const auto level1 = After(Kind("scene.load", R"("name":"Level1","mode":"additive")"), game[0].index);
+  ASSERT_EQ(level1.size(), 1u);
+  EXPECT_TRUE(Kind("scene.load", "Level2").empty());
+  EXPECT_TRUE(After(Kind("store.set", R"("key":"level")"), ended[0].index).empty());
+  EXPECT_TRUE(After(Kind("store.set", R"("key":"chapter")"), ended[0].index).empty());
+  EXPECT_EQ(After(Kind("channel.raise", Raise("events/OnNextLevelLoaded")), game[0].index).size(), 1u);
+}
+
+// The start screen's switches reach the sound and haptics components; a tap on one is also a
+// finger-down on the start screen, so it starts the level as well.
+TEST_F(GameSceneScenario, TheStartScreensSwitchesStoreTheirSettings) {
+  const struct {
+    const char* button;
+    const char* key;
+    int value;
+  } cases[] = {
+      {"soundOff", "sound-enabled", 1},
+      {"soundOn", "sound-enabled", 0},
+      {"vibrateOff", "vibrate-enabled", 1},
+      {"vibrateOn", "vibrate-enabled", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    lines.clear();
+    Run(std::string(R"([{"at": 0.2, "tap": "#)") + c.button + R"("}])", "0.5");
+    ASSERT_FALSE(HasFatalFailure());
+    const auto taps = Kind("input.tap", std::string("\"id\":\"") + c.button + "\"");
+    ASSERT_EQ(taps.size(), 1u);
+    const auto stored = After(Kind("store.set", std::string("\"key\":\"") + c.key + "\""), taps[0].index);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_THAT(stored[0].text, HasSubstr("\"value\":" + std::to_string(c.value)));
+    EXPECT_EQ(Kind("channel.raise", Raise("events/OnGameStarted")).size(), 1u);
+  }
+}
+
+}  // namespace
+}  // namespace App
