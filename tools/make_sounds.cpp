@@ -1,6 +1,10 @@
-// Writes the game's sound effects as 16-bit mono WAV files, synthesised from tones, noise and
-// envelopes, so every sound the game plays is our own and can be made again:
-//   make_sounds DIR
+// Writes the game's sounds: synthesised here, from fixed seeds, as 16-bit mono WAV files at
+// 44,100 Hz, so every run writes the same bytes and nothing comes from elsewhere.
+//
+//     make_sounds assets/sounds
+//
+// Each sound is built as floats, given click-free ramps at both ends, scaled to its own loudness
+// (RMS level) but never above a peak of -1 dBFS, and written as PCM.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -8,9 +12,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iostream>
 #include <numbers>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -18,182 +22,300 @@ namespace {
 constexpr int kRate = 44100;
 constexpr double kTau = 2.0 * std::numbers::pi;
 
-// The same noise on every run: the files only change when this program does.
+using Samples = std::vector<double>;
+
+int Frames(double seconds) { return static_cast<int>(std::lround(seconds * kRate)); }
+double Time(int frame) { return static_cast<double>(frame) / kRate; }
+
+// Noise of our own (xorshift32) so the bytes do not depend on a library's random distributions.
 class Noise {
 public:
+  explicit Noise(std::uint32_t seed) : _state(seed ? seed : 1u) {}
+  // Uniform in [-1, 1).
   double Next() {
-    _state = _state * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<double>(_state >> 11) / static_cast<double>(1ull << 53) * 2.0 - 1.0;
+    _state ^= _state << 13;
+    _state ^= _state >> 17;
+    _state ^= _state << 5;
+    return static_cast<double>(_state) / 2147483648.0 - 1.0;
   }
 
 private:
-  std::uint64_t _state = 0x2545F4914F6CDD1Dull;
+  std::uint32_t _state;
 };
 
-using Samples = std::vector<double>;
-
-Samples Make(double seconds, const std::function<double(double t, int i)>& sample) {
-  Samples out(static_cast<std::size_t>(seconds * kRate));
-  for (std::size_t i = 0; i < out.size(); ++i) out[i] = sample(static_cast<double>(i) / kRate, static_cast<int>(i));
-  return out;
-}
-
-// Attack, then an exponential fall.
-double Envelope(double t, double attack, double decay) {
-  return t < attack ? t / attack : std::exp(-(t - attack) / decay);
-}
-
-// A swept band of noise: air rushing past a thrown card.
-Samples Whoosh() {
-  Noise noise;
-  double low = 0.0, band = 0.0;
-  const double seconds = 0.35;
-  return Make(seconds, [&](double t, int) {
-    const double sweep = 400.0 + 2600.0 * std::sin(std::numbers::pi * t / seconds);
-    const double f = 2.0 * std::sin(std::numbers::pi * sweep / kRate);
-    // A state-variable filter: the band-pass output follows the sweep.
-    const double high = noise.Next() - low - 0.5 * band;
-    band += f * high;
-    low += f * band;
-    return band * 0.6 * std::sin(std::numbers::pi * t / seconds);
-  });
-}
-
-// A bright scrape and a ring: a blade through a part.
-Samples Cut() {
-  Noise noise;
-  double previous = 0.0;
-  return Make(0.3, [&](double t, int) {
-    const double n = noise.Next();
-    const double hiss = (n - previous) * 0.5;  // high-passed
-    previous = n;
-    const double ring = std::sin(kTau * 2350.0 * t) * 0.5 + std::sin(kTau * 3720.0 * t) * 0.3;
-    return hiss * Envelope(t, 0.003, 0.05) + ring * Envelope(t, 0.002, 0.09) * 0.5;
-  });
-}
-
-// A low knock with a falling pitch: a card sticking in the base part.
-Samples Thud() {
-  Noise noise;
-  double phase = 0.0;
-  double low = 0.0;
-  return Make(0.35, [&](double t, int) {
-    phase += kTau * (55.0 + 90.0 * std::exp(-t / 0.04)) / kRate;
-    low += 0.08 * (noise.Next() - low);
-    return std::sin(phase) * Envelope(t, 0.002, 0.09) + low * Envelope(t, 0.001, 0.02) * 2.0;
-  });
-}
-
-// Bursts of filtered noise with falling drops: something landing in water.
-Samples Splash() {
-  Noise noise;
-  double low = 0.0;
-  return Make(0.7, [&](double t, int) {
-    low += 0.25 * (noise.Next() - low);
-    const double body = low * Envelope(t, 0.01, 0.18);
-    double drops = 0.0;
-    for (int k = 0; k < 4; ++k) {
-      const double start = 0.08 + 0.11 * k;
-      if (t > start) {
-        const double d = t - start;
-        drops += std::sin(kTau * (900.0 + 250.0 * k) * d * (1.0 - d * 2.0)) * std::exp(-d / 0.03) * 0.3;
-      }
-    }
-    return body * 1.4 + drops;
-  });
-}
-
-// Two quick bell tones: a coin.
-Samples Coin() {
-  return Make(0.45, [](double t, int) {
-    const double first = t < 0.08 ? std::sin(kTau * 988.0 * t) * Envelope(t, 0.002, 0.05) : 0.0;
-    const double d = t - 0.08;
-    const double second = d > 0.0 ? (std::sin(kTau * 1319.0 * d) + 0.3 * std::sin(kTau * 2638.0 * d)) *
-                                         Envelope(d, 0.002, 0.12)
-                                   : 0.0;
-    return (first + second) * 0.5;
-  });
-}
-
-// A run of notes, each a soft square-ish tone.
-Samples Notes(const std::vector<double>& frequencies, double noteSeconds, double lastSeconds) {
-  const double seconds = noteSeconds * static_cast<double>(frequencies.size() - 1) + lastSeconds;
-  return Make(seconds, [&](double t, int) {
-    const std::size_t n = std::min(frequencies.size() - 1, static_cast<std::size_t>(t / noteSeconds));
-    const double d = t - static_cast<double>(n) * noteSeconds;
-    const double f = frequencies[n];
-    const double tone = std::sin(kTau * f * d) + std::sin(kTau * 2.0 * f * d) / 4.0 + std::sin(kTau * 3.0 * f * d) / 9.0;
-    const double decay = n + 1 == frequencies.size() ? lastSeconds / 3.0 : noteSeconds;
-    return tone * Envelope(d, 0.005, decay) * 0.4;
-  });
-}
-
-bool Write(const std::filesystem::path& file, const Samples& samples) {
-  double peak = 0.0;
-  for (double s : samples) peak = std::max(peak, std::abs(s));
-  const double gain = peak > 0.0 ? 0.8 / peak : 1.0;
-  std::vector<std::int16_t> pcm(samples.size());
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    // A few milliseconds of fade at the end, so no sound stops with a click.
-    const double tail = std::min(1.0, static_cast<double>(samples.size() - i) / (0.004 * kRate));
-    pcm[i] = static_cast<std::int16_t>(std::lround(std::clamp(samples[i] * gain * tail, -1.0, 1.0) * 32767.0));
+// A state-variable filter whose centre frequency may change every sample.
+class Filter {
+public:
+  explicit Filter(double resonance) : _damping(1.0 / resonance) {}
+  struct Out {
+    double low, band, high;
+  };
+  Out Step(double in, double frequency) {
+    const double f = 2.0 * std::sin(std::numbers::pi * std::min(frequency, kRate / 6.0) / kRate);
+    const double high = in - _low - _damping * _band;
+    _band += f * high;
+    _low += f * _band;
+    return {_low, _band, high};
   }
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  const auto put32 = [&out](std::uint32_t v) {
-    const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                                static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
-    out.write(reinterpret_cast<const char*>(b), 4);
-  };
-  const auto put16 = [&out](std::uint16_t v) {
-    const unsigned char b[2] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)};
-    out.write(reinterpret_cast<const char*>(b), 2);
-  };
-  const auto bytes = static_cast<std::uint32_t>(pcm.size() * 2);
-  out.write("RIFF", 4);
-  put32(36 + bytes);
-  out.write("WAVEfmt ", 8);
-  put32(16);
-  put16(1);  // PCM
-  put16(1);  // mono
-  put32(kRate);
-  put32(kRate * 2);
-  put16(2);
-  put16(16);
-  out.write("data", 4);
-  put32(bytes);
-  for (std::int16_t s : pcm) put16(static_cast<std::uint16_t>(s));
-  out.close();
-  return !out.fail();
+
+private:
+  double _damping;
+  double _low = 0.0;
+  double _band = 0.0;
+};
+
+// A raised-cosine ramp from 0 to 1 over `length` seconds.
+double Ramp(double t, double length) {
+  if (t <= 0.0) return 0.0;
+  if (t >= length) return 1.0;
+  return 0.5 - 0.5 * std::cos(std::numbers::pi * t / length);
+}
+
+double Decay(double t, double timeConstant) { return std::exp(-t / timeConstant); }
+
+// Attack from silence and release back to it, so no sound starts or stops with a step.
+void FadeEnds(Samples& s, double attack, double release) {
+  const int n = static_cast<int>(s.size());
+  for (int i = 0; i < n; ++i) s[i] *= Ramp(Time(i), attack) * Ramp(Time(n - 1 - i), release);
+}
+
+Samples CardWhoosh() {
+  // Noise through a band that sweeps up and back down as the card passes, loudest in the middle.
+  const int n = Frames(0.25);
+  Samples s(n);
+  Noise noise(0xC0FFEEu);
+  Filter band(1.8);
+  for (int i = 0; i < n; ++i) {
+    const double x = static_cast<double>(i) / (n - 1);
+    const double centre = 350.0 * std::pow(9.0, std::sin(std::numbers::pi * x));
+    const double swell = std::pow(std::sin(std::numbers::pi * std::pow(x, 0.8)), 2.0);
+    s[i] = band.Step(noise.Next(), centre).band * swell;
+  }
+  FadeEnds(s, 0.01, 0.02);
+  return s;
+}
+
+Samples BladeCut() {
+  // A bright scrape of high-passed noise, then a short metallic ring of inharmonic partials.
+  const int n = Frames(0.15);
+  Samples s(n);
+  Noise noise(0xB1ADEu);
+  Filter high(0.9);
+  constexpr double partials[][2] = {{3150.0, 1.0}, {4730.0, 0.6}, {6410.0, 0.35}, {8120.0, 0.2}};
+  for (int i = 0; i < n; ++i) {
+    const double t = Time(i);
+    const double scrape = high.Step(noise.Next(), 4000.0).high * Decay(t, 0.006) * 0.8;
+    double ring = 0.0;
+    for (const auto& [frequency, level] : partials) ring += level * std::sin(kTau * frequency * t);
+    ring *= 0.4 * Decay(t, 0.045);
+    s[i] = scrape + ring;
+  }
+  FadeEnds(s, 0.0015, 0.03);
+  return s;
+}
+
+Samples BaseThud() {
+  // A low sine falling in pitch with a short dull click on top where the card strikes.
+  const int n = Frames(0.2);
+  Samples s(n);
+  Noise noise(0x7B0Du);
+  Filter low(0.8);
+  double phase = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const double t = Time(i);
+    const double frequency = 50.0 + 120.0 * Decay(t, 0.035);
+    phase += kTau * frequency / kRate;
+    const double body = std::sin(phase) * Decay(t, 0.06);
+    const double click = low.Step(noise.Next(), 1800.0).low * Decay(t, 0.003) * 0.8;
+    s[i] = body + click;
+  }
+  FadeEnds(s, 0.0015, 0.04);
+  return s;
+}
+
+Samples Splash() {
+  // A burst of noise whose band falls from a hiss to a low slosh as it dies away, over a
+  // faster-fading bright spray.
+  const int n = Frames(0.4);
+  Samples s(n);
+  Noise noise(0x5BA54u);
+  Filter band(1.2);
+  Filter spray(0.7);
+  for (int i = 0; i < n; ++i) {
+    const double t = Time(i);
+    const double in = noise.Next();
+    const double centre = 500.0 + 2500.0 * Decay(t, 0.08);
+    const double body = band.Step(in, centre).band * Decay(t, 0.11);
+    const double hiss = spray.Step(in, 5000.0).high * Decay(t, 0.035) * 0.35;
+    s[i] = (body + hiss) * Ramp(t, 0.012);
+  }
+  FadeEnds(s, 0.004, 0.06);
+  return s;
+}
+
+// A bell-like note: a partial with a little of its octave, decaying from `start`.
+double Chime(double t, double start, double frequency, double timeConstant) {
+  if (t < start) return 0.0;
+  const double u = t - start;
+  const double tone = std::sin(kTau * frequency * u) + 0.25 * std::sin(kTau * 2.0 * frequency * u);
+  return tone * Ramp(u, 0.002) * Decay(u, timeConstant);
+}
+
+Samples Coin() {
+  // Two bright partials a fourth apart, the second a moment after the first.
+  const int n = Frames(0.3);
+  Samples s(n);
+  for (int i = 0; i < n; ++i) {
+    const double t = Time(i);
+    s[i] = 0.6 * Chime(t, 0.0, 1975.5, 0.03) + Chime(t, 0.06, 2637.0, 0.08);
+  }
+  FadeEnds(s, 0.001, 0.04);
+  return s;
+}
+
+// A soft note with a few harmonics (`brightness` scales the upper ones), with its own attack and
+// a decay, optionally with a gentle vibrato.
+double Note(double t, double start, double frequency, double timeConstant, double brightness, double vibrato) {
+  if (t < start) return 0.0;
+  const double u = t - start;
+  const double bend = 1.0 + vibrato * std::sin(kTau * 5.0 * u) * Ramp(u, 0.3);
+  const double phase = kTau * frequency * u * bend;
+  const double tone = std::sin(phase) + brightness * (0.45 * std::sin(2.0 * phase) + 0.2 * std::sin(3.0 * phase) +
+                                                      0.08 * std::sin(4.0 * phase));
+  return tone * Ramp(u, 0.008) * Decay(u, timeConstant);
+}
+
+double Midi(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
+
+Samples Win() {
+  // A rising C major arpeggio that lands on a held top C with the chord under it.
+  const int n = Frames(1.2);
+  Samples s(n);
+  constexpr int notes[] = {72, 76, 79, 84};
+  for (int i = 0; i < n; ++i) {
+    const double t = Time(i);
+    double v = 0.0;
+    for (int k = 0; k < 3; ++k) v += Note(t, 0.11 * k, Midi(notes[k]), 0.35, 0.8, 0.0);
+    v += 1.2 * Note(t, 0.33, Midi(notes[3]), 0.45, 0.8, 0.003);
+    s[i] = v;
+  }
+  FadeEnds(s, 0.003, 0.25);
+  return s;
+}
+
+Samples Lose() {
+  // A slow falling phrase in C minor on a darker tone, the last note sagging with vibrato.
+  const int n = Frames(1.2);
+  Samples s(n);
+  constexpr int notes[] = {67, 63, 62, 60};
+  for (int i = 0; i < n; ++i) {
+    const double t = Time(i);
+    double v = 0.0;
+    for (int k = 0; k < 3; ++k) v += Note(t, 0.2 * k, Midi(notes[k]), 0.22, 0.35, 0.0);
+    v += 1.1 * Note(t, 0.6, Midi(notes[3]) * (1.0 - 0.01 * Ramp(t - 0.6, 0.5)), 0.4, 0.35, 0.006);
+    s[i] = v;
+  }
+  FadeEnds(s, 0.003, 0.3);
+  return s;
+}
+
+struct Sound {
+  const char* name;  // the file name without .wav: "sound:NAME"
+  std::function<Samples()> make;
+  double rmsDb;  // loudness, dBFS RMS over the whole sound; sets its level against the others
+};
+
+// The hits and stingers loudest, the whoosh and the coin beneath them so repeated throws and
+// pickups do not tire.
+const Sound kSounds[] = {
+    {"card_whoosh", CardWhoosh, -23.0}, {"blade_cut", BladeCut, -19.0}, {"base_thud", BaseThud, -16.0},
+    {"splash", Splash, -20.0},          {"coin", Coin, -21.0},          {"win", Win, -17.0},
+    {"lose", Lose, -18.0},
+};
+
+constexpr double kPeakCeilingDb = -1.0;
+
+double Db(double amplitude) { return 20.0 * std::log10(amplitude); }
+double Amplitude(double db) { return std::pow(10.0, db / 20.0); }
+
+double Peak(const Samples& s) {
+  double peak = 0.0;
+  for (double v : s) peak = std::max(peak, std::abs(v));
+  return peak;
+}
+double Rms(const Samples& s) {
+  double sum = 0.0;
+  for (double v : s) sum += v * v;
+  return std::sqrt(sum / static_cast<double>(s.size()));
+}
+
+// Scales to the loudness asked for, or less where that would push the peak past the ceiling.
+void Level(Samples& s, double rmsDb) {
+  const double gain = std::min(Amplitude(rmsDb) / Rms(s), Amplitude(kPeakCeilingDb) / Peak(s));
+  for (double& v : s) v *= gain;
+}
+
+void Put16(std::string& out, std::uint16_t v) {
+  out += static_cast<char>(v & 0xff);
+  out += static_cast<char>(v >> 8);
+}
+void Put32(std::string& out, std::uint32_t v) {
+  Put16(out, static_cast<std::uint16_t>(v & 0xffff));
+  Put16(out, static_cast<std::uint16_t>(v >> 16));
+}
+
+// The whole file: RIFF/WAVE with a "fmt " chunk (integer PCM, mono, 16 bits) and the samples.
+std::string WavBytes(const Samples& s) {
+  const auto dataBytes = static_cast<std::uint32_t>(s.size() * 2);
+  std::string out;
+  out += "RIFF";
+  Put32(out, 36 + dataBytes);
+  out += "WAVEfmt ";
+  Put32(out, 16);
+  Put16(out, 1);
+  Put16(out, 1);
+  Put32(out, kRate);
+  Put32(out, kRate * 2);
+  Put16(out, 2);
+  Put16(out, 16);
+  out += "data";
+  Put32(out, dataBytes);
+  for (double v : s) {
+    const long sample = std::clamp(std::lround(v * 32767.0), -32767L, 32767L);
+    Put16(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(sample)));
+  }
+  return out;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::cerr << "usage: make_sounds DIR   (writes the game's sounds as WAV files into DIR)\n";
+    std::fprintf(stderr, "usage: make_sounds OUTPUT_FOLDER (the game's is assets/sounds)\n");
     return 2;
   }
   const std::filesystem::path folder = argv[1];
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  const struct {
-    const char* name;
-    Samples samples;
-  } sounds[] = {
-      {"card_whoosh.wav", Whoosh()},
-      {"blade_cut.wav", Cut()},
-      {"thud.wav", Thud()},
-      {"splash.wav", Splash()},
-      {"coin.wav", Coin()},
-      {"win.wav", Notes({523.25, 659.25, 783.99, 1046.5}, 0.12, 0.6)},
-      {"lose.wav", Notes({392.0, 349.23, 311.13, 261.63}, 0.2, 0.7)},
-  };
-  for (const auto& sound : sounds) {
-    if (!Write(folder / sound.name, sound.samples)) {
-      std::cerr << "make_sounds: cannot write " << (folder / sound.name).string() << '\n';
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error || !std::filesystem::is_directory(folder)) {
+    std::fprintf(stderr, "make_sounds: cannot make the folder %s (%s); nothing written\n", folder.c_str(),
+                 error ? error.message().c_str() : "a file of that name is in the way");
+    return 1;
+  }
+  for (const Sound& sound : kSounds) {
+    Samples samples = sound.make();
+    Level(samples, sound.rmsDb);
+    const std::string bytes = WavBytes(samples);
+    const std::filesystem::path file = folder / (std::string(sound.name) + ".wav");
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+      std::fprintf(stderr, "make_sounds: cannot write %s\n", file.c_str());
       return 1;
     }
-    std::cout << (folder / sound.name).string() << '\n';
+    std::printf("%s.wav  %.3f s  %zu bytes  peak %.1f dBFS  rms %.1f dBFS\n", sound.name, Time(static_cast<int>(samples.size())),
+                bytes.size(), Db(Peak(samples)), Db(Rms(samples)));
   }
   return 0;
 }
