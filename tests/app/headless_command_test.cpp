@@ -210,6 +210,11 @@ TEST_F(HeadlessCommandTest, BadInputRunsNothingAndKeepsAnEarlierTrace) {
     std::string err;
   } cases[] = {
       {"unknown option", nullptr, {"--speed", "2"}, 2, "cardduel headless: unknown option --speed\nusage:"},
+      {"seconds past the maximum",
+       nullptr,
+       {"--seconds", "1e15"},
+       2,
+       "cardduel headless: --seconds takes at most 1e9 game seconds (about 32 years), got '1e15'\nusage:"},
       {"unknown scene",
        nullptr,
        {"--scene", "Attic"},
