@@ -159,7 +159,7 @@ std::size_t Run(const HeadlessOptions& options, const CommandLine& line, Engine:
       } else {
         const double end = *options.EndTime();
         driver.RunForGameTime(end);
-        if (Engine::Time::GameTime() + 1e-9 < end) {
+        if (!Engine::HeadlessDriver::HasReached(Engine::Time::GameTime(), end)) {
           Engine::Diagnostics::Error("game time stood still at " + std::to_string(Engine::Time::GameTime()) +
                                      " seconds (a time scale of 0?); stopped after " +
                                      std::to_string(Engine::Time::FrameCount()) + " frames");

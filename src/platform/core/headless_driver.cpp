@@ -1,5 +1,7 @@
 #include "platform/core/headless_driver.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace Engine {
@@ -23,7 +25,12 @@ void HeadlessDriver::RunForGameTime(double seconds) {
   const double frames = seconds / _step * 1000.0 + 1000.0;
   const std::int64_t limit =
       frames < 9e18 ? static_cast<std::int64_t>(frames) : std::numeric_limits<std::int64_t>::max();
-  for (std::int64_t i = 0; i < limit && _runtime.GetClock().gameTime + 1e-9 < end; ++i) _runtime.Frame(_step);
+  for (std::int64_t i = 0; i < limit && !HasReached(_runtime.GetClock().gameTime, end); ++i) _runtime.Frame(_step);
+}
+
+bool HeadlessDriver::HasReached(double gameTime, double end) {
+  const double slack = std::max(1e-9, 4.0 * (std::nextafter(end, std::numeric_limits<double>::infinity()) - end));
+  return gameTime + slack >= end;
 }
 
 }  // namespace Engine

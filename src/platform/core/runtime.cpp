@@ -38,7 +38,7 @@ Disposable Runtime::AddHook(FrameHook hook, std::function<void()> work) {
 void Runtime::RunHooks(FrameHook hook) { _hooks[static_cast<std::size_t>(hook)].Invoke(); }
 
 void Runtime::Frame(double realDeltaSeconds) {
-  BeginFrame(realDeltaSeconds);
+  _clock.BeginFrame(realDeltaSeconds);
   RunHooks(FrameHook::Input);
   _scenes.ProcessPendingOperations(_clock.frameCount);
   RunStarts();
@@ -52,16 +52,6 @@ void Runtime::Frame(double realDeltaSeconds) {
   RunHooks(FrameHook::TraceFlush);
   ProcessDestructions();
   CompactUpdateList();
-}
-
-void Runtime::BeginFrame(double realDeltaSeconds) {
-  const double real = std::clamp(realDeltaSeconds, 0.0, _clock.maximumDeltaTime);
-  _clock.unscaledDeltaTime = real;
-  _clock.deltaTime = real * _clock.timeScale;
-  _clock.unscaledTime += real;
-  _clock.gameTime += _clock.deltaTime;
-  _clock.fixedAccumulator += _clock.deltaTime;
-  ++_clock.frameCount;
 }
 
 void Runtime::RunStarts() {
@@ -87,8 +77,7 @@ void Runtime::RunFixedSteps() {
   // decimal but not in binary (0.3 × 0.02 against 0.006).
   const double tolerance = step * 1e-6;
   while (_clock.fixedAccumulator + tolerance >= step) {
-    _clock.fixedAccumulator -= step;
-    _clock.fixedTime += step;
+    _clock.BeginFixedStep(step);
     _clock.inFixedStep = true;
     ForEachUpdating([](Component& c) { c.FixedUpdate(); });
     RunHooks(FrameHook::PhysicsStep);

@@ -84,7 +84,6 @@ private:
     double due = 0.0;
   };
 
-  void BeginFrame(double realDeltaSeconds);
   void RunStarts();
   void RunFixedSteps();
   template <class Fn>
