@@ -21,7 +21,36 @@ Runtime::Runtime() {
 Runtime::~Runtime() {
   _scenes.UnloadAll();
   ProcessDestructions();
+  DestroyModules();
   g_current = nullptr;
+}
+
+std::size_t Detail::NextModuleSlot() {
+  static std::size_t next = 0;
+  return next++;
+}
+
+void Runtime::HookIn(std::shared_ptr<RuntimeModule> module, std::size_t slot) {
+  RuntimeModule* raw = module.get();
+  const FrameHookSet hooks = raw->Hooks();
+  for (std::size_t i = 0; i < static_cast<std::size_t>(FrameHook::Count); ++i) {
+    const auto hook = static_cast<FrameHook>(i);
+    if (hooks.Has(hook)) _hooks[i].Subscribe([raw, hook] { raw->RunHook(hook); });
+  }
+  if (_modulesBySlot.size() <= slot) _modulesBySlot.resize(slot + 1, nullptr);
+  _modulesBySlot[slot] = raw;
+  _modules.push_back(std::move(module));
+}
+
+void Runtime::DestroyModules() {
+  // No frame work runs any more, and each module is out of the lookup before it goes.
+  for (Event<>& hooks : _hooks) hooks.Clear();
+  while (!_modules.empty()) {
+    std::shared_ptr<RuntimeModule> last = std::move(_modules.back());
+    _modules.pop_back();
+    std::replace(_modulesBySlot.begin(), _modulesBySlot.end(), last.get(), static_cast<RuntimeModule*>(nullptr));
+    last.reset();
+  }
 }
 
 Runtime& Runtime::Current() {

@@ -50,14 +50,26 @@ std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(int buildIndex) {
   return Enqueue(AsyncOperation::Kind::Unload, name, buildIndex, LoadSceneMode::Single);
 }
 
-std::shared_ptr<AsyncOperation> SceneManager::Enqueue(AsyncOperation::Kind kind, std::string_view name,
-                                                      int buildIndex, LoadSceneMode mode) {
+std::shared_ptr<AsyncOperation> SceneManager::LoadNow(std::string_view name, LoadSceneMode mode) {
+  std::shared_ptr<AsyncOperation> op = MakeOperation(AsyncOperation::Kind::Load, name, GetBuildIndex(name), mode);
+  Load(*op);
+  return op;
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::MakeOperation(AsyncOperation::Kind kind, std::string_view name,
+                                                            int buildIndex, LoadSceneMode mode) const {
   auto op = std::make_shared<AsyncOperation>();
   op->_kind = kind;
   op->_sceneName = std::string(name);
   op->_buildIndex = buildIndex;
   op->_mode = mode;
   op->_requestFrame = Runtime::Exists() ? Runtime::Current().GetClock().frameCount : 0;
+  return op;
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::Enqueue(AsyncOperation::Kind kind, std::string_view name,
+                                                      int buildIndex, LoadSceneMode mode) {
+  std::shared_ptr<AsyncOperation> op = MakeOperation(kind, name, buildIndex, mode);
   _pending.push_back(op);
   return op;
 }

@@ -70,6 +70,9 @@ public:
   // Replaces every loaded scene with this one in the next frame's scene step.
   std::shared_ptr<AsyncOperation> LoadScene(std::string_view name);
   std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name, LoadSceneMode mode);
+  // Loads the scene at once, as the scene step would: for the start scene, so it is there before
+  // the first frame. Operations requested meanwhile wait for the next scene step.
+  std::shared_ptr<AsyncOperation> LoadNow(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
   // Unloads the first loaded scene with this build index in the next frame's scene step.
   std::shared_ptr<AsyncOperation> UnloadSceneAsync(int buildIndex);
 
@@ -105,6 +108,8 @@ public:
   void UnloadAll();
 
 private:
+  std::shared_ptr<AsyncOperation> MakeOperation(AsyncOperation::Kind kind, std::string_view name, int buildIndex,
+                                                LoadSceneMode mode) const;
   std::shared_ptr<AsyncOperation> Enqueue(AsyncOperation::Kind kind, std::string_view name, int buildIndex,
                                           LoadSceneMode mode);
   void Load(AsyncOperation& op);

@@ -18,8 +18,6 @@ constexpr double DueSlack = 1e-6;
 // it, they are swept out.
 constexpr std::size_t SweepThreshold = 64;
 
-std::weak_ptr<Scheduler> g_scheduler;
-
 void ReportFailure(const char* what) {
   Diagnostics::Error(std::string(what) + " failed: " + DescribeError(std::current_exception()) +
                      "; the rest of the reactive tick still runs");
@@ -62,19 +60,11 @@ private:
   bool _disposed = false;
 };
 
-Scheduler::Scheduler(Key, Runtime& runtime) : _runtime(runtime) {}
+Scheduler::Scheduler(Runtime& runtime) : _runtime(runtime) {}
 
 Scheduler::~Scheduler() = default;
 
-Scheduler& Scheduler::Current() {
-  if (std::shared_ptr<Scheduler> existing = g_scheduler.lock()) return *existing;
-  Runtime& runtime = Runtime::Current();
-  auto created = std::make_shared<Scheduler>(Key{}, runtime);
-  // The hook is the only owner, so the scheduler and its pending work go with the runtime's hooks.
-  runtime.AddHook(FrameHook::Reactive, [created] { created->Tick(); });
-  g_scheduler = created;
-  return *created;
-}
+Scheduler& Scheduler::Current() { return Runtime::Current().Module<Scheduler>(); }
 
 bool Scheduler::Later(const Slot& a, const Slot& b) {
   return a.due > b.due || (a.due == b.due && a.sequence > b.sequence);

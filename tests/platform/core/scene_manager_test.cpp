@@ -67,6 +67,25 @@ TEST_F(Scenes, LoadRequestedDuringTheSceneStepWaitsForTheNextFrame) {
   EXPECT_THAT(LoadedNames(), ElementsAre("Test", "Game", "Level1"));
 }
 
+// The start scene is there before the first frame; nothing else is pulled forward with it.
+TEST_F(Scenes, LoadNowLoadsAtOnceAndLeavesOtherRequestsForTheSceneStep) {
+  auto earlier = runtime.Scenes().LoadSceneAsync("Level2", LoadSceneMode::Additive);
+  auto op = runtime.Scenes().LoadNow("Game");
+  op->OnCompleted([this](AsyncOperation&) { runtime.Scenes().LoadSceneAsync("Level1", LoadSceneMode::Additive); });
+  EXPECT_TRUE(op->Succeeded());
+  EXPECT_THAT(log.lines, ElementsAre("GameRoot.Awake", "GameRoot.OnEnable", "loaded Game single"));
+  EXPECT_THAT(LoadedNames(), ElementsAre("Game"));
+  EXPECT_FALSE(earlier->IsDone());
+  Frames(1);
+  EXPECT_THAT(LoadedNames(), ElementsAre("Game", "Level2", "Level1"));
+
+  LogCapture capture;
+  auto refused = runtime.Scenes().LoadNow("Broken");
+  EXPECT_TRUE(refused->IsDone());
+  EXPECT_FALSE(refused->Succeeded());
+  EXPECT_THAT(LoadedNames(), ElementsAre("Game", "Level2", "Level1"));
+}
+
 TEST_F(Scenes, SingleLoadReplacesEveryLoadedScene) {
   runtime.Scenes().LoadSceneAsync("Level1", LoadSceneMode::Additive);
   Frames(1);
