@@ -1,6 +1,7 @@
 #include "app/game_host.h"
 
 #include "platform/assets/asset_database.h"
+#include "platform/core/main_thread_inbox.h"
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
 #include "platform/rx/scheduler.h"
@@ -15,6 +16,7 @@ GameHost::GameHost(GameHostSettings settings) {
   runtime.Module<Engine::Input>();
   runtime.Module<Engine::Rx::Scheduler>();
   runtime.Module<Engine::TweenManager>();
+  runtime.Module<Engine::MainThreadInbox>();
 
   if (settings.traceEngine) _trace = std::make_unique<Engine::EngineTrace>(runtime);
 

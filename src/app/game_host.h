@@ -34,7 +34,7 @@ struct GameHostSettings {
 };
 
 // Brings the game up and down in one order. Building it makes, in this order:
-//   1. the runtime and its modules (input, reactive scheduler, tweens);
+//   1. the runtime and its modules (input, reactive scheduler, tweens, main-thread inbox);
 //   2. the engine trace, when asked, so what the rest reports goes into it;
 //   3. the save store, made current for the run;
 //   4. the assets' project settings and scenes, then their loaded hooks (which may read the

@@ -70,6 +70,7 @@ void Runtime::Frame(double realDeltaSeconds) {
   _clock.BeginFrame(realDeltaSeconds);
   RunHooks(FrameHook::Input);
   _scenes.ProcessPendingOperations(_clock.frameCount);
+  RunHooks(FrameHook::Inbox);
   RunStarts();
   RunFixedSteps();
   ForEachUpdating([](Component& c) { c.Update(); });

@@ -26,6 +26,8 @@ namespace Engine {
 //   2. Scene operations requested in earlier frames: objects created and enabled, the
 //      scene-loaded notification, completion callbacks; after the run's first scene load, the
 //      first-scene-loaded handlers (OnFirstSceneLoaded).
+//      [Inbox] work handed back from other threads (MainThreadInbox), in posting order; work
+//      whose target object has gone is dropped. Objects it makes start in step 3 of this frame.
 //   3. Start for components enabled since the last frame.
 //   4. Fixed steps while the accumulator of game time allows: FixedUpdate, [PhysicsStep],
 //      [PhysicsEvents] (trigger and collision events).

@@ -12,6 +12,7 @@ enum class FrameHook {
   Input,          // before everything else: finger, key and window events
   PhysicsStep,    // inside each fixed step, after FixedUpdate
   PhysicsEvents,  // inside each fixed step, after the physics step
+  Inbox,          // after the scene step, before Start: work handed back from other threads
   Reactive,       // after Update: timers, delays, per-frame streams, value watchers
   Tweens,
   Animators,
@@ -26,6 +27,7 @@ constexpr const char* FrameHookName(FrameHook hook) {
     case FrameHook::Input: return "Input";
     case FrameHook::PhysicsStep: return "PhysicsStep";
     case FrameHook::PhysicsEvents: return "PhysicsEvents";
+    case FrameHook::Inbox: return "Inbox";
     case FrameHook::Reactive: return "Reactive";
     case FrameHook::Tweens: return "Tweens";
     case FrameHook::Animators: return "Animators";
@@ -51,7 +53,7 @@ private:
 };
 
 // A piece of the engine owned by one runtime and run at fixed points of its frame: input, the
-// reactive scheduler, tweens, and next physics, the slicer, the animator,
+// reactive scheduler, tweens, the main-thread inbox, and next physics, the slicer, the animator,
 // the renderer, HTTP. A module is added once with Runtime::AddModule (or made on first use with
 // Runtime::Module<T>()); from then on the runtime calls RunHook at each point that Hooks() names,
 // after the work added at that point before it. The runtime destroys its modules in the reverse
