@@ -1,6 +1,5 @@
 #include "platform/core/component.h"
 
-#include "platform/core/runtime.h"
 #include "platform/core/scene_object.h"
 
 namespace Engine {
@@ -10,7 +9,14 @@ Component::Component() = default;
 Component::Component(const Component& other) : Object(other), _enabled(other._enabled) {}
 
 Component::~Component() {
-  if (Runtime::Exists()) Runtime::Current().ForgetComponent(*this);
+  if (_host) _host->ComponentStoppedLive(*this);
+}
+
+ComponentMarks& ComponentHost::MarksOf(Component& component) { return component._marks; }
+
+void ComponentHost::RunStart(Component& component) {
+  component._started = true;
+  component.Start();
 }
 
 Transform& Component::GetTransform() const { return _owner->GetTransform(); }
@@ -31,13 +37,23 @@ void Component::RefreshState() {
   const bool shouldBeLive = _awoken && _enabled && !_destroying && _owner && _owner->IsLive();
   if (shouldBeLive && !_live) {
     _live = true;
-    if (Runtime::Exists()) Runtime::Current().ComponentBecameLive(*this);
+    _host = _owner->Host();
+    if (_host) _host->ComponentBecameLive(*this);
     OnEnable();
   } else if (!shouldBeLive && _live) {
     _live = false;
-    if (Runtime::Exists()) Runtime::Current().ComponentStoppedLive(*this);
+    if (_host) _host->ComponentStoppedLive(*this);
+    _host = nullptr;
     OnDisable();
   }
+}
+
+void Detail::DestroyComponentNow(Component& component) {
+  if (component._destroying) return;
+  component._destroying = true;
+  component.RefreshState();
+  if (component._awoken) component.OnDestroy();
+  if (SceneObject* owner = component._owner) owner->DropComponent(component);
 }
 
 }  // namespace Engine

@@ -13,6 +13,7 @@
 #include "platform/core/object.h"
 #include "platform/core/runtime_module.h"
 #include "platform/core/scene_manager.h"
+#include "platform/core/scene_object.h"
 #include "platform/core/time.h"
 
 namespace Engine {
@@ -40,10 +41,10 @@ namespace Engine {
 // at, and destroyed in the reverse order after the last scene was unloaded:
 //   runtime.AddModule(std::make_shared<PhysicsWorld>(runtime));   // or, made on first use:
 //   Rx::Scheduler& scheduler = runtime.Module<Rx::Scheduler>();
-class Runtime {
+class Runtime final : private ComponentHost {
 public:
   Runtime();
-  ~Runtime();
+  ~Runtime() override;
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
@@ -79,7 +80,14 @@ public:
     return _scenes.OnFirstSceneLoaded(std::move(handler));
   }
 
-  // Destroys an object at the end of this frame, or once this much game time has passed.
+  // Destroys a scene object with everything under it at the end of this frame, or once this
+  // much game time has passed.
+  void Destroy(SceneObject& object, double delaySeconds = 0.0);
+  // Destroys one component the same way; its object stays.
+  void Destroy(Component& component, double delaySeconds = 0.0);
+  // A transform goes only with its object: refused with a diagnostic.
+  void Destroy(Transform& transform, double delaySeconds = 0.0);
+  // Anything else (a data asset) lives for the whole run: refused with a diagnostic.
   void Destroy(Object& object, double delaySeconds = 0.0);
   // Runs the pending destructions that are due; the frame loop's last step.
   void ProcessDestructions();
@@ -87,14 +95,15 @@ public:
   std::size_t UpdateListSize() const;
 
 private:
-  friend class Component;
-  friend class SceneObject;
-  friend class SceneManager;
-
   struct PendingDestroy {
     ObjectHandle handle;
     double due = 0.0;
+    bool tree = false;  // a scene object and its tree, else one component
   };
+
+  void ComponentBecameLive(Component& component) override;
+  void ComponentStoppedLive(Component& component) override;
+  void Enqueue(const Object& object, double delaySeconds, bool tree);
 
   void RunStarts();
   void RunFixedSteps();
@@ -105,13 +114,6 @@ private:
   void HookIn(std::shared_ptr<RuntimeModule> module, std::size_t slot);
   void DestroyModules();
 
-  void ComponentBecameLive(Component& component);
-  void ComponentStoppedLive(Component& component);
-  void ForgetComponent(Component& component);
-
-  void DestroyNow(Object& object);
-  void DestroyTreeNow(SceneObject& object);
-  void DestroyComponentNow(Component& component);
 
   Clock _clock;
   SceneManager _scenes;
@@ -153,8 +155,14 @@ T& Runtime::Module() {
 }
 
 // Shortcuts for game code on the current runtime.
+void Destroy(SceneObject& object, double delaySeconds = 0.0);
+void Destroy(Component& component, double delaySeconds = 0.0);
+void Destroy(Transform& transform, double delaySeconds = 0.0);
 void Destroy(Object& object, double delaySeconds = 0.0);
-void Destroy(Object* object, double delaySeconds = 0.0);
+template <class T>
+void Destroy(T* object, double delaySeconds = 0.0) {
+  if (object) Destroy(*object, delaySeconds);
+}
 SceneManager& Scenes();
 
 template <class T>

@@ -10,6 +10,7 @@
 
 #include "platform/core/event.h"
 #include "platform/core/scene.h"
+#include "platform/core/time.h"
 
 namespace Engine {
 
@@ -52,7 +53,9 @@ private:
 // The build's scene list, the loaded scenes (in load order) and their loading.
 class SceneManager {
 public:
-  SceneManager();
+  // `host` runs the components of the scenes it makes and `clock` dates requests; the runtime
+  // hands over its own. Without them (a tool, a test) requests count as made in frame 0.
+  explicit SceneManager(ComponentHost* host = nullptr, const Clock* clock = nullptr);
   ~SceneManager();
   SceneManager(const SceneManager&) = delete;
   SceneManager& operator=(const SceneManager&) = delete;
@@ -117,6 +120,8 @@ private:
   void DestroyScene(std::size_t index);
   static void Finish(AsyncOperation& op, std::string error);
 
+  ComponentHost* _host;
+  const Clock* _clock;
   std::vector<std::string> _buildScenes;
   std::unordered_map<std::string, SceneFactory> _factories;
   std::vector<std::unique_ptr<Scene>> _loaded;

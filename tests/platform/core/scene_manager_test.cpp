@@ -156,4 +156,19 @@ TEST_F(Scenes, FindObjectsOfTypeFollowsLookupOrderAndSkipsInactive) {
   EXPECT_EQ(FindObjectOfType<Marker>()->id, "T.First");
 }
 
+// The scene manager is handed what it needs instead of looking for a runtime: a tool may load
+// scenes with none, and its objects still see their whole lifecycle apart from Start and updates.
+TEST(ScenesWithoutARuntime, LoadAndUnloadRunTheLifecycle) {
+  ASSERT_FALSE(Runtime::Exists());
+  TestSupport::CallLog log;
+  SceneManager scenes;
+  scenes.SetBuildScenes({"Tool"});
+  scenes.RegisterSceneFactory("Tool", [&log](Scene& s) {
+    s.CreateObject("Panel").AddComponent<Recorder>(log).recordUpdates = false;
+  });
+  EXPECT_TRUE(scenes.LoadNow("Tool")->Succeeded());
+  scenes.UnloadAll();
+  EXPECT_THAT(log.lines, ElementsAre("Panel.Awake", "Panel.OnEnable", "Panel.OnDisable", "Panel.OnDestroy"));
+}
+
 }  // namespace

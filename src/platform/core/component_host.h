@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Engine {
+
+class Component;
+
+// What the runtime keeps on each component: whether it waits for its Start, and its place in
+// the update list.
+struct ComponentMarks {
+  bool pendingStart = false;
+  std::int32_t updateIndex = -1;
+};
+
+// The narrow way between components and the runtime that runs them. The runtime implements it
+// and hands it to its scene manager, which hands it to every scene it makes; a component finds
+// it through its object's scene, never through a global. Only components call it, and only a
+// host reaches a component's marks and its Start.
+class ComponentHost {
+protected:
+  ComponentHost() = default;
+  virtual ~ComponentHost() = default;
+  ComponentHost(const ComponentHost&) = delete;
+  ComponentHost& operator=(const ComponentHost&) = delete;
+
+  // The component became enabled and active: it starts in the next start step, then updates.
+  virtual void ComponentBecameLive(Component& component) = 0;
+  // It no longer runs: disabled, deactivated, being destroyed, or freed while listed.
+  virtual void ComponentStoppedLive(Component& component) = 0;
+
+  static ComponentMarks& MarksOf(Component& component);
+  // Marks the component started and runs its Start.
+  static void RunStart(Component& component);
+
+private:
+  friend class Component;
+};
+
+}  // namespace Engine
