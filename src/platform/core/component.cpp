@@ -9,10 +9,19 @@ Component::Component() = default;
 Component::Component(const Component& other) : Object(other), _enabled(other._enabled) {}
 
 Component::~Component() {
-  if (_host) _host->ComponentStoppedLive(*this);
+  // Freed while still running (its scene went without unloading): out of the host's lists.
+  if (_live) {
+    if (ComponentHost* host = Host()) host->ComponentStoppedLive(*this);
+  }
 }
 
-ComponentMarks& ComponentHost::MarksOf(Component& component) { return component._marks; }
+ComponentHost* Component::Host() const { return _owner ? _owner->Host() : nullptr; }
+
+std::int32_t& ComponentHost::UpdateIndexOf(Component& component) { return component._updateIndex; }
+
+bool ComponentHost::IsPendingStart(const Component& component) { return component._pendingStart; }
+
+void ComponentHost::SetPendingStart(Component& component, bool pending) { component._pendingStart = pending; }
 
 void ComponentHost::RunStart(Component& component) {
   component._started = true;
@@ -37,13 +46,11 @@ void Component::RefreshState() {
   const bool shouldBeLive = _awoken && _enabled && !_destroying && _owner && _owner->IsLive();
   if (shouldBeLive && !_live) {
     _live = true;
-    _host = _owner->Host();
-    if (_host) _host->ComponentBecameLive(*this);
+    if (ComponentHost* host = Host()) host->ComponentBecameLive(*this);
     OnEnable();
   } else if (!shouldBeLive && _live) {
     _live = false;
-    if (_host) _host->ComponentStoppedLive(*this);
-    _host = nullptr;
+    if (ComponentHost* host = Host()) host->ComponentStoppedLive(*this);
     OnDisable();
   }
 }

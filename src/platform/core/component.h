@@ -82,14 +82,18 @@ private:
   // Brings OnEnable/OnDisable (and a first Awake) in line with the owner's state.
   void RefreshState();
 
+  // The host, when there is one, is that of the owner's scene.
+  ComponentHost* Host() const;
+
+  // Packed, as every scene object carries a component (its transform) and most carry several.
   SceneObject* _owner = nullptr;
-  ComponentHost* _host = nullptr;  // the host it runs in, while it is live
-  bool _enabled = true;
-  bool _awoken = false;
-  bool _started = false;
-  bool _live = false;
-  bool _destroying = false;
-  ComponentMarks _marks;
+  std::int32_t _updateIndex = -1;  // the host's
+  bool _enabled : 1 = true;
+  bool _awoken : 1 = false;
+  bool _started : 1 = false;
+  bool _live : 1 = false;
+  bool _destroying : 1 = false;
+  bool _pendingStart : 1 = false;  // the host's
 };
 
 // Gives a component type its Clone from the copy constructor.

@@ -6,17 +6,10 @@ namespace Engine {
 
 class Component;
 
-// What the runtime keeps on each component: whether it waits for its Start, and its place in
-// the update list.
-struct ComponentMarks {
-  bool pendingStart = false;
-  std::int32_t updateIndex = -1;
-};
-
 // The narrow way between components and the runtime that runs them. The runtime implements it
 // and hands it to its scene manager, which hands it to every scene it makes; a component finds
 // it through its object's scene, never through a global. Only components call it, and only a
-// host reaches a component's marks and its Start.
+// host reaches its own marks on a component and the component's Start.
 class ComponentHost {
 protected:
   ComponentHost() = default;
@@ -29,7 +22,11 @@ protected:
   // It no longer runs: disabled, deactivated, being destroyed, or freed while listed.
   virtual void ComponentStoppedLive(Component& component) = 0;
 
-  static ComponentMarks& MarksOf(Component& component);
+  // What the host keeps on each component: its place in the update list (-1 for none) and
+  // whether it waits in the start list.
+  static std::int32_t& UpdateIndexOf(Component& component);
+  static bool IsPendingStart(const Component& component);
+  static void SetPendingStart(Component& component, bool pending);
   // Marks the component started and runs its Start.
   static void RunStart(Component& component);
 

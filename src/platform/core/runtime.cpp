@@ -89,12 +89,12 @@ void Runtime::RunStarts() {
   for (std::size_t i = 0; i < _pendingStart.size(); ++i) {
     Component* component = _pendingStart[i].Get();
     if (!component) continue;
-    MarksOf(*component).pendingStart = false;
+    SetPendingStart(*component, false);
     if (!component->IsActiveAndEnabled() || component->HasStarted()) continue;
     RunStart(*component);
-    ComponentMarks& marks = MarksOf(*component);
-    if (component->IsActiveAndEnabled() && marks.updateIndex < 0) {
-      marks.updateIndex = static_cast<std::int32_t>(_updateList.size());
+    std::int32_t& updateIndex = UpdateIndexOf(*component);
+    if (component->IsActiveAndEnabled() && updateIndex < 0) {
+      updateIndex = static_cast<std::int32_t>(_updateList.size());
       _updateList.push_back(component);
     }
   }
@@ -132,7 +132,7 @@ void Runtime::ForEachUpdating(Fn&& fn) {
 void Runtime::CompactUpdateList() {
   if (!_updateListHasHoles || _updateIterations > 0) return;
   std::erase(_updateList, nullptr);
-  for (std::size_t i = 0; i < _updateList.size(); ++i) MarksOf(*_updateList[i]).updateIndex = static_cast<std::int32_t>(i);
+  for (std::size_t i = 0; i < _updateList.size(); ++i) UpdateIndexOf(*_updateList[i]) = static_cast<std::int32_t>(i);
   _updateListHasHoles = false;
 }
 
@@ -141,32 +141,39 @@ std::size_t Runtime::UpdateListSize() const {
 }
 
 void Runtime::ComponentBecameLive(Component& component) {
-  ComponentMarks& marks = MarksOf(component);
   if (!component.HasStarted()) {
-    if (!marks.pendingStart) {
-      marks.pendingStart = true;
+    if (!IsPendingStart(component)) {
+      SetPendingStart(component, true);
       _pendingStart.emplace_back(&component);
     }
     return;
   }
-  if (marks.updateIndex < 0) {
-    marks.updateIndex = static_cast<std::int32_t>(_updateList.size());
+  std::int32_t& updateIndex = UpdateIndexOf(component);
+  if (updateIndex < 0) {
+    updateIndex = static_cast<std::int32_t>(_updateList.size());
     _updateList.push_back(&component);
   }
 }
 
 void Runtime::ComponentStoppedLive(Component& component) {
-  ComponentMarks& marks = MarksOf(component);
-  if (marks.updateIndex >= 0) {
-    _updateList[static_cast<std::size_t>(marks.updateIndex)] = nullptr;
-    marks.updateIndex = -1;
+  std::int32_t& updateIndex = UpdateIndexOf(component);
+  if (updateIndex >= 0) {
+    _updateList[static_cast<std::size_t>(updateIndex)] = nullptr;
+    updateIndex = -1;
     _updateListHasHoles = true;
   }
 }
 
 void Runtime::Destroy(SceneObject& object, double delaySeconds) { Enqueue(object, delaySeconds, true); }
 
-void Runtime::Destroy(Component& component, double delaySeconds) { Enqueue(component, delaySeconds, false); }
+void Runtime::Destroy(Component& component, double delaySeconds) {
+  // A transform reached as a plain component is still only destroyed with its object.
+  if (component.IsAttached() && &component == &component.GetTransform()) {
+    Destroy(component.GetTransform(), delaySeconds);
+    return;
+  }
+  Enqueue(component, delaySeconds, false);
+}
 
 void Runtime::Destroy(Transform& transform, double /*delaySeconds*/) {
   Diagnostics::Error("a transform cannot be destroyed on its own; destroy its scene object '" +
