@@ -54,6 +54,9 @@ public:
     if (_depth == 0) _entries.clear();
   }
 
+  // No handler was ever added, or the list was tidied since the last one went.
+  bool Empty() const { return _entries.empty(); }
+
   std::size_t Count() const {
     std::size_t n = 0;
     for (const auto& entry : _entries) n += entry->active ? 1 : 0;

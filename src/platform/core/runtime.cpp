@@ -9,20 +9,16 @@
 #include "platform/core/scene_object.h"
 
 namespace Engine {
-namespace {
-Runtime* g_current = nullptr;
-}  // namespace
-
 Runtime::Runtime() : _scenes(this, &_clock) {
-  if (g_current) throw std::logic_error("only one engine runtime may exist at a time");
-  g_current = this;
+  if (s_current) throw std::logic_error("only one engine runtime may exist at a time");
+  s_current = this;
 }
 
 Runtime::~Runtime() {
   _scenes.UnloadAll();
   ProcessDestructions();
   DestroyModules();
-  g_current = nullptr;
+  s_current = nullptr;
 }
 
 std::size_t Detail::NextModuleSlot() {
@@ -53,18 +49,14 @@ void Runtime::DestroyModules() {
   }
 }
 
-Runtime& Runtime::Current() {
-  assert(g_current && "no engine runtime exists");
-  return *g_current;
-}
-
-bool Runtime::Exists() { return g_current != nullptr; }
-
 Disposable Runtime::AddHook(FrameHook hook, std::function<void()> work) {
   return _hooks[static_cast<std::size_t>(hook)].Subscribe(std::move(work));
 }
 
-void Runtime::RunHooks(FrameHook hook) { _hooks[static_cast<std::size_t>(hook)].Invoke(); }
+void Runtime::RunHooks(FrameHook hook) {
+  Event<>& hooks = _hooks[static_cast<std::size_t>(hook)];
+  if (!hooks.Empty()) hooks.Invoke();
+}
 
 void Runtime::Frame(double realDeltaSeconds) {
   _clock.BeginFrame(realDeltaSeconds);

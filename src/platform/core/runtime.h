@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -48,8 +49,12 @@ public:
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  static Runtime& Current();
-  static bool Exists();
+  // Inline, as modules and game code ask for them all the time.
+  static Runtime& Current() {
+    assert(s_current && "no engine runtime exists");
+    return *s_current;
+  }
+  static bool Exists() { return s_current != nullptr; }
 
   SceneManager& Scenes() { return _scenes; }
   Clock& GetClock() { return _clock; }
@@ -125,6 +130,8 @@ private:
   std::array<Event<>, static_cast<std::size_t>(FrameHook::Count)> _hooks;
   std::vector<std::shared_ptr<RuntimeModule>> _modules;  // in the order they were added
   std::vector<RuntimeModule*> _modulesBySlot;            // indexed by Detail::ModuleSlot<T>()
+
+  static inline Runtime* s_current = nullptr;
 };
 
 template <class T>
