@@ -637,6 +637,8 @@ void World::PlaceAttachedTriggers(BodyEntry& body) {
 void World::PlaceStatic(ColliderEntry& entry, bool force) {
   if (!entry.object || entry.body) return;
   const Transform& transform = entry.collider->GetTransform();
+  if (!force && !transform.ChangedSince(entry.placedStamp)) return;
+  entry.placedStamp = Transform::LatestStamp();
   const Vector3 position = transform.Position();
   const Quaternion rotation = transform.Rotation();
   if (!force && position == entry.placedPosition && rotation == entry.placedRotation) return;

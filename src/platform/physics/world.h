@@ -91,6 +91,9 @@ struct ColliderEntry {
   bool hasReceivers = true;
   Vector3 placedPosition{0.0f};  // the static pose last given to Bullet
   Quaternion placedRotation = IdentityRotation();
+  // The transforms' change stamp when the static pose was last looked at: while the transform
+  // has not changed since, its pose is not worked out again.
+  std::uint64_t placedStamp = 0;
   bool needsRebuild = true;
 };
 
