@@ -22,25 +22,30 @@ namespace Engine {
 // One running engine: the clock, the scenes, the component lists, the modules and the frame
 // loop. There is at most one at a time; game code reaches it through Current().
 //
-// One frame, in this order (FrameHook points in brackets; at each point the modules and hooks
-// run in the order they were added):
-//   1. [Input] finger, key and window events.
+// One frame, in this order (FrameHook points in brackets, with the modules that work there; at
+// each point the modules and hooks run in the order they were added):
+//   1. [Input] finger, key and window events (Input, which plays a headless script's steps);
+//      then the cuts asked for in the last frame are applied (SliceService), so their pieces
+//      start and take part in this frame's physics like any new object.
 //   2. Scene operations requested in earlier frames: objects created and enabled, the
 //      scene-loaded notification, completion callbacks; after the run's first scene load, the
 //      first-scene-loaded handlers (OnFirstSceneLoaded).
-//      [Inbox] work handed back from other threads (MainThreadInbox), in posting order; work
-//      whose target object has gone is dropped. Objects it makes start in step 3 of this frame.
+//      [Inbox] work handed back from other threads (MainThreadInbox: HTTP results), in posting
+//      order; work whose target object has gone is dropped. Objects it makes start in step 3.
 //   3. Start for components enabled since the last frame.
-//   4. Fixed steps while the accumulator of game time allows: FixedUpdate, [PhysicsStep],
-//      [PhysicsEvents] (trigger and collision events).
-//   5. Update, then [Reactive] (timers, delays, per-frame streams, value watchers), [Tweens],
-//      [Animators].
-//   6. LateUpdate, [Render], [TraceFlush].
+//   4. Fixed steps while the accumulator of game time allows: FixedUpdate, [PhysicsStep]
+//      (the physics world), [PhysicsEvents] (its trigger and collision events).
+//   5. Update, then [Reactive] (Rx::Scheduler: timers, delays, per-frame streams, value
+//      watchers), [Tweens] (TweenManager), [Animators] (AnimatorSystem).
+//   6. LateUpdate (the first virtual camera's of a frame steps the camera rig), [Render],
+//      [TraceFlush].
 //   7. Destructions requested for now and delayed ones that have come due.
 //
 // Modules (RuntimeModule) are owned by the runtime: added once, each with the points it works
-// at, and destroyed in the reverse order after the last scene was unloaded:
-//   runtime.AddModule(std::make_shared<PhysicsWorld>(runtime));   // or, made on first use:
+// at (some, like the tap recogniser and the HTTP client, at none), and destroyed in the reverse
+// order after the last scene was unloaded. App::GameHost adds the input, scheduler, tweens and
+// inbox first; the rest are made on first use:
+//   runtime.AddModule(std::make_shared<TweenManager>(runtime));   // or, made on first use:
 //   Rx::Scheduler& scheduler = runtime.Module<Rx::Scheduler>();
 class Runtime final : private ComponentHost {
 public:
