@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fmt/format.h>
 
+#include "app/game_host.h"
 #include "platform/core/copy.h"
 #include "platform/core/headless_driver.h"
 #include "platform/core/random.h"
@@ -45,23 +46,27 @@ public:
 
 int RunHeadlessDemo(std::ostream& out, double gameSeconds) {
   out << "No window yet: running a " << gameSeconds << "-second headless demo of the engine.\n";
-  Runtime runtime;
   Random::InitState(7);
-  SceneManager& scenes = runtime.Scenes();
-  scenes.SetBuildScenes({"Demo"});
-
   Template card("Card");
   card.Root().AddComponent<Spinner>();
-  scenes.RegisterSceneFactory("Demo", [&card](Scene& scene) {
-    scene.CreateObject("Table").AddComponent<StepCounter>();
-    for (int i = 0; i < 3; ++i) {
-      SceneObject& copy = scene.AdoptRoot(CopyTree(card.Root()));
-      copy.SetName(fmt::format("Card{}", i + 1));
-      copy.GetTransform().SetLocalPosition({static_cast<float>(i) * 2.0f - 2.0f, 0.0f, 5.0f});
-      copy.GetComponent<Spinner>()->degreesPerSecond = Random::Range(45.0f, 180.0f);
-    }
-  });
-  scenes.LoadScene("Demo");
+
+  GameHostSettings settings;
+  settings.configure = [&card](Runtime& runtime) {
+    runtime.Scenes().SetBuildScenes({"Demo"});
+    runtime.Scenes().RegisterSceneFactory("Demo", [&card](Scene& scene) {
+      scene.CreateObject("Table").AddComponent<StepCounter>();
+      for (int i = 0; i < 3; ++i) {
+        SceneObject& copy = scene.AdoptRoot(CopyTree(card.Root()));
+        copy.SetName(fmt::format("Card{}", i + 1));
+        copy.GetTransform().SetLocalPosition({static_cast<float>(i) * 2.0f - 2.0f, 0.0f, 5.0f});
+        copy.GetComponent<Spinner>()->degreesPerSecond = Random::Range(45.0f, 180.0f);
+      }
+    });
+  };
+  settings.startScene = "Demo";
+  GameHost host(std::move(settings));
+  Runtime& runtime = host.Runtime();
+  SceneManager& scenes = runtime.Scenes();
 
   HeadlessDriver driver(runtime);
   double nextReport = 0.0;

@@ -5,23 +5,19 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <memory>
 #include <ostream>
 
+#include "app/game_host.h"
 #include "app/game_startup.h"
 #include "app/headless_options.h"
 #include "app/headless_player.h"
 #include "app/headless_script.h"
-#include "platform/analytics/analytics.h"
 #include "platform/assets/asset_database.h"
 #include "platform/core/headless_driver.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
-#include "platform/core/runtime.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
-#include "platform/store/save_store.h"
-#include "platform/trace/engine_trace.h"
 #include "platform/trace/trace.h"
 #include "platform/ui/screen.h"
 
@@ -143,16 +139,9 @@ std::size_t Run(const HeadlessOptions& options, const CommandLine& line, Engine:
   std::size_t errors = 0;
   {
     Engine::TraceSession session(trace);
-    std::unique_ptr<Engine::SaveStore> store;  // outlives everything that may write to it
     Engine::Screen::Scope screen;
     Engine::Screen::SetSize(prepared.screen[0], prepared.screen[1]);
     if (prepared.safeArea) Engine::Screen::SetSafeArea(*prepared.safeArea);
-    Engine::Runtime runtime;
-    InstallGameStartup(runtime);
-    assets.Settings().ApplyTo(runtime);
-    assets.RegisterSceneFactories(runtime.Scenes());
-    Engine::EngineTrace engineTrace(runtime);
-
     Engine::Trace::Write(
         "run.start", {{"scene", prepared.scene},
                       {"seed", options.seed},
@@ -160,34 +149,28 @@ std::size_t Run(const HeadlessOptions& options, const CommandLine& line, Engine:
                       {options.frames ? "frames" : "seconds",
                        options.frames ? Engine::TraceValue(*options.frames) : Engine::TraceValue(*options.EndTime())}});
 
-    // A test run must never touch the player's save: without --save it plays on one in memory.
-    store = line.savePath ? Engine::SaveStore::Open(*line.savePath) : Engine::SaveStore::OpenInMemory();
-    engineTrace.WatchStore(*store);
-    Engine::SaveStore::CurrentScope currentStore(*store);
-    // Level reports are kept beside a save file; a save in memory keeps no history either.
-    const std::unique_ptr<Engine::AnalyticsFile> analyticsFile = Engine::AnalyticsFile::BesideSave(*store);
-    Engine::AnalyticsFile::CurrentScope currentAnalytics(analyticsFile.get());
-
-    for (Engine::DataAsset* asset : assets.Assets()) asset->OnLoaded();
-
-    // The start scene is there before the first frame, so steps at 0 can already reach it.
-    auto start = runtime.Scenes().LoadScene(prepared.scene);
-    runtime.Scenes().ProcessPendingOperations(runtime.GetClock().frameCount + 1);
+    GameHostSettings settings;
+    settings.assets = &assets;
+    settings.savePath = line.savePath;
+    settings.startup = InstallGameStartup;
+    settings.startScene = prepared.scene;
+    settings.traceEngine = true;
+    GameHost host(std::move(settings));
 
     ScriptPlayer player(prepared.script, [&err](const std::string& message) { err << message << '\n'; });
-    Engine::Disposable feed;
-    if (start->Succeeded()) {
+    if (host.StartScene().Succeeded()) {
+      Engine::Input& input = Engine::Input::Current();
+      Engine::Disposable feed;
       if (!prepared.script.steps.empty()) {
-        Engine::Input& input = Engine::Input::Current();
         feed = input.AddFeed([&player, &input] { player.RunDue(input, Engine::Time::GameTime()); });
       }
-      Engine::HeadlessDriver driver(runtime);
+      Engine::HeadlessDriver driver(host.Runtime());
       if (options.frames) {
         driver.RunFrames(*options.frames);
       } else {
         const double end = *options.EndTime();
         driver.RunForGameTime(end);
-        if (Engine::Time::GameTime() + 1e-9 < end) {
+        if (!Engine::HeadlessDriver::HasReached(Engine::Time::GameTime(), end)) {
           Engine::Diagnostics::Error("game time stood still at " + std::to_string(Engine::Time::GameTime()) +
                                      " seconds (a time scale of 0?); stopped after " +
                                      std::to_string(Engine::Time::FrameCount()) + " frames");
@@ -197,8 +180,7 @@ std::size_t Run(const HeadlessOptions& options, const CommandLine& line, Engine:
     }
 
     // Shut down as the game does on quit, in the trace: every scene unloaded, then run.end.
-    runtime.Scenes().UnloadAll();
-    runtime.ProcessDestructions();
+    host.Quit();
     player.ReportUnrun();
     errors = player.Failures() + diagnostics.Errors();
     Engine::Trace::Write("run.end", {{"errors", errors}});

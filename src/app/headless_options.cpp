@@ -101,6 +101,10 @@ bool ParseHeadlessOptions(const std::vector<std::string>& words, HeadlessOptions
            error = name + " needs a number of game seconds, 0 or more, got '" + value + "'";
            return false;
          }
+         if (*seconds > HeadlessOptions::MaxSeconds) {
+           error = name + " takes at most 1e9 game seconds (about 32 years), got '" + value + "'";
+           return false;
+         }
          options.seconds = *seconds;
          return true;
        }},

@@ -11,6 +11,9 @@ namespace App {
 // The words of `cardduel headless`; --assets and --save belong to the program and are read before.
 struct HeadlessOptions {
   static constexpr double DefaultSeconds = 5.0;
+  // The longest run --seconds takes: about 32 years of game time, 6e10 frames. Up to here the
+  // clock keeps game time exact to far below a frame, so a run takes exactly S × 60 frames.
+  static constexpr double MaxSeconds = 1e9;
 
   std::optional<std::string> scene;    // --scene NAME: instead of the first scene of project.json
   std::optional<std::string> script;   // --script FILE
@@ -51,7 +54,7 @@ inline constexpr const char* kHeadlessUsage =
     "  --scene NAME    scene to start in (default: the first scene of project.json)\n"
     "  --script FILE   timed finger events and calls to play (JSON; see docs/headless.md)\n"
     "  --seed N        seed of the random generator (default 0)\n"
-    "  --seconds S     game seconds to run (default 5)\n"
+    "  --seconds S     game seconds to run (default 5, at most 1e9)\n"
     "  --frames N      frames to run instead\n"
     "  --trace FILE    write the trace there (default: standard output)\n"
     "  --save PATH     play on this save file (default: a save in memory, so no real save is touched)\n"

@@ -25,6 +25,7 @@ TEST(HeadlessOptionsTest, ReadsEveryOptionInBothForms) {
 
   ASSERT_TRUE(ParseHeadlessOptions({"--seconds", "2.5"}, options, error)) << error;
   EXPECT_EQ(options.EndTime(), 2.5);
+  ASSERT_TRUE(ParseHeadlessOptions({"--seconds", "1e9"}, options, error)) << "the maximum itself is fine: " << error;
   ASSERT_TRUE(ParseHeadlessOptions({}, options, error)) << error;
   EXPECT_EQ(options.seed, 0u);
   EXPECT_EQ(options.EndTime(), HeadlessOptions::DefaultSeconds);
@@ -51,6 +52,9 @@ TEST(HeadlessOptionsTest, RefusesWhatItCannotRead) {
       {{"--seconds", "-0.5"}, "--seconds needs a number of game seconds, 0 or more, got '-0.5'"},
       {{"--seconds", "inf"}, "--seconds needs a number of game seconds"},
       {{"--seconds", "nan"}, "--seconds needs a number of game seconds"},
+      // Past the documented maximum the frame limit would overflow and the clock lose whole frames.
+      {{"--seconds", "1.000001e9"}, "--seconds takes at most 1e9 game seconds (about 32 years), got '1.000001e9'"},
+      {{"--seconds", "1e15"}, "--seconds takes at most 1e9 game seconds"},
       {{"--frames", "2.5"}, "--frames needs a whole number of frames, 0 or more, got '2.5'"},
       {{"--frames", "10", "--seconds", "1"}, "--seconds and --frames do not go together"},
       {{"--seed", "1", "--seed=2"}, "--seed is given twice"},

@@ -12,8 +12,11 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/core/runtime_module.h"
 
 namespace Engine {
+
+class Runtime;
 
 class AnimatorController;
 struct ClipContent;
@@ -165,22 +168,28 @@ private:
 };
 
 // Runs every enabled animator of the current runtime in the frame's animator step, in the order
-// they were enabled. Made on first use and owned by that step's hook.
-class AnimatorSystem {
+// they were enabled. A module of the runtime, made on first use.
+class AnimatorSystem final : public RuntimeModule {
 public:
-  AnimatorSystem();
-  ~AnimatorSystem();
+  // Use Current(); made by the runtime (Runtime::Module).
+  explicit AnimatorSystem(Runtime& runtime);
+  ~AnimatorSystem() override;
   AnimatorSystem(const AnimatorSystem&) = delete;
   AnimatorSystem& operator=(const AnimatorSystem&) = delete;
 
   static AnimatorSystem& Current();
   static AnimatorSystem* Find();
 
+  FrameHookSet Hooks() const override { return {FrameHook::Animators}; }
+  // Steps the animators by the frame's scaled delta.
+  void RunHook(FrameHook) override;
+
   void Step(double deltaSeconds);
   void Add(Animator& animator);
   void Remove(Animator& animator);
 
 private:
+  Runtime& _runtime;
   std::vector<Animator*> _animators;
   bool _hasHoles = false;
   int _stepping = 0;

@@ -314,7 +314,7 @@ namespace {
 AnimatorSystem* g_system = nullptr;
 }  // namespace
 
-AnimatorSystem::AnimatorSystem() {
+AnimatorSystem::AnimatorSystem(Runtime& runtime) : _runtime(runtime) {
   if (g_system) throw std::logic_error("only one animator system may exist at a time");
   g_system = this;
 }
@@ -328,12 +328,10 @@ AnimatorSystem::~AnimatorSystem() {
 
 AnimatorSystem& AnimatorSystem::Current() {
   if (g_system) return *g_system;
-  Runtime& runtime = Runtime::Current();
-  auto system = std::make_shared<AnimatorSystem>();
-  // The hook owns the system, so it goes when the runtime drops its hooks.
-  runtime.AddHook(FrameHook::Animators, [system, &runtime] { system->Step(runtime.GetClock().deltaTime); });
-  return *system;
+  return Runtime::Current().Module<AnimatorSystem>();
 }
+
+void AnimatorSystem::RunHook(FrameHook) { Step(_runtime.GetClock().deltaTime); }
 
 AnimatorSystem* AnimatorSystem::Find() { return g_system; }
 

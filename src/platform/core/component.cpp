@@ -1,6 +1,5 @@
 #include "platform/core/component.h"
 
-#include "platform/core/runtime.h"
 #include "platform/core/scene_object.h"
 
 namespace Engine {
@@ -10,7 +9,23 @@ Component::Component() = default;
 Component::Component(const Component& other) : Object(other), _enabled(other._enabled) {}
 
 Component::~Component() {
-  if (Runtime::Exists()) Runtime::Current().ForgetComponent(*this);
+  // Freed while still running (its scene went without unloading): out of the host's lists.
+  if (_live) {
+    if (ComponentHost* host = Host()) host->ComponentStoppedLive(*this);
+  }
+}
+
+ComponentHost* Component::Host() const { return _owner ? _owner->Host() : nullptr; }
+
+std::int32_t& ComponentHost::UpdateIndexOf(Component& component) { return component._updateIndex; }
+
+bool ComponentHost::IsPendingStart(const Component& component) { return component._pendingStart; }
+
+void ComponentHost::SetPendingStart(Component& component, bool pending) { component._pendingStart = pending; }
+
+void ComponentHost::RunStart(Component& component) {
+  component._started = true;
+  component.Start();
 }
 
 Transform& Component::GetTransform() const { return _owner->GetTransform(); }
@@ -31,13 +46,21 @@ void Component::RefreshState() {
   const bool shouldBeLive = _awoken && _enabled && !_destroying && _owner && _owner->IsLive();
   if (shouldBeLive && !_live) {
     _live = true;
-    if (Runtime::Exists()) Runtime::Current().ComponentBecameLive(*this);
+    if (ComponentHost* host = Host()) host->ComponentBecameLive(*this);
     OnEnable();
   } else if (!shouldBeLive && _live) {
     _live = false;
-    if (Runtime::Exists()) Runtime::Current().ComponentStoppedLive(*this);
+    if (ComponentHost* host = Host()) host->ComponentStoppedLive(*this);
     OnDisable();
   }
+}
+
+void Detail::DestroyComponentNow(Component& component) {
+  if (component._destroying) return;
+  component._destroying = true;
+  component.RefreshState();
+  if (component._awoken) component.OnDestroy();
+  if (SceneObject* owner = component._owner) owner->DropComponent(component);
 }
 
 }  // namespace Engine

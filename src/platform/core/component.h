@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/core/component_host.h"
 #include "platform/core/object.h"
 
 namespace Engine {
@@ -12,7 +13,11 @@ class Transform;
 class Collider;
 struct Collision;
 class CopyMap;
-class Runtime;
+
+namespace Detail {
+void DestroyComponentNow(Component& component);
+void DestroyTreeNow(SceneObject& root);
+}  // namespace Detail
 
 // Behaviour attached to a scene object; owned by it and destroyed with it.
 //
@@ -68,20 +73,27 @@ protected:
   Component(const Component& other);
 
 private:
+  // The object that owns the component; the host that runs it; immediate destruction.
   friend class SceneObject;
-  friend class Runtime;
+  friend class ComponentHost;
+  friend void Detail::DestroyComponentNow(Component& component);
+  friend void Detail::DestroyTreeNow(SceneObject& root);
 
   // Brings OnEnable/OnDisable (and a first Awake) in line with the owner's state.
   void RefreshState();
 
+  // The host, when there is one, is that of the owner's scene.
+  ComponentHost* Host() const;
+
+  // Packed, as every scene object carries a component (its transform) and most carry several.
   SceneObject* _owner = nullptr;
-  bool _enabled = true;
-  bool _awoken = false;
-  bool _started = false;
-  bool _live = false;
-  bool _destroying = false;
-  bool _pendingStart = false;
-  std::int32_t _updateIndex = -1;
+  std::int32_t _updateIndex = -1;  // the host's
+  bool _enabled : 1 = true;
+  bool _awoken : 1 = false;
+  bool _started : 1 = false;
+  bool _live : 1 = false;
+  bool _destroying : 1 = false;
+  bool _pendingStart : 1 = false;  // the host's
 };
 
 // Gives a component type its Clone from the copy constructor.

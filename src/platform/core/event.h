@@ -48,6 +48,15 @@ public:
     }
   }
 
+  // Drops every handler; one running now finishes.
+  void Clear() {
+    for (auto& entry : _entries) entry->active = false;
+    if (_depth == 0) _entries.clear();
+  }
+
+  // No handler was ever added, or the list was tidied since the last one went.
+  bool Empty() const { return _entries.empty(); }
+
   std::size_t Count() const {
     std::size_t n = 0;
     for (const auto& entry : _entries) n += entry->active ? 1 : 0;

@@ -18,8 +18,13 @@ public:
   void RunFrames(std::int64_t count);
   // Runs frames until the condition holds after a frame, at most maxFrames; true if it held.
   bool RunUntil(const std::function<bool()>& condition, std::int64_t maxFrames);
-  // Runs frames until at least this much game time has passed.
+  // Runs frames until at least this much game time has passed: at a time scale of 1, exactly
+  // seconds / step frames when that is a whole number (a run of S seconds at 1/60 s takes
+  // S × 60 frames).
   void RunForGameTime(double seconds);
+  // Whether game time has reached `end`, allowing for the rounding of both: a nanosecond, or a
+  // few units in the last place of `end` where those are larger.
+  static bool HasReached(double gameTime, double end);
 
   double Step() const { return _step; }
 

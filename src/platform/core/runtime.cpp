@@ -9,38 +9,60 @@
 #include "platform/core/scene_object.h"
 
 namespace Engine {
-namespace {
-Runtime* g_current = nullptr;
-}  // namespace
-
-Runtime::Runtime() {
-  if (g_current) throw std::logic_error("only one engine runtime may exist at a time");
-  g_current = this;
+Runtime::Runtime() : _scenes(this, &_clock) {
+  if (s_current) throw std::logic_error("only one engine runtime may exist at a time");
+  s_current = this;
 }
 
 Runtime::~Runtime() {
   _scenes.UnloadAll();
   ProcessDestructions();
-  g_current = nullptr;
+  DestroyModules();
+  s_current = nullptr;
 }
 
-Runtime& Runtime::Current() {
-  assert(g_current && "no engine runtime exists");
-  return *g_current;
+std::size_t Detail::NextModuleSlot() {
+  static std::size_t next = 0;
+  return next++;
 }
 
-bool Runtime::Exists() { return g_current != nullptr; }
+void Runtime::HookIn(std::shared_ptr<RuntimeModule> module, std::size_t slot) {
+  RuntimeModule* raw = module.get();
+  const FrameHookSet hooks = raw->Hooks();
+  for (std::size_t i = 0; i < static_cast<std::size_t>(FrameHook::Count); ++i) {
+    const auto hook = static_cast<FrameHook>(i);
+    if (hooks.Has(hook)) _hooks[i].Subscribe([raw, hook] { raw->RunHook(hook); });
+  }
+  if (_modulesBySlot.size() <= slot) _modulesBySlot.resize(slot + 1, nullptr);
+  _modulesBySlot[slot] = raw;
+  _modules.push_back(std::move(module));
+}
+
+void Runtime::DestroyModules() {
+  // No frame work runs any more, and each module is out of the lookup before it goes.
+  for (Event<>& hooks : _hooks) hooks.Clear();
+  while (!_modules.empty()) {
+    std::shared_ptr<RuntimeModule> last = std::move(_modules.back());
+    _modules.pop_back();
+    std::replace(_modulesBySlot.begin(), _modulesBySlot.end(), last.get(), static_cast<RuntimeModule*>(nullptr));
+    last.reset();
+  }
+}
 
 Disposable Runtime::AddHook(FrameHook hook, std::function<void()> work) {
   return _hooks[static_cast<std::size_t>(hook)].Subscribe(std::move(work));
 }
 
-void Runtime::RunHooks(FrameHook hook) { _hooks[static_cast<std::size_t>(hook)].Invoke(); }
+void Runtime::RunHooks(FrameHook hook) {
+  Event<>& hooks = _hooks[static_cast<std::size_t>(hook)];
+  if (!hooks.Empty()) hooks.Invoke();
+}
 
 void Runtime::Frame(double realDeltaSeconds) {
-  BeginFrame(realDeltaSeconds);
+  _clock.BeginFrame(realDeltaSeconds);
   RunHooks(FrameHook::Input);
   _scenes.ProcessPendingOperations(_clock.frameCount);
+  RunHooks(FrameHook::Inbox);
   RunStarts();
   RunFixedSteps();
   ForEachUpdating([](Component& c) { c.Update(); });
@@ -54,27 +76,17 @@ void Runtime::Frame(double realDeltaSeconds) {
   CompactUpdateList();
 }
 
-void Runtime::BeginFrame(double realDeltaSeconds) {
-  const double real = std::clamp(realDeltaSeconds, 0.0, _clock.maximumDeltaTime);
-  _clock.unscaledDeltaTime = real;
-  _clock.deltaTime = real * _clock.timeScale;
-  _clock.unscaledTime += real;
-  _clock.gameTime += _clock.deltaTime;
-  _clock.fixedAccumulator += _clock.deltaTime;
-  ++_clock.frameCount;
-}
-
 void Runtime::RunStarts() {
   // A Start may enable more components; they start in this same step.
   for (std::size_t i = 0; i < _pendingStart.size(); ++i) {
     Component* component = _pendingStart[i].Get();
     if (!component) continue;
-    component->_pendingStart = false;
-    if (!component->_live || component->_started) continue;
-    component->_started = true;
-    component->Start();
-    if (component->_live && component->_updateIndex < 0) {
-      component->_updateIndex = static_cast<std::int32_t>(_updateList.size());
+    SetPendingStart(*component, false);
+    if (!component->IsActiveAndEnabled() || component->HasStarted()) continue;
+    RunStart(*component);
+    std::int32_t& updateIndex = UpdateIndexOf(*component);
+    if (component->IsActiveAndEnabled() && updateIndex < 0) {
+      updateIndex = static_cast<std::int32_t>(_updateList.size());
       _updateList.push_back(component);
     }
   }
@@ -87,8 +99,7 @@ void Runtime::RunFixedSteps() {
   // decimal but not in binary (0.3 × 0.02 against 0.006).
   const double tolerance = step * 1e-6;
   while (_clock.fixedAccumulator + tolerance >= step) {
-    _clock.fixedAccumulator -= step;
-    _clock.fixedTime += step;
+    _clock.BeginFixedStep(step);
     _clock.inFixedStep = true;
     ForEachUpdating([](Component& c) { c.FixedUpdate(); });
     RunHooks(FrameHook::PhysicsStep);
@@ -113,7 +124,7 @@ void Runtime::ForEachUpdating(Fn&& fn) {
 void Runtime::CompactUpdateList() {
   if (!_updateListHasHoles || _updateIterations > 0) return;
   std::erase(_updateList, nullptr);
-  for (std::size_t i = 0; i < _updateList.size(); ++i) _updateList[i]->_updateIndex = static_cast<std::int32_t>(i);
+  for (std::size_t i = 0; i < _updateList.size(); ++i) UpdateIndexOf(*_updateList[i]) = static_cast<std::int32_t>(i);
   _updateListHasHoles = false;
 }
 
@@ -122,40 +133,51 @@ std::size_t Runtime::UpdateListSize() const {
 }
 
 void Runtime::ComponentBecameLive(Component& component) {
-  if (!component._started) {
-    if (!component._pendingStart) {
-      component._pendingStart = true;
+  if (!component.HasStarted()) {
+    if (!IsPendingStart(component)) {
+      SetPendingStart(component, true);
       _pendingStart.emplace_back(&component);
     }
     return;
   }
-  if (component._updateIndex < 0) {
-    component._updateIndex = static_cast<std::int32_t>(_updateList.size());
+  std::int32_t& updateIndex = UpdateIndexOf(component);
+  if (updateIndex < 0) {
+    updateIndex = static_cast<std::int32_t>(_updateList.size());
     _updateList.push_back(&component);
   }
 }
 
 void Runtime::ComponentStoppedLive(Component& component) {
-  if (component._updateIndex >= 0) {
-    _updateList[static_cast<std::size_t>(component._updateIndex)] = nullptr;
-    component._updateIndex = -1;
+  std::int32_t& updateIndex = UpdateIndexOf(component);
+  if (updateIndex >= 0) {
+    _updateList[static_cast<std::size_t>(updateIndex)] = nullptr;
+    updateIndex = -1;
     _updateListHasHoles = true;
   }
 }
 
-void Runtime::ForgetComponent(Component& component) { ComponentStoppedLive(component); }
+void Runtime::Destroy(SceneObject& object, double delaySeconds) { Enqueue(object, delaySeconds, true); }
 
-void Runtime::Destroy(Object& object, double delaySeconds) {
-  if (dynamic_cast<Transform*>(&object)) {
-    Diagnostics::Error("a transform cannot be destroyed on its own; destroy its scene object '" +
-                       static_cast<Transform&>(object).GetSceneObject().Name() + "'");
+void Runtime::Destroy(Component& component, double delaySeconds) {
+  // A transform reached as a plain component is still only destroyed with its object.
+  if (component.IsAttached() && &component == &component.GetTransform()) {
+    Destroy(component.GetTransform(), delaySeconds);
     return;
   }
-  if (!dynamic_cast<SceneObject*>(&object) && !dynamic_cast<Component*>(&object)) {
-    Diagnostics::Error("'" + object.Name() + "' is not a scene object or component and lives for the whole run");
-    return;
-  }
-  _pendingDestroys.push_back({object.Handle(), _clock.gameTime + std::max(0.0, delaySeconds)});
+  Enqueue(component, delaySeconds, false);
+}
+
+void Runtime::Destroy(Transform& transform, double /*delaySeconds*/) {
+  Diagnostics::Error("a transform cannot be destroyed on its own; destroy its scene object '" +
+                     transform.GetSceneObject().Name() + "'");
+}
+
+void Runtime::Destroy(Object& object, double /*delaySeconds*/) {
+  Diagnostics::Error("'" + object.Name() + "' is not a scene object or component and lives for the whole run");
+}
+
+void Runtime::Enqueue(const Object& object, double delaySeconds, bool tree) {
+  _pendingDestroys.push_back({object.Handle(), _clock.gameTime + std::max(0.0, delaySeconds), tree});
 }
 
 void Runtime::ProcessDestructions() {
@@ -164,68 +186,25 @@ void Runtime::ProcessDestructions() {
     auto split = std::stable_partition(_pendingDestroys.begin(), _pendingDestroys.end(),
                                        [now = _clock.gameTime](const PendingDestroy& p) { return p.due > now; });
     if (split == _pendingDestroys.end()) return;
-    std::vector<ObjectHandle> due;
-    for (auto it = split; it != _pendingDestroys.end(); ++it) due.push_back(it->handle);
+    std::vector<PendingDestroy> due(split, _pendingDestroys.end());
     _pendingDestroys.erase(split, _pendingDestroys.end());
-    for (const ObjectHandle handle : due) {
-      if (Object* object = Object::Resolve(handle)) DestroyNow(*object);
+    // The handle is generation-checked, so a live one still names the object of the kind queued.
+    for (const PendingDestroy& pending : due) {
+      Object* object = Object::Resolve(pending.handle);
+      if (!object) continue;
+      if (pending.tree) {
+        Detail::DestroyTreeNow(static_cast<SceneObject&>(*object));
+      } else {
+        Detail::DestroyComponentNow(static_cast<Component&>(*object));
+      }
     }
   }
 }
 
-void Runtime::DestroyNow(Object& object) {
-  if (auto* sceneObject = dynamic_cast<SceneObject*>(&object)) {
-    DestroyTreeNow(*sceneObject);
-  } else if (auto* component = dynamic_cast<Component*>(&object)) {
-    DestroyComponentNow(*component);
-  }
-}
-
-void Runtime::DestroyTreeNow(SceneObject& root) {
-  if (root._destroying) return;
-  std::vector<Ref<SceneObject>> tree;
-  root.VisitTree([&tree](SceneObject& object) {
-    object._destroying = true;
-    tree.emplace_back(&object);
-  });
-  // Subscriptions go first, so no stream reaches a component that is on its way out.
-  for (const auto& object : tree) {
-    if (object) object->_lifetime.Dispose();
-  }
-  // OnDisable parent first, as for a deactivation.
-  root.RefreshState();
-  // OnDestroy in the reverse order of Awake: children before parents, last added first.
-  for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
-    SceneObject* object = it->Get();
-    if (!object) continue;
-    for (std::size_t i = object->_components.size(); i-- > 0;) {
-      Component& component = *object->_components[i];
-      component._destroying = true;
-      if (component._awoken) component.OnDestroy();
-    }
-  }
-  std::unique_ptr<SceneObject> owned = root.DetachFromContainer();
-  // A tree outside any container (a detached copy) is owned elsewhere and freed there.
-  owned.reset();
-}
-
-void Runtime::DestroyComponentNow(Component& component) {
-  if (component._destroying) return;
-  component._destroying = true;
-  component.RefreshState();
-  if (component._awoken) component.OnDestroy();
-  SceneObject* owner = component._owner;
-  if (!owner) return;
-  auto& components = owner->_components;
-  auto it = std::find_if(components.begin(), components.end(), [&](const auto& c) { return c.get() == &component; });
-  if (it != components.end()) components.erase(it);
-}
-
+void Destroy(SceneObject& object, double delaySeconds) { Runtime::Current().Destroy(object, delaySeconds); }
+void Destroy(Component& component, double delaySeconds) { Runtime::Current().Destroy(component, delaySeconds); }
+void Destroy(Transform& transform, double delaySeconds) { Runtime::Current().Destroy(transform, delaySeconds); }
 void Destroy(Object& object, double delaySeconds) { Runtime::Current().Destroy(object, delaySeconds); }
-
-void Destroy(Object* object, double delaySeconds) {
-  if (object) Runtime::Current().Destroy(*object, delaySeconds);
-}
 
 SceneManager& Scenes() { return Runtime::Current().Scenes(); }
 

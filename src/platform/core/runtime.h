@@ -1,55 +1,65 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/event.h"
 #include "platform/core/object.h"
+#include "platform/core/runtime_module.h"
 #include "platform/core/scene_manager.h"
+#include "platform/core/scene_object.h"
 #include "platform/core/time.h"
 
 namespace Engine {
 
-// Points in the frame where engine modules (input, physics, reactive streams, tweens,
-// animators, rendering, tracing) plug their work in.
-enum class FrameHook {
-  Input,          // before everything else: finger, key and window events
-  PhysicsStep,    // inside each fixed step, after FixedUpdate
-  PhysicsEvents,  // inside each fixed step, after the physics step
-  Reactive,       // after Update: timers, delays, per-frame streams, value watchers
-  Tweens,
-  Animators,
-  Render,         // after LateUpdate
-  TraceFlush,
-  Count
-};
-
-// One running engine: the clock, the scenes, the component lists and the frame loop. There is at
-// most one at a time; game code reaches it through Current().
+// One running engine: the clock, the scenes, the component lists, the modules and the frame
+// loop. There is at most one at a time; game code reaches it through Current().
 //
-// One frame, in this order:
-//   1. Input hooks.
+// One frame, in this order (FrameHook points in brackets, with the modules that work there; at
+// each point the modules and hooks run in the order they were added):
+//   1. [Input] finger, key and window events (Input, which plays a headless script's steps);
+//      then the cuts asked for in the last frame are applied (SliceService), so their pieces
+//      start and take part in this frame's physics like any new object.
 //   2. Scene operations requested in earlier frames: objects created and enabled, the
 //      scene-loaded notification, completion callbacks; after the run's first scene load, the
 //      first-scene-loaded handlers (OnFirstSceneLoaded).
+//      [Inbox] work handed back from other threads (MainThreadInbox: HTTP results), in posting
+//      order; work whose target object has gone is dropped. Objects it makes start in step 3.
 //   3. Start for components enabled since the last frame.
-//   4. Fixed steps while the accumulator of game time allows: FixedUpdate, physics step, trigger
-//      and collision events.
-//   5. Update, then the reactive tick, tweens and animators.
-//   6. LateUpdate, render, trace flush.
+//   4. Fixed steps while the accumulator of game time allows: FixedUpdate, [PhysicsStep]
+//      (the physics world), [PhysicsEvents] (its trigger and collision events).
+//   5. Update, then [Reactive] (Rx::Scheduler: timers, delays, per-frame streams, value
+//      watchers), [Tweens] (TweenManager), [Animators] (AnimatorSystem).
+//   6. LateUpdate (the first virtual camera's of a frame steps the camera rig), [Render],
+//      [TraceFlush].
 //   7. Destructions requested for now and delayed ones that have come due.
-class Runtime {
+//
+// Modules (RuntimeModule) are owned by the runtime: added once, each with the points it works
+// at (some, like the tap recogniser and the HTTP client, at none), and destroyed in the reverse
+// order after the last scene was unloaded. App::GameHost adds the input, scheduler, tweens and
+// inbox first; the rest are made on first use:
+//   runtime.AddModule(std::make_shared<TweenManager>(runtime));   // or, made on first use:
+//   Rx::Scheduler& scheduler = runtime.Module<Rx::Scheduler>();
+class Runtime final : private ComponentHost {
 public:
   Runtime();
-  ~Runtime();
+  ~Runtime() override;
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  static Runtime& Current();
-  static bool Exists();
+  // Inline, as modules and game code ask for them all the time.
+  static Runtime& Current() {
+    assert(s_current && "no engine runtime exists");
+    return *s_current;
+  }
+  static bool Exists() { return s_current != nullptr; }
 
   SceneManager& Scenes() { return _scenes; }
   Clock& GetClock() { return _clock; }
@@ -58,8 +68,21 @@ public:
   // Runs one frame that took this many real seconds.
   void Frame(double realDeltaSeconds);
 
-  // Adds work at a point of the frame; hooks at one point run in the order they were added.
+  // Adds work at a point of the frame, for work that is not a module of its own (the trace
+  // flush, a test's probe); disposing the handle takes it out.
   Disposable AddHook(FrameHook hook, std::function<void()> work);
+
+  // Takes ownership of a module and hooks it in at the points it names. One module of each type
+  // per runtime; a second one is refused with std::logic_error.
+  template <class T>
+  T& AddModule(std::shared_ptr<T> module);
+  // The module of this type, or none.
+  template <class T>
+  T* FindModule() const;
+  // The module of this type, made (from the runtime, or with no arguments) and added if there
+  // is none yet: how a module that game code reaches through T::Current() comes to be.
+  template <class T>
+  T& Module();
 
   // The start-up hook: runs the handler once per runtime, right after the first scene load has
   // completed and before any Start of that frame (see SceneManager::OnFirstSceneLoaded).
@@ -67,7 +90,14 @@ public:
     return _scenes.OnFirstSceneLoaded(std::move(handler));
   }
 
-  // Destroys an object at the end of this frame, or once this much game time has passed.
+  // Destroys a scene object with everything under it at the end of this frame, or once this
+  // much game time has passed.
+  void Destroy(SceneObject& object, double delaySeconds = 0.0);
+  // Destroys one component the same way; its object stays.
+  void Destroy(Component& component, double delaySeconds = 0.0);
+  // A transform goes only with its object: refused with a diagnostic.
+  void Destroy(Transform& transform, double delaySeconds = 0.0);
+  // Anything else (a data asset) lives for the whole run: refused with a diagnostic.
   void Destroy(Object& object, double delaySeconds = 0.0);
   // Runs the pending destructions that are due; the frame loop's last step.
   void ProcessDestructions();
@@ -75,30 +105,25 @@ public:
   std::size_t UpdateListSize() const;
 
 private:
-  friend class Component;
-  friend class SceneObject;
-  friend class SceneManager;
-
   struct PendingDestroy {
     ObjectHandle handle;
     double due = 0.0;
+    bool tree = false;  // a scene object and its tree, else one component
   };
 
-  void BeginFrame(double realDeltaSeconds);
+  void ComponentBecameLive(Component& component) override;
+  void ComponentStoppedLive(Component& component) override;
+  void Enqueue(const Object& object, double delaySeconds, bool tree);
+
   void RunStarts();
   void RunFixedSteps();
   template <class Fn>
   void ForEachUpdating(Fn&& fn);
   void CompactUpdateList();
   void RunHooks(FrameHook hook);
+  void HookIn(std::shared_ptr<RuntimeModule> module, std::size_t slot);
+  void DestroyModules();
 
-  void ComponentBecameLive(Component& component);
-  void ComponentStoppedLive(Component& component);
-  void ForgetComponent(Component& component);
-
-  void DestroyNow(Object& object);
-  void DestroyTreeNow(SceneObject& object);
-  void DestroyComponentNow(Component& component);
 
   Clock _clock;
   SceneManager _scenes;
@@ -108,11 +133,48 @@ private:
   int _updateIterations = 0;
   std::vector<PendingDestroy> _pendingDestroys;
   std::array<Event<>, static_cast<std::size_t>(FrameHook::Count)> _hooks;
+  std::vector<std::shared_ptr<RuntimeModule>> _modules;  // in the order they were added
+  std::vector<RuntimeModule*> _modulesBySlot;            // indexed by Detail::ModuleSlot<T>()
+
+  static inline Runtime* s_current = nullptr;
 };
 
+template <class T>
+T& Runtime::AddModule(std::shared_ptr<T> module) {
+  static_assert(std::is_base_of_v<RuntimeModule, T>, "a module derives from RuntimeModule");
+  if (!module) throw std::invalid_argument("no module to add");
+  const std::size_t slot = Detail::ModuleSlot<T>();
+  if (FindModule<T>()) throw std::logic_error("a runtime holds one module of each type");
+  T& added = *module;
+  HookIn(std::move(module), slot);
+  return added;
+}
+
+template <class T>
+T* Runtime::FindModule() const {
+  const std::size_t slot = Detail::ModuleSlot<T>();
+  return slot < _modulesBySlot.size() ? static_cast<T*>(_modulesBySlot[slot]) : nullptr;
+}
+
+template <class T>
+T& Runtime::Module() {
+  if (T* existing = FindModule<T>()) return *existing;
+  if constexpr (std::is_constructible_v<T, Runtime&>) {
+    return AddModule(std::make_shared<T>(*this));
+  } else {
+    return AddModule(std::make_shared<T>());
+  }
+}
+
 // Shortcuts for game code on the current runtime.
+void Destroy(SceneObject& object, double delaySeconds = 0.0);
+void Destroy(Component& component, double delaySeconds = 0.0);
+void Destroy(Transform& transform, double delaySeconds = 0.0);
 void Destroy(Object& object, double delaySeconds = 0.0);
-void Destroy(Object* object, double delaySeconds = 0.0);
+template <class T>
+void Destroy(T* object, double delaySeconds = 0.0) {
+  if (object) Destroy(*object, delaySeconds);
+}
 SceneManager& Scenes();
 
 template <class T>

@@ -2,7 +2,8 @@
 
 namespace Engine {
 
-Scene::Scene(std::string name, int buildIndex) : Object(std::move(name)), _buildIndex(buildIndex) {}
+Scene::Scene(std::string name, int buildIndex, ComponentHost* host)
+    : Object(std::move(name)), _buildIndex(buildIndex), _host(host) {}
 
 Scene::~Scene() { _roots.clear(); }
 
@@ -11,6 +12,7 @@ SceneObject& Scene::CreateObject(std::string name) { return AdoptRoot(std::make_
 SceneObject& Scene::AdoptRoot(std::unique_ptr<SceneObject> root) {
   SceneObject& adopted = *root;
   adopted._parent = nullptr;
+  adopted.ParentChanged();
   _roots.push_back(std::move(root));
   adopted.SetSceneRecursive(this);
   adopted.RefreshState();

@@ -15,7 +15,9 @@ namespace Engine {
 // runs.
 class Scene final : public Object {
 public:
-  Scene(std::string name, int buildIndex);
+  // `host` runs the components of the scene's objects once it is loaded; a scene without one
+  // (a test's, a tool's) runs only their Awake, OnEnable, OnDisable and OnDestroy.
+  Scene(std::string name, int buildIndex, ComponentHost* host = nullptr);
   ~Scene() override;
 
   // Index in the build's scene list, or -1 for a scene made at run time.
@@ -31,14 +33,18 @@ public:
   // The first object with this name, roots first then depth first; or none.
   SceneObject* FindObject(std::string_view name) const;
 
+  ComponentHost* Host() const { return _host; }
+
 private:
+  // Objects move in and out of the roots; the scene manager loads and unloads the scene.
   friend class SceneObject;
   friend class SceneManager;
-  friend class Runtime;
 
   void MarkLoaded();
+  void MarkUnloaded() { _loaded = false; }
 
   int _buildIndex = -1;
+  ComponentHost* _host = nullptr;
   bool _loaded = false;
   std::vector<std::unique_ptr<SceneObject>> _roots;
 };

@@ -4,7 +4,6 @@
 #include <exception>
 
 #include "platform/core/log.h"
-#include "platform/core/runtime.h"
 
 namespace Engine {
 
@@ -18,7 +17,7 @@ Disposable AsyncOperation::OnCompleted(std::function<void(AsyncOperation&)> hand
   return _completed.Subscribe(std::move(handler));
 }
 
-SceneManager::SceneManager() = default;
+SceneManager::SceneManager(ComponentHost* host, const Clock* clock) : _host(host), _clock(clock) {}
 
 SceneManager::~SceneManager() { UnloadAll(); }
 
@@ -50,20 +49,32 @@ std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(int buildIndex) {
   return Enqueue(AsyncOperation::Kind::Unload, name, buildIndex, LoadSceneMode::Single);
 }
 
-std::shared_ptr<AsyncOperation> SceneManager::Enqueue(AsyncOperation::Kind kind, std::string_view name,
-                                                      int buildIndex, LoadSceneMode mode) {
+std::shared_ptr<AsyncOperation> SceneManager::LoadNow(std::string_view name, LoadSceneMode mode) {
+  std::shared_ptr<AsyncOperation> op = MakeOperation(AsyncOperation::Kind::Load, name, GetBuildIndex(name), mode);
+  Load(*op);
+  return op;
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::MakeOperation(AsyncOperation::Kind kind, std::string_view name,
+                                                            int buildIndex, LoadSceneMode mode) const {
   auto op = std::make_shared<AsyncOperation>();
   op->_kind = kind;
   op->_sceneName = std::string(name);
   op->_buildIndex = buildIndex;
   op->_mode = mode;
-  op->_requestFrame = Runtime::Exists() ? Runtime::Current().GetClock().frameCount : 0;
+  op->_requestFrame = _clock ? _clock->frameCount : 0;
+  return op;
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::Enqueue(AsyncOperation::Kind kind, std::string_view name,
+                                                      int buildIndex, LoadSceneMode mode) {
+  std::shared_ptr<AsyncOperation> op = MakeOperation(kind, name, buildIndex, mode);
   _pending.push_back(op);
   return op;
 }
 
 Scene& SceneManager::CreateScene(std::string name) {
-  _loaded.push_back(std::make_unique<Scene>(std::move(name), -1));
+  _loaded.push_back(std::make_unique<Scene>(std::move(name), -1, _host));
   Scene& scene = *_loaded.back();
   if (!_active) _active = &scene;
   scene.MarkLoaded();
@@ -117,7 +128,7 @@ void SceneManager::Load(AsyncOperation& op) {
     return;
   }
   // Build the new scene aside first, so a refused scene leaves the loaded ones untouched.
-  auto scene = std::make_unique<Scene>(op._sceneName, op._buildIndex);
+  auto scene = std::make_unique<Scene>(op._sceneName, op._buildIndex, _host);
   try {
     factory->second(*scene);
   } catch (const std::exception& e) {
@@ -152,11 +163,9 @@ void SceneManager::Unload(AsyncOperation& op) {
 void SceneManager::DestroyScene(std::size_t index) {
   Scene& scene = *_loaded[index];
   sceneUnloaded.Invoke(scene);
-  if (Runtime::Exists()) {
-    // Roots in reverse so OnDestroy mirrors the order of Awake.
-    while (!scene._roots.empty()) Runtime::Current().DestroyTreeNow(*scene._roots.back());
-  }
-  scene._loaded = false;
+  // Roots in reverse so OnDestroy mirrors the order of Awake.
+  while (!scene.RootObjects().empty()) Detail::DestroyTreeNow(*scene.RootObjects().back());
+  scene.MarkUnloaded();
   auto it = std::find_if(_loaded.begin(), _loaded.end(), [&scene](const auto& s) { return s.get() == &scene; });
   if (_active == &scene) _active = nullptr;
   _loaded.erase(it);

@@ -10,6 +10,7 @@
 
 #include "platform/core/event.h"
 #include "platform/core/scene.h"
+#include "platform/core/time.h"
 
 namespace Engine {
 
@@ -52,7 +53,9 @@ private:
 // The build's scene list, the loaded scenes (in load order) and their loading.
 class SceneManager {
 public:
-  SceneManager();
+  // `host` runs the components of the scenes it makes and `clock` dates requests; the runtime
+  // hands over its own. Without them (a tool, a test) requests count as made in frame 0.
+  explicit SceneManager(ComponentHost* host = nullptr, const Clock* clock = nullptr);
   ~SceneManager();
   SceneManager(const SceneManager&) = delete;
   SceneManager& operator=(const SceneManager&) = delete;
@@ -70,6 +73,9 @@ public:
   // Replaces every loaded scene with this one in the next frame's scene step.
   std::shared_ptr<AsyncOperation> LoadScene(std::string_view name);
   std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name, LoadSceneMode mode);
+  // Loads the scene at once, as the scene step would: for the start scene, so it is there before
+  // the first frame. Operations requested meanwhile wait for the next scene step.
+  std::shared_ptr<AsyncOperation> LoadNow(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
   // Unloads the first loaded scene with this build index in the next frame's scene step.
   std::shared_ptr<AsyncOperation> UnloadSceneAsync(int buildIndex);
 
@@ -105,6 +111,8 @@ public:
   void UnloadAll();
 
 private:
+  std::shared_ptr<AsyncOperation> MakeOperation(AsyncOperation::Kind kind, std::string_view name, int buildIndex,
+                                                LoadSceneMode mode) const;
   std::shared_ptr<AsyncOperation> Enqueue(AsyncOperation::Kind kind, std::string_view name, int buildIndex,
                                           LoadSceneMode mode);
   void Load(AsyncOperation& op);
@@ -112,6 +120,8 @@ private:
   void DestroyScene(std::size_t index);
   static void Finish(AsyncOperation& op, std::string error);
 
+  ComponentHost* _host;
+  const Clock* _clock;
   std::vector<std::string> _buildScenes;
   std::unordered_map<std::string, SceneFactory> _factories;
   std::vector<std::unique_ptr<Scene>> _loaded;

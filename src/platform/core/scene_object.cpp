@@ -63,6 +63,7 @@ SceneObject& SceneObject::CreateChild(std::string name) {
 SceneObject& SceneObject::AdoptChild(std::unique_ptr<SceneObject> child) {
   SceneObject& adopted = *child;
   adopted._parent = this;
+  adopted.ParentChanged();
   _children.push_back(std::move(child));
   adopted.SetSceneRecursive(_scene);
   adopted.RefreshState();
@@ -71,6 +72,41 @@ SceneObject& SceneObject::AdoptChild(std::unique_ptr<SceneObject> child) {
 
 void SceneObject::SetSceneRecursive(Scene* scene) {
   VisitTree([scene](SceneObject& object) { object._scene = scene; });
+}
+
+ComponentHost* SceneObject::Host() const { return _scene ? _scene->Host() : nullptr; }
+
+void SceneObject::DropComponent(const Component& component) {
+  auto it = std::find_if(_components.begin(), _components.end(), [&](const auto& c) { return c.get() == &component; });
+  if (it != _components.end()) _components.erase(it);
+}
+
+void Detail::DestroyTreeNow(SceneObject& root) {
+  if (root._destroying) return;
+  std::vector<Ref<SceneObject>> tree;
+  root.VisitTree([&tree](SceneObject& object) {
+    object._destroying = true;
+    tree.emplace_back(&object);
+  });
+  // Subscriptions go first, so no stream reaches a component that is on its way out.
+  for (const auto& object : tree) {
+    if (object) object->_lifetime.Dispose();
+  }
+  // OnDisable parent first, as for a deactivation.
+  root.RefreshState();
+  // OnDestroy in the reverse order of Awake: children before parents, last added first.
+  for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+    SceneObject* object = it->Get();
+    if (!object) continue;
+    for (std::size_t i = object->_components.size(); i-- > 0;) {
+      Component& component = *object->_components[i];
+      component._destroying = true;
+      if (component._awoken) component.OnDestroy();
+    }
+  }
+  std::unique_ptr<SceneObject> owned = root.DetachFromContainer();
+  // A tree outside any container (a detached copy) is owned elsewhere and freed there.
+  owned.reset();
 }
 
 bool SceneObject::IsDescendantOf(const SceneObject& ancestor) const {
@@ -127,6 +163,7 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
     targetScene->_roots.push_back(std::move(self));
   }
   if (targetScene != _scene) SetSceneRecursive(targetScene);
+  ParentChanged();
 
   if (worldPositionStays) {
     _transform.SetPosition(worldPosition);

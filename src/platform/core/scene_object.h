@@ -88,15 +88,21 @@ public:
   // Ties a subscription or timer to this object: it is disposed when the object is destroyed.
   void BindToLifetime(Disposable handle) { _lifetime.Add(std::move(handle)); }
 
+  // The host that runs the components of the object's scene, or none outside a runtime's scene.
+  ComponentHost* Host() const;
+
 private:
+  // The scene holds the roots; immediate destruction takes trees and components apart.
   friend class Scene;
-  friend class Runtime;
-  friend class Transform;
-  friend std::unique_ptr<SceneObject> CopyTree(const SceneObject&, CopyMap&);
+  friend void Detail::DestroyTreeNow(SceneObject& root);
+  friend void Detail::DestroyComponentNow(Component& component);
 
   void RefreshState();
   void SetSceneRecursive(Scene* scene);
   std::unique_ptr<SceneObject> DetachFromContainer();
+  void DropComponent(const Component& component);
+  // The world pose follows a new parent: a change for the transform's stamps.
+  void ParentChanged() { _transform.MarkChanged(); }
 
   Transform _transform;
   std::string _fileId;
@@ -112,6 +118,18 @@ private:
   std::vector<std::unique_ptr<Component>> _components;
   CompositeDisposable _lifetime;
 };
+
+namespace Detail {
+// Immediate destruction, for the runtime's destruction step and scene unloads; game code uses
+// Destroy, which waits for the end of the frame.
+//
+// A tree: every subscription bound to its objects' lifetimes is disposed first, then OnDisable
+// parent first, then OnDestroy children before parents and last added first, and the tree is
+// freed if a scene or parent holds it.
+void DestroyTreeNow(SceneObject& root);
+// One component: OnDisable, OnDestroy, and its object lets it go.
+void DestroyComponentNow(Component& component);
+}  // namespace Detail
 
 template <class T>
 T* SceneObject::GetComponent() const {

@@ -5,6 +5,20 @@
 #include "platform/core/scene_object.h"
 
 namespace Engine {
+namespace {
+Transform::ChangeStamp g_latestStamp = 0;
+}  // namespace
+
+Transform::ChangeStamp Transform::NextStamp() { return ++g_latestStamp; }
+
+Transform::ChangeStamp Transform::LatestStamp() { return g_latestStamp; }
+
+bool Transform::ChangedSince(ChangeStamp stamp) const {
+  for (const Transform* transform = this; transform; transform = transform->Parent()) {
+    if (transform->_changed > stamp) return true;
+  }
+  return false;
+}
 
 Transform* Transform::Parent() const {
   SceneObject* parent = GetSceneObject().Parent();
@@ -19,6 +33,7 @@ Vector3 Transform::Position() const {
 void Transform::SetPosition(const Vector3& position) {
   const Transform* parent = Parent();
   _localPosition = parent ? parent->InverseTransformPoint(position) : position;
+  MarkChanged();
 }
 
 Quaternion Transform::Rotation() const {
@@ -29,6 +44,7 @@ Quaternion Transform::Rotation() const {
 void Transform::SetRotation(const Quaternion& rotation) {
   const Transform* parent = Parent();
   _localRotation = glm::normalize(parent ? glm::inverse(parent->Rotation()) * rotation : rotation);
+  MarkChanged();
 }
 
 Vector3 Transform::LossyScale() const {
@@ -111,6 +127,7 @@ void Transform::CopyLocalPoseFrom(const Transform& other) {
   _localPosition = other._localPosition;
   _localRotation = other._localRotation;
   _localScale = other._localScale;
+  MarkChanged();
 }
 
 }  // namespace Engine

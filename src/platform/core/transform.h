@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "platform/core/component.h"
@@ -10,18 +11,37 @@ namespace Engine {
 // Position, rotation and scale of a scene object, relative to its parent. Every scene object
 // has exactly one, created and destroyed with it. The hierarchy itself (parent and ordered
 // children) belongs to the scene object; the accessors here follow it.
+//
+// Change stamps let a module that mirrors transforms (physics) find what moved since it last
+// looked: every change of a local pose or of a parent takes a new stamp from one counter shared
+// by all transforms (a new transform takes one too). Remember LatestStamp() when you look; later
+// ChangedSince(it) says whether the world pose may have moved. Main thread only.
 class Transform final : public Component {
 public:
-  Transform() = default;
+  using ChangeStamp = std::uint64_t;
+
+  Transform() : _changed(NextStamp()) {}
 
   const Vector3& LocalPosition() const { return _localPosition; }
-  void SetLocalPosition(const Vector3& position) { _localPosition = position; }
+  void SetLocalPosition(const Vector3& position) {
+    _localPosition = position;
+    MarkChanged();
+  }
   const Quaternion& LocalRotation() const { return _localRotation; }
-  void SetLocalRotation(const Quaternion& rotation) { _localRotation = glm::normalize(rotation); }
+  void SetLocalRotation(const Quaternion& rotation) {
+    _localRotation = glm::normalize(rotation);
+    MarkChanged();
+  }
   const Vector3& LocalScale() const { return _localScale; }
-  void SetLocalScale(const Vector3& scale) { _localScale = scale; }
+  void SetLocalScale(const Vector3& scale) {
+    _localScale = scale;
+    MarkChanged();
+  }
   Vector3 LocalEulerAngles() const { return ToEuler(_localRotation); }
-  void SetLocalEulerAngles(const Vector3& degrees) { _localRotation = FromEuler(degrees); }
+  void SetLocalEulerAngles(const Vector3& degrees) {
+    _localRotation = FromEuler(degrees);
+    MarkChanged();
+  }
 
   Vector3 Position() const;
   void SetPosition(const Vector3& position);
@@ -66,7 +86,21 @@ public:
   // Copies the local pose; the hierarchy is not copied.
   void CopyLocalPoseFrom(const Transform& other);
 
+  // The last stamp handed out to any transform.
+  static ChangeStamp LatestStamp();
+  // Whether this transform's own local pose or its parent changed after the stamp.
+  bool LocalChangedSince(ChangeStamp stamp) const { return _changed > stamp; }
+  // Whether its world pose may have changed after the stamp: it or one of its ancestors changed.
+  bool ChangedSince(ChangeStamp stamp) const;
+
 private:
+  // The scene object marks a change of parent.
+  friend class SceneObject;
+
+  static ChangeStamp NextStamp();
+  void MarkChanged() { _changed = NextStamp(); }
+
+  ChangeStamp _changed;
   Vector3 _localPosition{0.0f};
   Quaternion _localRotation = IdentityRotation();
   Vector3 _localScale{1.0f};

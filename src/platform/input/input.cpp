@@ -1,35 +1,15 @@
 #include "platform/input/input.h"
 
 #include <algorithm>
-#include <memory>
-#include <stdexcept>
 
 #include "platform/core/runtime.h"
 #include "platform/trace/trace.h"
 
 namespace Engine {
-namespace {
-Input* g_input = nullptr;
-}  // namespace
 
-Input::Input() {
-  if (g_input) throw std::logic_error("only one input may exist at a time");
-  g_input = this;
-}
+Input& Input::Current() { return Runtime::Current().Module<Input>(); }
 
-Input::~Input() {
-  if (g_input == this) g_input = nullptr;
-}
-
-Input& Input::Current() {
-  if (g_input) return *g_input;
-  auto input = std::make_shared<Input>();
-  // The hook owns the input, so it goes when the runtime drops its hooks.
-  Runtime::Current().AddHook(FrameHook::Input, [input] { input->RunInputPhase(); });
-  return *input;
-}
-
-Input* Input::Find() { return g_input; }
+Input* Input::Find() { return Runtime::Exists() ? Runtime::Current().FindModule<Input>() : nullptr; }
 
 void Input::QueueFingerDown(Vector2 position, int finger) { _queue.push_back({Phase::Down, {finger, position}}); }
 

@@ -6,6 +6,7 @@
 #include "platform/core/disposable.h"
 #include "platform/core/event.h"
 #include "platform/core/math.h"
+#include "platform/core/runtime_module.h"
 
 namespace Engine {
 
@@ -16,26 +17,28 @@ struct FingerEvent {
   Vector2 position{0.0f};
 };
 
-// The global finger notifications of one runtime. Made on first use and hooked into the frame
-// loop's input phase; it lives exactly as long as that runtime.
+// The global finger notifications of one runtime. A module of the runtime, made on first use and
+// run in the frame loop's input phase; it lives exactly as long as that runtime.
 //
 // Sources (the window, a headless script) queue what happened. Each input phase first runs the
 // feeds, then delivers the queue in order, so handlers only ever run in the input phase. A
 // handler's subscription is bound to its object's lifetime:
 //   Input::Current().fingerDown.Subscribe([this](const FingerEvent& e) { ... }).AddTo(GetSceneObject());
 // A tap is a down and an up at the same position, delivered in the same input phase.
-class Input {
+class Input final : public RuntimeModule {
 public:
-  // Use Current(); public only for the runtime's hook to own it.
-  Input();
-  ~Input();
+  // Use Current(); made by the runtime (Runtime::Module).
+  Input() = default;
   Input(const Input&) = delete;
   Input& operator=(const Input&) = delete;
 
   // The input of the current runtime, made and hooked in if there is none yet.
   static Input& Current();
-  // The input of the current runtime if one was made, else none.
+  // The input of the current runtime if one was made, else none (also with no runtime).
   static Input* Find();
+
+  FrameHookSet Hooks() const override { return {FrameHook::Input}; }
+  void RunHook(FrameHook) override { RunInputPhase(); }
 
   void QueueFingerDown(Vector2 position, int finger = 0);
   void QueueFingerUp(Vector2 position, int finger = 0);

@@ -49,11 +49,11 @@ Taps::~Taps() {
 
 Taps& Taps::Current() {
   if (g_taps) return *g_taps;
-  auto taps = std::make_shared<Taps>();
-  taps->Attach();
-  // The hook owns the recogniser, so it goes when the runtime drops its hooks.
-  Runtime::Current().AddHook(FrameHook::Input, [taps] {});
-  return *taps;
+  // Added after the input, so it lets go of the input's events before the input goes.
+  Input::Current();
+  Taps& taps = Runtime::Current().AddModule(std::make_shared<Taps>());
+  taps.Attach();
+  return taps;
 }
 
 Taps* Taps::Find() { return g_taps; }

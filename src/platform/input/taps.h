@@ -8,6 +8,7 @@
 #include "platform/core/event.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/core/runtime_module.h"
 #include "platform/core/tap_handler.h"
 
 namespace Engine {
@@ -36,20 +37,24 @@ using TapRayCaster = std::function<std::optional<TapRayHit>(const Ray& ray, floa
 // from the main camera through the point. The tap goes to the tap handlers of the hit object, or
 // of its nearest ancestor that has any. Each tap writes an "input.tap" trace line before any
 // handler runs.
-class Taps {
+class Taps final : public RuntimeModule {
 public:
   static constexpr float DefaultMaxDistance = 30.0f;
   static constexpr double DefaultMaxDuration = 0.5;
 
-  // Use Current(); public only for the runtime to own it.
+  // Use Current(); public only for the runtime to own it (a module with no frame work of its own:
+  // it listens to the input's finger events).
   Taps();
-  ~Taps();
+  ~Taps() override;
   Taps(const Taps&) = delete;
   Taps& operator=(const Taps&) = delete;
 
   // The recogniser of the current runtime, made and attached to its input if there is none yet.
   static Taps& Current();
   static Taps* Find();
+
+  FrameHookSet Hooks() const override { return {}; }
+  void RunHook(FrameHook) override {}
 
   float maxDistance = DefaultMaxDistance;
   double maxDuration = DefaultMaxDuration;

@@ -14,17 +14,15 @@ namespace Engine {
 namespace {
 
 std::uint64_t g_enableCounter = 0;
-// The last frame whose rig step has run, kept by the current runtime (a hook owns it), so the
-// first virtual camera's LateUpdate of a frame runs the step and a later runtime starts afresh.
-std::weak_ptr<std::int64_t> g_steppedFrame;
+// The last frame whose rig step has run, kept by the current runtime as a module, so the first
+// virtual camera's LateUpdate of a frame runs the step and a later runtime starts afresh.
+struct RigStepGuard final : RuntimeModule {
+  std::int64_t steppedFrame = -1;
+  FrameHookSet Hooks() const override { return {}; }
+  void RunHook(FrameHook) override {}
+};
 
-std::int64_t& SteppedFrame() {
-  if (auto frame = g_steppedFrame.lock()) return *frame;
-  auto frame = std::make_shared<std::int64_t>(-1);
-  Runtime::Current().AddHook(FrameHook::Input, [frame] {});
-  g_steppedFrame = frame;
-  return *frame;
-}
+std::int64_t& SteppedFrame() { return Runtime::Current().Module<RigStepGuard>().steppedFrame; }
 
 }  // namespace
 

@@ -52,7 +52,7 @@ private:
 // redirects are not followed (a 3xx response is delivered as it is). TLS certificates and host
 // names are verified. When the headers name no Content-Type, "text/plain; charset=utf-8" is sent.
 // The transfer runs on the network thread; notifications come on the main thread, in the
-// reactive phase of a later frame. Disposing the subscription first drops the result and stops
+// inbox step of a later frame (after the scene step, before Start). Disposing the subscription first drops the result and stops
 // the transfer.
 Rx::Observable<std::string> Post(HttpRequest request);
 

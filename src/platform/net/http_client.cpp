@@ -13,14 +13,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/main_thread_inbox.h"
 #include "platform/core/runtime.h"
-#include "platform/net/main_thread_inbox.h"
 #include "platform/trace/trace.h"
 
 namespace Engine::Net {
 namespace {
-
-std::weak_ptr<HttpClient> g_client;
 
 // curl's global set-up is not safe to run while other threads use curl, so it runs once, on the
 // main thread, before the first worker starts. It is never undone: the process may still have
@@ -84,8 +82,9 @@ struct HttpClient::State {
 
 class HttpClient::Worker {
 public:
-  Worker(std::weak_ptr<State> state, std::shared_ptr<MainThreadInbox> inbox)
-      : _state(std::move(state)), _inbox(std::move(inbox)), _multi(curl_multi_init()) {
+  // The inbox outlives the worker: the client, which joins the worker, is added after it.
+  Worker(std::weak_ptr<State> state, MainThreadInbox& inbox)
+      : _state(std::move(state)), _inbox(inbox), _multi(curl_multi_init()) {
     _thread = std::thread([this] { Run(); });
   }
 
@@ -260,13 +259,13 @@ private:
   }
 
   void Deliver(std::uint64_t id, HttpResponse response) {
-    _inbox->Post([state = _state, id, response = std::move(response)]() mutable {
+    _inbox.Post([state = _state, id, response = std::move(response)]() mutable {
       if (auto alive = state.lock()) alive->Complete(id, std::move(response));
     });
   }
 
   std::weak_ptr<State> _state;
-  std::shared_ptr<MainThreadInbox> _inbox;
+  MainThreadInbox& _inbox;
   CURLM* _multi = nullptr;
   std::mutex _mutex;
   std::condition_variable _wake;
@@ -280,12 +279,8 @@ private:
 };
 
 HttpClient& HttpClient::Current() {
-  if (std::shared_ptr<HttpClient> existing = g_client.lock()) return *existing;
-  auto created = std::make_shared<HttpClient>();
-  // The hook is the only owner, so the client and its worker go with the runtime's hooks.
-  Runtime::Current().AddHook(FrameHook::Reactive, [created] {});
-  g_client = created;
-  return *created;
+  // The runtime owns the client, so the client and its worker go with the runtime.
+  return Runtime::Current().Module<HttpClient>();
 }
 
 HttpClient::HttpClient() : _state(std::make_shared<State>()) {
@@ -331,7 +326,7 @@ Disposable HttpClient::Send(HttpRequest request, Completion done) {
     _worker->Add(id, std::move(request));
   } else {
     // Through the inbox all the same, so the completion never runs inside this call.
-    MainThreadInbox::Current()->Post([state = std::weak_ptr<State>(_state), id, problem] {
+    MainThreadInbox::Current().Post([state = std::weak_ptr<State>(_state), id, problem] {
       if (auto alive = state.lock()) alive->Complete(id, HttpResponse{0, {}, problem});
     });
   }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/core/disposable.h"
+#include "platform/core/runtime_module.h"
 #include "platform/net/http.h"
 
 namespace Engine::Net {
@@ -15,18 +16,22 @@ namespace Engine::Net {
 // they would if the main thread polled curl; finished transfers come back through the main-thread
 // inbox, in the reactive phase of the next frame. Made on first use and gone with its runtime: the worker stops, unfinished
 // transfers are abandoned and their results dropped.
-class HttpClient {
+class HttpClient final : public RuntimeModule {
 public:
   using Completion = std::function<void(HttpResponse)>;
 
   // The current runtime's client, made on first use. Main thread only.
   static HttpClient& Current();
 
-  // Use Current(); public for the runtime's hook to own it.
+  // Use Current(); public for the runtime to own it (a module with no frame work of its own:
+  // finished requests come back through the runtime's main-thread inbox).
   HttpClient();
-  ~HttpClient();
+  ~HttpClient() override;
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
+
+  FrameHookSet Hooks() const override { return {}; }
+  void RunHook(FrameHook) override {}
 
   // Starts a request; `done` runs once on the main thread when it has finished, never inside
   // this call. Disposing the handle before that drops `done` and stops the transfer. A request

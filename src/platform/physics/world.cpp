@@ -11,6 +11,7 @@
 #include <LinearMath/btConvexHull.h>
 
 #include "platform/core/log.h"
+#include "platform/core/runtime.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
 #include "platform/physics/character_controller.h"
@@ -87,7 +88,7 @@ bool IsFinite(const btTransform& t) {
   return IsFinite(FromBullet(t.getOrigin())) && IsFinite(FromBullet(t.getRotation()));
 }
 
-World::World() {
+World::World(Runtime& runtime) : _runtime(runtime) {
   _configuration = std::make_unique<btDefaultCollisionConfiguration>();
   _dispatcher = std::make_unique<btCollisionDispatcher>(_configuration.get());
   _broadphase = std::make_unique<btDbvtBroadphase>();
@@ -135,6 +136,14 @@ World::~World() {
 }
 
 World* World::Current() { return g_world; }
+
+void World::RunHook(FrameHook hook) {
+  if (hook == FrameHook::PhysicsStep) {
+    Step(static_cast<float>(_runtime.GetClock().fixedDeltaTime));
+  } else {
+    DispatchEvents();
+  }
+}
 
 // ---- registration ----------------------------------------------------------------------------
 
@@ -628,6 +637,8 @@ void World::PlaceAttachedTriggers(BodyEntry& body) {
 void World::PlaceStatic(ColliderEntry& entry, bool force) {
   if (!entry.object || entry.body) return;
   const Transform& transform = entry.collider->GetTransform();
+  if (!force && !transform.ChangedSince(entry.placedStamp)) return;
+  entry.placedStamp = Transform::LatestStamp();
   const Vector3 position = transform.Position();
   const Quaternion rotation = transform.Rotation();
   if (!force && position == entry.placedPosition && rotation == entry.placedRotation) return;

@@ -12,10 +12,12 @@
 
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/core/runtime_module.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_types.h"
 
 namespace Engine {
+class Runtime;
 class SceneObject;
 class CharacterController;
 class FixedJoint;
@@ -89,6 +91,9 @@ struct ColliderEntry {
   bool hasReceivers = true;
   Vector3 placedPosition{0.0f};  // the static pose last given to Bullet
   Quaternion placedRotation = IdentityRotation();
+  // The transforms' change stamp when the static pose was last looked at: while the transform
+  // has not changed since, its pose is not worked out again.
+  std::uint64_t placedStamp = 0;
   bool needsRebuild = true;
 };
 
@@ -183,10 +188,12 @@ struct PendingEvent {
   Vector3 velocityB{0.0f};
 };
 
-class World {
+// A module of the runtime (Physics::World() adds it on first use): it steps in each fixed step
+// and dispatches that step's events right after.
+class World final : public RuntimeModule {
 public:
-  World();
-  ~World();
+  explicit World(Runtime& runtime);
+  ~World() override;
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
@@ -198,6 +205,9 @@ public:
   void RemoveJoint(FixedJoint& joint);
   void AddCharacter(CharacterController& controller);
   void RemoveCharacter(CharacterController& controller);
+
+  FrameHookSet Hooks() const override { return {FrameHook::PhysicsStep, FrameHook::PhysicsEvents}; }
+  void RunHook(FrameHook hook) override;
 
   // One fixed step: bring Bullet in line with the scene, step, write back, gather contacts.
   void Step(float dt);
@@ -267,6 +277,7 @@ private:
   static bool SideListens(ColliderEntry& entry);
   ColliderEntry* Resolve(const btCollisionObject* object, int childIndex) const;
 
+  Runtime& _runtime;
   std::unique_ptr<btDefaultCollisionConfiguration> _configuration;
   std::unique_ptr<btCollisionDispatcher> _dispatcher;
   std::unique_ptr<btDbvtBroadphase> _broadphase;

@@ -23,10 +23,6 @@ constexpr std::size_t InitialSlots = 256;
 // Distinct delays that get a lane of their own; owned calls of further delays go into the heap.
 constexpr std::size_t MaxLanes = 8;
 
-std::weak_ptr<Scheduler> g_scheduler;
-// The same scheduler without the reference count, for the calls made per delivery.
-Scheduler* g_current = nullptr;
-
 void ReportFailure(const char* what) {
   Diagnostics::Error(std::string(what) + " failed: " + DescribeError(std::current_exception()) +
                      "; the rest of the reactive tick still runs");
@@ -69,27 +65,15 @@ private:
   bool _disposed = false;
 };
 
-Scheduler::Scheduler(Key, Runtime& runtime) : _runtime(runtime) {
+Scheduler::Scheduler(Runtime& runtime) : _runtime(runtime) {
   _heap.reserve(InitialSlots);
   _heldBack.reserve(InitialSlots);
   _lanes.reserve(MaxLanes);
 }
 
-Scheduler::~Scheduler() {
-  if (g_current == this) g_current = nullptr;
-}
+Scheduler::~Scheduler() = default;
 
-Scheduler& Scheduler::Current() {
-  if (g_current) return *g_current;
-  if (std::shared_ptr<Scheduler> existing = g_scheduler.lock()) return *existing;
-  Runtime& runtime = Runtime::Current();
-  auto created = std::make_shared<Scheduler>(Key{}, runtime);
-  // The hook is the only owner, so the scheduler and its pending work go with the runtime's hooks.
-  runtime.AddHook(FrameHook::Reactive, [created] { created->Tick(); });
-  g_scheduler = created;
-  g_current = created.get();
-  return *created;
-}
+Scheduler& Scheduler::Current() { return Runtime::Current().Module<Scheduler>(); }
 
 std::size_t Scheduler::PendingTimers() const {
   std::size_t pending = _heap.size() - _cancelledInHeap;

@@ -8,6 +8,7 @@
 #include "platform/core/disposable.h"
 #include "platform/core/event.h"
 #include "platform/core/object.h"
+#include "platform/core/runtime_module.h"
 
 namespace Engine {
 class Runtime;
@@ -22,25 +23,25 @@ enum class FramePhase {
 };
 
 // Runs timed and per-frame work of the reactive streams in the frame loop's reactive tick, on game
-// time. One per runtime, made on first use and torn down with it.
+// time. A module of the runtime: one per runtime, made on first use and torn down with it.
 //
 // A timer of d seconds scheduled in frame f at game time g fires in the reactive tick of the first
 // frame after f whose game time is at least g + d. So it never fires inside the call that scheduled
 // it, a due time of 0 means the next frame (also when scheduled before this frame's tick), and the
 // time scale stretches it. Timers due in the same tick fire by due time, then in scheduling order.
-class Scheduler : public std::enable_shared_from_this<Scheduler> {
-  struct Key {
-    explicit Key() = default;
-  };
-
+class Scheduler final : public RuntimeModule, public std::enable_shared_from_this<Scheduler> {
 public:
-  Scheduler(Key, Runtime& runtime);
-  ~Scheduler();
+  // Made by the runtime (Runtime::Module); handles keep a weak reference to it.
+  explicit Scheduler(Runtime& runtime);
+  ~Scheduler() override;
   Scheduler(const Scheduler&) = delete;
   Scheduler& operator=(const Scheduler&) = delete;
 
   // The current runtime's scheduler.
   static Scheduler& Current();
+
+  FrameHookSet Hooks() const override { return {FrameHook::Reactive}; }
+  void RunHook(FrameHook) override { Tick(); }
 
   // Runs the action once, delaySeconds of game time from now (see above); negative means 0.
   // Disposing the handle before it fires means it never fires.

@@ -21,10 +21,8 @@ SliceService::~SliceService() {
 
 SliceService& SliceService::Current() {
   if (g_service) return *g_service;
-  auto service = std::make_shared<SliceService>();
-  // The hook owns the service, so it goes (and its workers stop) with the runtime.
-  PlugSliceApplication(Runtime::Current(), service);
-  return *service;
+  // The runtime owns the service, so it goes (and its workers stop) with the runtime.
+  return Runtime::Current().Module<SliceService>();
 }
 
 SliceService* SliceService::Find() { return g_service; }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/disposable.h"
+#include "platform/core/runtime_module.h"
 #include "platform/slicing/cut_workers.h"
 #include "platform/slicing/slicer.h"
 
@@ -30,16 +31,23 @@ class Runtime;
 // Trace: slice.request {object, sliceId, triangles} when a cut is asked for; slice.result
 // {object, sliced, negative, positive, negativeTriangles, positiveTriangles} when it is applied;
 // slice.drop {object} when it is dropped.
-class SliceService {
+//
+// A module of the runtime, made on first use. It applies cuts at the start of the frame (the
+// input point), before the scene step, so pieces made from cuts asked for in the last frame start
+// and take part in this frame's physics like any new object.
+class SliceService final : public RuntimeModule {
 public:
   explicit SliceService(int workerThreads = 2);
-  ~SliceService();
+  ~SliceService() override;
   SliceService(const SliceService&) = delete;
   SliceService& operator=(const SliceService&) = delete;
 
   // The service of the current runtime, made on first use and plugged into its frame.
   static SliceService& Current();
   static SliceService* Find();
+
+  FrameHookSet Hooks() const override { return {FrameHook::Input}; }
+  void RunHook(FrameHook) override { ApplyDue(); }
 
   // Queues a cut of request.target by the pass `sliceId` for `slicer`.
   void Submit(Slicer& slicer, SliceRequest request, int sliceId, SliceCallback callback);
@@ -70,8 +78,5 @@ private:
   std::uint64_t _nextSequence = 1;
   int _lastSliceId = 0;
 };
-
-// Plugs the service's application step into the runtime's frame; the hook owns the service.
-Disposable PlugSliceApplication(Runtime& runtime, std::shared_ptr<SliceService> service);
 
 }  // namespace Engine

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <memory>
-#include <stdexcept>
 
 #include "platform/core/runtime.h"
 #include "platform/core/transform.h"
@@ -12,7 +10,6 @@
 namespace Engine {
 namespace {
 
-TweenManager* g_manager = nullptr;
 // Generations are unique across managers, so a handle kept from an earlier runtime never
 // matches a tween of a later one.
 std::uint32_t g_lastGeneration = 0;
@@ -24,25 +21,11 @@ std::uint32_t NextGeneration() {
 
 }  // namespace
 
-TweenManager::TweenManager() {
-  if (g_manager) throw std::logic_error("only one tween manager may exist at a time");
-  g_manager = this;
-}
+TweenManager& TweenManager::Current() { return Runtime::Current().Module<TweenManager>(); }
 
-TweenManager::~TweenManager() {
-  if (g_manager == this) g_manager = nullptr;
-}
+TweenManager* TweenManager::Find() { return Runtime::Exists() ? Runtime::Current().FindModule<TweenManager>() : nullptr; }
 
-TweenManager& TweenManager::Current() {
-  if (g_manager) return *g_manager;
-  Runtime& runtime = Runtime::Current();
-  auto manager = std::make_shared<TweenManager>();
-  // The hook owns the manager, so it goes when the runtime drops its hooks.
-  runtime.AddHook(FrameHook::Tweens, [manager, &runtime] { manager->Step(runtime.GetClock().deltaTime); });
-  return *manager;
-}
-
-TweenManager* TweenManager::Find() { return g_manager; }
+void TweenManager::RunHook(FrameHook) { Step(_runtime.GetClock().deltaTime); }
 
 TweenSlot& TweenManager::Create(Ref<Object> target, float duration) {
   std::uint32_t index = 0;

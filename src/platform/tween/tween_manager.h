@@ -7,11 +7,13 @@
 
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/core/runtime_module.h"
 #include "platform/tween/ease.h"
 #include "platform/tween/tween.h"
 
 namespace Engine {
 
+class Runtime;
 class Transform;
 
 enum class TweenPhase : std::uint8_t {
@@ -65,25 +67,28 @@ struct TweenSlot {
   std::function<void()> onComplete;
 };
 
-// Runs the tweens of one runtime. Made on first use and hooked into the runtime's tween step;
-// it lives exactly as long as that runtime.
+// Runs the tweens of one runtime. A module of the runtime, made on first use and run in the
+// frame loop's tween step; it lives exactly as long as that runtime.
 //
 // Every step advances the running tweens in the order they were made, by the frame's scaled
 // delta. Tweens made during a step wait for the next one; a completion callback may make,
 // restart or kill tweens, its own included. Finished and killed tweens are recycled, so a steady
 // cycle of tweens allocates nothing.
-class TweenManager {
+class TweenManager final : public RuntimeModule {
 public:
-  // Use Current(); public only for the runtime's hook to own it.
-  TweenManager();
-  ~TweenManager();
+  // Use Current(); made by the runtime (Runtime::Module).
+  explicit TweenManager(Runtime& runtime) : _runtime(runtime) {}
   TweenManager(const TweenManager&) = delete;
   TweenManager& operator=(const TweenManager&) = delete;
 
   // The manager of the current runtime, made and hooked in if there is none yet.
   static TweenManager& Current();
-  // The manager of the current runtime if one was made, else none.
+  // The manager of the current runtime if one was made, else none (also with no runtime).
   static TweenManager* Find();
+
+  FrameHookSet Hooks() const override { return {FrameHook::Tweens}; }
+  // Steps the tweens by the frame's scaled delta.
+  void RunHook(FrameHook) override;
 
   // Advances every running tween by this many game seconds: the runtime's tween step.
   void Step(double deltaSeconds);
@@ -111,6 +116,7 @@ private:
   void Release(TweenSlot& slot);
   void Clear(TweenSlot& slot);
 
+  Runtime& _runtime;
   // A deque, so slots stay put while callbacks make more during a step.
   std::deque<TweenSlot> _slots;
   std::vector<std::uint32_t> _free;

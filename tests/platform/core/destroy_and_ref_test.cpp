@@ -98,8 +98,10 @@ TEST_F(DestroyAndRef, DataAssetsAndTransformsRefuseDestruction) {
   LogCapture capture;
   Destroy(settings);
   Destroy(object.GetTransform());
+  Component& asComponent = object.GetTransform();
+  Destroy(asComponent);
   Frames(1);
-  EXPECT_EQ(capture.Lines().size(), 2u);
+  EXPECT_EQ(capture.Lines().size(), 3u);
   EXPECT_TRUE(Ref<SceneObject>(object));
 }
 

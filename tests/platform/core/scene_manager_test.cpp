@@ -67,6 +67,25 @@ TEST_F(Scenes, LoadRequestedDuringTheSceneStepWaitsForTheNextFrame) {
   EXPECT_THAT(LoadedNames(), ElementsAre("Test", "Game", "Level1"));
 }
 
+// The start scene is there before the first frame; nothing else is pulled forward with it.
+TEST_F(Scenes, LoadNowLoadsAtOnceAndLeavesOtherRequestsForTheSceneStep) {
+  auto earlier = runtime.Scenes().LoadSceneAsync("Level2", LoadSceneMode::Additive);
+  auto op = runtime.Scenes().LoadNow("Game");
+  op->OnCompleted([this](AsyncOperation&) { runtime.Scenes().LoadSceneAsync("Level1", LoadSceneMode::Additive); });
+  EXPECT_TRUE(op->Succeeded());
+  EXPECT_THAT(log.lines, ElementsAre("GameRoot.Awake", "GameRoot.OnEnable", "loaded Game single"));
+  EXPECT_THAT(LoadedNames(), ElementsAre("Game"));
+  EXPECT_FALSE(earlier->IsDone());
+  Frames(1);
+  EXPECT_THAT(LoadedNames(), ElementsAre("Game", "Level2", "Level1"));
+
+  LogCapture capture;
+  auto refused = runtime.Scenes().LoadNow("Broken");
+  EXPECT_TRUE(refused->IsDone());
+  EXPECT_FALSE(refused->Succeeded());
+  EXPECT_THAT(LoadedNames(), ElementsAre("Game", "Level2", "Level1"));
+}
+
 TEST_F(Scenes, SingleLoadReplacesEveryLoadedScene) {
   runtime.Scenes().LoadSceneAsync("Level1", LoadSceneMode::Additive);
   Frames(1);
@@ -135,6 +154,21 @@ TEST_F(Scenes, FindObjectsOfTypeFollowsLookupOrderAndSkipsInactive) {
   for (Marker* m : FindObjectsOfType<Marker>()) ids.push_back(m->id);
   EXPECT_THAT(ids, ElementsAre("T.First", "T.Deep", "T.Second", "L2.A1", "L2.A2", "L2.A.child", "L2.B"));
   EXPECT_EQ(FindObjectOfType<Marker>()->id, "T.First");
+}
+
+// The scene manager is handed what it needs instead of looking for a runtime: a tool may load
+// scenes with none, and its objects still see their whole lifecycle apart from Start and updates.
+TEST(ScenesWithoutARuntime, LoadAndUnloadRunTheLifecycle) {
+  ASSERT_FALSE(Runtime::Exists());
+  TestSupport::CallLog log;
+  SceneManager scenes;
+  scenes.SetBuildScenes({"Tool"});
+  scenes.RegisterSceneFactory("Tool", [&log](Scene& s) {
+    s.CreateObject("Panel").AddComponent<Recorder>(log).recordUpdates = false;
+  });
+  EXPECT_TRUE(scenes.LoadNow("Tool")->Succeeded());
+  scenes.UnloadAll();
+  EXPECT_THAT(log.lines, ElementsAre("Panel.Awake", "Panel.OnEnable", "Panel.OnDisable", "Panel.OnDestroy"));
 }
 
 }  // namespace

@@ -87,3 +87,47 @@ TEST(Clock, RunUntilStopsWhenTheConditionHolds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Game time is not summed frame by frame: over long runs the sum drifts by whole frames (a
+// 360,000 s run took a frame too many, a 3.6e7 s run 45).
+TEST(Clock, GameTimeStaysExactOverLongRuns) {
+  constexpr double step = HeadlessDriver::DefaultStep;
+  Clock clock;
+  while (!HeadlessDriver::HasReached(clock.gameTime, 360'000.0)) clock.BeginFrame(step);
+  EXPECT_EQ(clock.frameCount, 21'600'000);
+  // At one speed the time after n frames is n × step, rounded once: what the longer runs below
+  // rely on.
+  EXPECT_EQ(clock.gameTime, 21'600'000.0 * step);
+  EXPECT_EQ(clock.unscaledTime, 21'600'000.0 * step);
+
+  // Frames of changing length (slow motion, a window's uneven frames) do not drift either.
+  Clock uneven;
+  for (int i = 0; i < 1'000'000; ++i) {
+    uneven.BeginFrame(1.0 / 60.0);
+    uneven.BeginFrame(1.0 / 120.0);
+  }
+  EXPECT_NEAR(uneven.gameTime, 25'000.0, 1e-9);
+}
+
+TEST(Clock, ALongRunEndsInTheFrameThatReachesItsTime) {
+  constexpr double step = HeadlessDriver::DefaultStep;
+  const struct {
+    double seconds;
+    std::int64_t frames;
+  } cases[] = {
+      {0.5, 30},
+      {360'000.0, 21'600'000},
+      {36'000'000.0, 2'160'000'000},
+      {36'000'000.05, 2'160'000'003},
+      {1e9, 60'000'000'000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    EXPECT_TRUE(HeadlessDriver::HasReached(static_cast<double>(c.frames) * step, c.seconds));
+    EXPECT_FALSE(HeadlessDriver::HasReached(static_cast<double>(c.frames - 1) * step, c.seconds));
+  }
+}
+
+}  // namespace

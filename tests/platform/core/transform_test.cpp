@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "support/runtime_fixture.h"
@@ -102,6 +104,56 @@ TEST_F(Transforms, ChildrenKeepOrderAndCanBeFoundByPath) {
   root.SetParent(&root.Child(1).Child(0));  // a cycle is refused
   EXPECT_EQ(root.Parent(), nullptr);
   EXPECT_EQ(capture.Lines().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// What a module mirroring transforms (physics) relies on: every way of moving a transform, its
+// parent or an ancestor shows since the last look, and reading one does not.
+TEST_F(Transforms, ChangeStampsShowWhatMovedSinceTheLastLook) {
+  SceneObject& table = scene.CreateObject("Table");
+  SceneObject& hand = table.CreateChild("Hand");
+  SceneObject& card = hand.CreateChild("Card");
+  SceneObject& other = scene.CreateObject("Other");
+  Transform& t = card.GetTransform();
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    bool local;  // the card's own pose or parent changed, not only an ancestor's
+  } cases[] = {
+      {"local position", [&] { t.SetLocalPosition({1, 2, 3}); }, true},
+      {"local rotation", [&] { t.SetLocalRotation(FromEuler({0, 30, 0})); }, true},
+      {"local euler angles", [&] { t.SetLocalEulerAngles({10, 0, 0}); }, true},
+      {"local scale", [&] { t.SetLocalScale({2, 2, 2}); }, true},
+      {"world position", [&] { t.SetPosition({0, 1, 0}); }, true},
+      {"world rotation", [&] { t.SetRotation(FromEuler({0, 0, 45})); }, true},
+      {"translate", [&] { t.Translate({1, 0, 0}); }, true},
+      {"rotate", [&] { t.Rotate({0, 15, 0}); }, true},
+      {"look at", [&] { t.LookAt({5, 0, 5}); }, true},
+      {"copied pose", [&] { t.CopyLocalPoseFrom(other.GetTransform()); }, true},
+      {"new parent keeping the local pose", [&] { card.SetParent(&other, false); }, true},
+      {"old parent keeping the world pose", [&] { card.SetParent(&hand, true); }, true},
+      {"parent moved", [&] { hand.GetTransform().SetLocalPosition({0, 0, 9}); }, false},
+      {"grandparent scaled", [&] { table.GetTransform().SetLocalScale({3, 3, 3}); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Transform::ChangeStamp looked = Transform::LatestStamp();
+    EXPECT_FALSE(t.ChangedSince(looked));
+    c.change();
+    EXPECT_TRUE(t.ChangedSince(looked));
+    EXPECT_EQ(t.LocalChangedSince(looked), c.local);
+    EXPECT_FALSE(other.GetTransform().ChangedSince(looked)) << "only what moved";
+  }
+
+  const Transform::ChangeStamp looked = Transform::LatestStamp();
+  (void)t.Position();
+  (void)t.LocalToWorldMatrix();
+  (void)t.EulerAngles();
+  EXPECT_FALSE(t.ChangedSince(looked)) << "reading is not a change";
+  EXPECT_TRUE(scene.CreateObject("New").GetTransform().ChangedSince(looked)) << "a new transform counts as moved";
 }
 
 }  // namespace

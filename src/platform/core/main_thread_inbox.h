@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "platform/core/object.h"
+#include "platform/core/runtime_module.h"
+
+namespace Engine {
+
+// The one way back to the main thread for work finished elsewhere (a slicing cut, an HTTP
+// response). Any thread posts work together with the object it is for; the runtime delivers it
+// in the frame's inbox step (after the scene step, before Start), in posting order, and drops it
+// when that object has been destroyed by then. A module of the runtime, made on first use.
+//
+// Make the Ref on the main thread, when the work is handed to the worker, and give the worker
+// the inbox reference and the Ref: a worker must not look objects up itself.
+//   Ref<Sliceable> target = this;
+//   MainThreadInbox& inbox = MainThreadInbox::Current();
+//   pool.Run([&inbox, target, job] { auto cut = job.Compute(); inbox.Post(target, [target, cut] { target->Apply(cut); }); });
+class MainThreadInbox final : public RuntimeModule {
+public:
+  MainThreadInbox() = default;
+  MainThreadInbox(const MainThreadInbox&) = delete;
+  MainThreadInbox& operator=(const MainThreadInbox&) = delete;
+
+  // The current runtime's inbox; main thread only.
+  static MainThreadInbox& Current();
+
+  // Queues work for `target`. It runs on the main thread in the next inbox step, after the work
+  // posted before it, unless the target is gone by then (an empty Ref counts as gone). Safe from
+  // any thread.
+  template <class T>
+  void Post(const Ref<T>& target, std::function<void()> work) {
+    Enqueue(target.Handle(), true, std::move(work));
+  }
+  // Queues work that is for no object in particular. Safe from any thread.
+  void Post(std::function<void()> work) { Enqueue({}, false, std::move(work)); }
+
+  // The inbox step: runs the work posted before it began, in posting order. Work posted while it
+  // runs waits for the next step; work that throws is reported and the rest still runs.
+  void Deliver();
+
+  // Work posted and not yet delivered or dropped. Safe from any thread.
+  std::size_t Pending() const;
+
+  FrameHookSet Hooks() const override { return {FrameHook::Inbox}; }
+  void RunHook(FrameHook) override { Deliver(); }
+
+private:
+  struct Item {
+    ObjectHandle target;
+    bool hasTarget = false;
+    std::function<void()> work;
+  };
+
+  void Enqueue(ObjectHandle target, bool hasTarget, std::function<void()> work);
+
+  mutable std::mutex _mutex;
+  std::vector<Item> _posted;      // guarded by _mutex
+  std::vector<Item> _delivering;  // main thread only; kept to reuse its storage
+  bool _inDelivery = false;
+};
+
+}  // namespace Engine
