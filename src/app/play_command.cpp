@@ -11,6 +11,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "app/game_host.h"
 #include "app/game_startup.h"
 #include "app/headless_player.h"
 #include "app/headless_script.h"
@@ -284,24 +285,19 @@ int RunPlayCommand(const CommandLine& line, std::ostream& out, std::ostream& err
     // Without --trace the lines go nowhere; the session is there so that the run is the same.
     std::optional<Engine::TraceSession> session;
     if (options.trace) session.emplace(traceFile);
-    std::unique_ptr<Engine::SaveStore> store;  // outlives everything that may write to it
-    Engine::Runtime runtime;
-    InstallGameStartup(runtime);
-    assets.Settings().ApplyTo(runtime);
-    assets.RegisterSceneFactories(runtime.Scenes());
-    std::optional<Engine::EngineTrace> engineTrace;
     if (options.trace) {
-      engineTrace.emplace(runtime);
       Engine::Trace::Write("run.start", {{"scene", scene}, {"seed", options.seed}, {"steps", script.steps.size()}});
     }
+    GameHostSettings settings;
+    settings.assets = &assets;
     // A screenshot, like a headless run, never touches the player's save unless asked to.
-    store = options.screenshot && !line.savePath ? Engine::SaveStore::OpenInMemory()
-                                                 : Engine::SaveStore::Open(Engine::ResolveSavePath(line.savePath));
-    if (engineTrace) engineTrace->WatchStore(*store);
-    Engine::SaveStore::CurrentScope currentStore(*store);
-    for (Engine::DataAsset* asset : assets.Assets()) asset->OnLoaded();
-    auto start = runtime.Scenes().LoadScene(scene);
-    runtime.Scenes().ProcessPendingOperations(runtime.GetClock().frameCount + 1);
+    if (!options.screenshot || line.savePath) settings.savePath = Engine::ResolveSavePath(line.savePath);
+    settings.startup = InstallGameStartup;
+    settings.startScene = scene;
+    settings.traceEngine = options.trace.has_value();
+    GameHost host(std::move(settings));
+    Engine::Runtime& runtime = host.Runtime();
+    const Engine::AsyncOperation* start = &host.StartScene();
 
     ScriptPlayer player(script, [&err](const std::string& message) { err << message << '\n'; });
     Engine::Input& input = Engine::Input::Current();
@@ -381,8 +377,7 @@ int RunPlayCommand(const CommandLine& line, std::ostream& out, std::ostream& err
     }
     feed.Dispose();
     // The save is committed as it is written, so closing needs nothing but taking scenes down.
-    runtime.Scenes().UnloadAll();
-    runtime.ProcessDestructions();
+    host.Quit();
     if (options.screenshot) player.ReportUnrun();
     if (player.Failures() > 0) status = kFailed;
     if (options.trace) {
