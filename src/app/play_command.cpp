@@ -29,8 +29,6 @@
 #include "platform/media/haptics.h"
 #include "platform/render/renderer.h"
 #include "platform/store/save_location.h"
-#include "platform/store/save_store.h"
-#include "platform/trace/engine_trace.h"
 #include "platform/trace/trace.h"
 #include "platform/ui/screen.h"
 
