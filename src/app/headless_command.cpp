@@ -137,7 +137,8 @@ int Prepare(const HeadlessOptions& options, const Engine::AssetDatabase& assets,
 
 // Runs the game with the trace going to `trace`; returns the number of errors of the run.
 std::size_t Run(const HeadlessOptions& options, const CommandLine& line, Engine::AssetDatabase& assets,
-                const Prepared& prepared, std::ostream& trace, std::ostream& err, bool& traceWritten) {
+                const Prepared& prepared, std::ostream& trace, std::ostream& err, bool& traceWritten,
+                const HeadlessRunStarted& onStarted) {
   LogStateGuard logState;
   DiagnosticsCounter diagnostics(err);
   std::size_t errors = 0;
@@ -181,6 +182,7 @@ std::size_t Run(const HeadlessOptions& options, const CommandLine& line, Engine:
         Engine::Input& input = Engine::Input::Current();
         feed = input.AddFeed([&player, &input] { player.RunDue(input, Engine::Time::GameTime()); });
       }
+      if (onStarted) onStarted(runtime);
       Engine::HeadlessDriver driver(runtime);
       if (options.frames) {
         driver.RunFrames(*options.frames);
@@ -210,7 +212,8 @@ std::size_t Run(const HeadlessOptions& options, const CommandLine& line, Engine:
 
 }  // namespace
 
-int RunHeadlessCommand(const CommandLine& line, std::ostream& out, std::ostream& err) {
+int RunHeadlessCommand(const CommandLine& line, std::ostream& out, std::ostream& err,
+                       const HeadlessRunStarted& onStarted) {
   HeadlessOptions options;
   std::string error;
   if (!ParseHeadlessOptions(line.words, options, error)) {
@@ -241,7 +244,7 @@ int RunHeadlessCommand(const CommandLine& line, std::ostream& out, std::ostream&
     }
   }
   bool traceWritten = true;
-  const std::size_t errors = Run(options, line, assets, prepared, options.trace ? file : out, err, traceWritten);
+  const std::size_t errors = Run(options, line, assets, prepared, options.trace ? file : out, err, traceWritten, onStarted);
   if (options.trace) {
     file.close();
     traceWritten = traceWritten && !file.fail();
