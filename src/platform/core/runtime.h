@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -118,6 +119,10 @@ SceneManager& Scenes();
 template <class T>
 std::vector<T*> FindObjectsOfType() {
   return FindObjectsOfType<T>(Runtime::Current().Scenes());
+}
+template <class T, class Fn>
+void ForEachObjectOfType(Fn&& fn) {
+  ForEachObjectOfType<T>(Runtime::Current().Scenes(), std::forward<Fn>(fn));
 }
 template <class T>
 T* FindObjectOfType() {
