@@ -240,6 +240,8 @@ int main(int argc, char** argv) {
               "frames, first at frame %lld (goal 0)\n",
               kStartTap + kWarmUpSeconds, first.steadyFrames, static_cast<unsigned long long>(first.steadyAllocations),
               perFrame, first.allocatingFrames, static_cast<long long>(first.firstAllocatingFrame));
+  // Not a failure yet: applying a cut (the pieces' objects and bodies), starting an effect and
+  // a throw's subscriptions still allocate on the main thread, in the frames they happen in.
   std::printf("  whole level: %.0f x real time (goal 300 x, %.2f x the goal)\n", factor, factor / 300.0);
   return 0;
 }
