@@ -6,9 +6,11 @@
 namespace {
 
 std::uint64_t g_allocations = 0;
+thread_local std::uint64_t t_allocations = 0;
 
 void* Allocate(std::size_t size) {
   ++g_allocations;
+  ++t_allocations;
   return std::malloc(size == 0 ? 1 : size);
 }
 
@@ -16,6 +18,7 @@ void* Allocate(std::size_t size) {
 
 namespace BenchSupport {
 std::uint64_t AllocationCount() { return g_allocations; }
+std::uint64_t ThisThreadAllocationCount() { return t_allocations; }
 }  // namespace BenchSupport
 
 // Every plain allocation goes through malloc so the counter sees it; deletes mirror it. GCC cannot

@@ -133,7 +133,8 @@ int Prepare(const HeadlessOptions& options, const Engine::AssetDatabase& assets,
 
 // Runs the game with the trace going to `trace`; returns the number of errors of the run.
 std::size_t Run(const HeadlessOptions& options, const CommandLine& line, Engine::AssetDatabase& assets,
-                const Prepared& prepared, std::ostream& trace, std::ostream& err, bool& traceWritten) {
+                const Prepared& prepared, std::ostream& trace, std::ostream& err, bool& traceWritten,
+                const HeadlessRunStarted& onStarted) {
   LogStateGuard logState;
   DiagnosticsCounter diagnostics(err);
   std::size_t errors = 0;
@@ -164,6 +165,7 @@ std::size_t Run(const HeadlessOptions& options, const CommandLine& line, Engine:
       if (!prepared.script.steps.empty()) {
         feed = input.AddFeed([&player, &input] { player.RunDue(input, Engine::Time::GameTime()); });
       }
+      if (onStarted) onStarted(host.Runtime());
       Engine::HeadlessDriver driver(host.Runtime());
       if (options.frames) {
         driver.RunFrames(*options.frames);
@@ -192,7 +194,8 @@ std::size_t Run(const HeadlessOptions& options, const CommandLine& line, Engine:
 
 }  // namespace
 
-int RunHeadlessCommand(const CommandLine& line, std::ostream& out, std::ostream& err) {
+int RunHeadlessCommand(const CommandLine& line, std::ostream& out, std::ostream& err,
+                       const HeadlessRunStarted& onStarted) {
   HeadlessOptions options;
   std::string error;
   if (!ParseHeadlessOptions(line.words, options, error)) {
@@ -223,7 +226,7 @@ int RunHeadlessCommand(const CommandLine& line, std::ostream& out, std::ostream&
     }
   }
   bool traceWritten = true;
-  const std::size_t errors = Run(options, line, assets, prepared, options.trace ? file : out, err, traceWritten);
+  const std::size_t errors = Run(options, line, assets, prepared, options.trace ? file : out, err, traceWritten, onStarted);
   if (options.trace) {
     file.close();
     traceWritten = traceWritten && !file.fail();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -180,6 +181,10 @@ SceneManager& Scenes();
 template <class T>
 std::vector<T*> FindObjectsOfType() {
   return FindObjectsOfType<T>(Runtime::Current().Scenes());
+}
+template <class T, class Fn>
+void ForEachObjectOfType(Fn&& fn) {
+  ForEachObjectOfType<T>(Runtime::Current().Scenes(), std::forward<Fn>(fn));
 }
 template <class T>
 T* FindObjectOfType() {

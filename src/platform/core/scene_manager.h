@@ -144,6 +144,14 @@ std::vector<T*> FindObjectsOfType(const SceneManager& scenes) {
   return found;
 }
 
+// Calls fn(T&) for each of them, in the same order, without gathering them (no allocation).
+template <class T, class Fn>
+void ForEachObjectOfType(const SceneManager& scenes, Fn&& fn) {
+  for (const auto& scene : scenes.LoadedScenes()) {
+    for (const auto& root : scene->RootObjects()) root->template ForEachComponentInChildren<T>(fn);
+  }
+}
+
 template <class T>
 T* FindObjectOfType(const SceneManager& scenes) {
   for (const auto& scene : scenes.LoadedScenes()) {

@@ -65,6 +65,10 @@ public:
   T* GetComponentInChildren(bool includeInactive = false) const;
   template <class T>
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  // Calls fn(T&) for each of them in the same order, without gathering them first: for lookups
+  // made every frame, which must not allocate.
+  template <class T, class Fn>
+  void ForEachComponentInChildren(Fn&& fn, bool includeInactive = false) const;
   // This object first, then its ancestors.
   template <class T>
   T* GetComponentInParent() const;
@@ -172,6 +176,18 @@ T* SceneObject::GetComponentInChildren(bool includeInactive) const {
     if (T* found = child->GetComponentInChildren<T>(includeInactive)) return found;
   }
   return nullptr;
+}
+
+template <class T, class Fn>
+void SceneObject::ForEachComponentInChildren(Fn&& fn, bool includeInactive) const {
+  static_assert(!std::is_same_v<T, Transform>);
+  VisitTree([&](SceneObject& object) {
+    if (!includeInactive && !object.ActiveInHierarchy()) return;
+    for (const auto& component : object._components) {
+      if (component->_destroying) continue;
+      if (auto* match = dynamic_cast<T*>(component.get())) fn(*match);
+    }
+  });
 }
 
 template <class T>

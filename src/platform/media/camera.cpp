@@ -13,13 +13,15 @@ namespace Engine {
 
 Camera* Camera::Main() {
   if (!Runtime::Exists()) return nullptr;
+  // Asked every frame (the camera rig, taps, rendering), so it walks the scenes without gathering.
   Camera* first = nullptr;
-  for (Camera* camera : FindObjectsOfType<Camera>()) {
-    if (!camera->IsActiveAndEnabled()) continue;
-    if (camera->GetSceneObject().CompareTag(MainCameraTag)) return camera;
-    if (!first) first = camera;
-  }
-  return first;
+  Camera* tagged = nullptr;
+  ForEachObjectOfType<Camera>([&](Camera& camera) {
+    if (tagged || !camera.IsActiveAndEnabled()) return;
+    if (camera.GetSceneObject().CompareTag(MainCameraTag)) tagged = &camera;
+    if (!first) first = &camera;
+  });
+  return tagged ? tagged : first;
 }
 
 float Camera::Aspect() const { return aspect > 0.0f ? aspect : Screen::Aspect(); }

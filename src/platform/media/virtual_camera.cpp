@@ -31,13 +31,13 @@ void VirtualCamera::OnEnable() { _enableOrder = ++g_enableCounter; }
 VirtualCamera* VirtualCamera::Active() {
   if (!Runtime::Exists()) return nullptr;
   VirtualCamera* best = nullptr;
-  for (VirtualCamera* camera : FindObjectsOfType<VirtualCamera>()) {
-    if (!camera->IsActiveAndEnabled()) continue;
-    if (!best || camera->priority > best->priority ||
-        (camera->priority == best->priority && camera->_enableOrder > best->_enableOrder)) {
-      best = camera;
+  ForEachObjectOfType<VirtualCamera>([&best](VirtualCamera& camera) {
+    if (!camera.IsActiveAndEnabled()) return;
+    if (!best || camera.priority > best->priority ||
+        (camera.priority == best->priority && camera._enableOrder > best->_enableOrder)) {
+      best = &camera;
     }
-  }
+  });
   return best;
 }
 
@@ -64,9 +64,10 @@ void VirtualCamera::MoveTowardsTarget(float deltaTime) {
 }
 
 void VirtualCamera::StepRig(float deltaTime) {
-  for (VirtualCamera* camera : FindObjectsOfType<VirtualCamera>()) {
-    if (camera->IsActiveAndEnabled()) camera->MoveTowardsTarget(deltaTime);
-  }
+  // Every frame: the lookups walk the scenes without gathering, so a steady frame allocates nothing.
+  ForEachObjectOfType<VirtualCamera>([deltaTime](VirtualCamera& camera) {
+    if (camera.IsActiveAndEnabled()) camera.MoveTowardsTarget(deltaTime);
+  });
   VirtualCamera* active = Active();
   Camera* main = Camera::Main();
   if (!active || !main) return;

@@ -1,0 +1,247 @@
+// A whole duel of level 1, headless and in-process, on the repository's own "Game" scene and
+// levels with seed 5: the start tap and the player's three scoring swipes while the opponent
+// throws on its own cycle, through the same start-up as `cardduel headless`, until the win panel
+// is up. Each frame is timed from one input phase to the next (logic, physics and applying the
+// cuts; the cut itself runs on the slicing worker), and its heap allocations are counted on the
+// main thread only, so the worker's own are left out. Figures are medians over the repetitions:
+// frame time p50 and p99, the worst frame and which one it was, allocations per frame once the
+// first second of play is over, and game seconds per wall second for the whole level.
+// Run in release: build/release/bench/duel_bench
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "support/allocation_counter.h"
+#include "support/median_reporter.h"
+#include "support/smoke_run.h"
+#include "support/temp_folder.h"
+#include "app/command_line.h"
+#include "app/headless_command.h"
+#include "platform/core/runtime.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The start tap, then three swipes that each point at the board as the camera shows it then, so
+// all three are direct throws and the third wins level 1 with this seed.
+constexpr const char* kScript = R"([
+  {"at": 0.3, "tap": [540, 960]},
+  {"at": 0.6, "fingerDown": [540, 200]}, {"at": 0.7, "fingerUp": [540, 670]},
+  {"at": 2.5, "fingerDown": [540, 200]}, {"at": 2.6, "fingerUp": [540, 1000]},
+  {"at": 4.5, "fingerDown": [540, 200]}, {"at": 4.6, "fingerUp": [540, 935]}
+])";
+constexpr const char* kSeconds = "8";
+constexpr double kStartTap = 0.3;
+// Frames that begin this much game time after the start tap are steady play.
+constexpr double kWarmUpSeconds = 1.0;
+
+// Takes the trace and drops it, noting only whether the level was won: the run writes its lines
+// whole, in batches, and none reach a disk.
+class DiscardingBuffer final : public std::streambuf {
+public:
+  bool SawWin() const { return _sawWin; }
+
+protected:
+  int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+  std::streamsize xsputn(const char* text, std::streamsize count) override {
+    if (std::string_view(text, static_cast<std::size_t>(count)).find("events/OnGameWon") != std::string_view::npos)
+      _sawWin = true;
+    return count;
+  }
+
+private:
+  bool _sawWin = false;
+};
+
+struct Frame {
+  std::int64_t number = 0;
+  double gameTime = 0.0;  // at the frame's start
+  double seconds = 0.0;
+  std::uint64_t allocations = 0;
+};
+
+struct LevelFigures {
+  double p50 = 0.0, p99 = 0.0, worst = 0.0;  // microseconds
+  std::int64_t worstFrame = 0;
+  std::size_t frames = 0, steadyFrames = 0;
+  std::uint64_t steadyAllocations = 0;  // over all steady frames
+  std::size_t allocatingFrames = 0;     // steady frames that allocated
+  std::int64_t firstAllocatingFrame = -1;
+  double realTimeFactor = 0.0;
+};
+
+std::vector<LevelFigures> g_runs;
+
+double Percentile(std::vector<double> values, double fraction) {
+  std::sort(values.begin(), values.end());
+  const std::size_t at = std::min(values.size() - 1, static_cast<std::size_t>(fraction * (values.size() - 1) + 0.5));
+  return values[at];
+}
+
+// Plays the level once; false with the reason in `error` if the run failed.
+bool PlayLevel(const std::string& scriptPath, LevelFigures& figures, std::string& error) {
+  std::vector<Frame> frames;
+  frames.reserve(1 << 14);
+  Clock::time_point frameStart{};
+  std::uint64_t allocationsAtStart = 0;
+  double firstGameTime = 0.0, lastGameTime = 0.0;
+  Clock::time_point firstStart{}, lastStart{};
+  Engine::Disposable hook;
+
+  App::CommandLine line;
+  line.command = "headless";
+  line.words = {"--script", scriptPath, "--seconds", kSeconds, "--seed", "5"};
+  DiscardingBuffer discard;
+  std::ostream trace(&discard);
+  std::ostringstream err;
+  const int status = App::RunHeadlessCommand(line, trace, err, [&](Engine::Runtime& runtime) {
+    hook = runtime.AddHook(Engine::FrameHook::Input, [&] {
+      const Clock::time_point now = Clock::now();
+      const std::uint64_t allocations = BenchSupport::ThisThreadAllocationCount();
+      const Engine::Clock& clock = runtime.GetClock();
+      if (frameStart != Clock::time_point{}) {
+        Frame& previous = frames.back();
+        previous.seconds = std::chrono::duration<double>(now - frameStart).count();
+        previous.allocations = allocations - allocationsAtStart;
+      } else {
+        firstStart = now;
+        firstGameTime = clock.gameTime;
+      }
+      lastStart = now;
+      lastGameTime = clock.gameTime;
+      frames.push_back({clock.frameCount, clock.gameTime, -1.0, 0});
+      frameStart = now;
+      // Read again so this hook's own bookkeeping is not the frame's.
+      allocationsAtStart = BenchSupport::ThisThreadAllocationCount();
+    });
+  });
+  hook.Dispose();
+  if (status != 0) {
+    error = "the headless run failed: " + err.str();
+    return false;
+  }
+  if (!discard.SawWin()) {
+    error = "the script no longer wins level 1";
+    return false;
+  }
+  // The last frame has no next input phase to end it.
+  if (!frames.empty()) frames.pop_back();
+  if (frames.size() < 2) {
+    error = "the run played no frames";
+    return false;
+  }
+  std::vector<double> micros;
+  micros.reserve(frames.size());
+  figures = {};
+  const Frame* worst = &frames.front();
+  for (const Frame& frame : frames) {
+    micros.push_back(frame.seconds * 1e6);
+    if (frame.seconds > worst->seconds) worst = &frame;
+    if (frame.gameTime + 1e-9 >= kStartTap + kWarmUpSeconds) {
+      ++figures.steadyFrames;
+      figures.steadyAllocations += frame.allocations;
+      if (frame.allocations > 0) {
+        if (figures.allocatingFrames == 0) figures.firstAllocatingFrame = frame.number;
+        ++figures.allocatingFrames;
+      }
+    }
+  }
+  figures.frames = frames.size();
+  figures.p50 = Percentile(micros, 0.50);
+  figures.p99 = Percentile(micros, 0.99);
+  figures.worst = worst->seconds * 1e6;
+  figures.worstFrame = worst->number;
+  const double wall = std::chrono::duration<double>(lastStart - firstStart).count();
+  figures.realTimeFactor = wall > 0.0 ? (lastGameTime - firstGameTime) / wall : 0.0;
+  return true;
+}
+
+void BM_DuelLevel1(benchmark::State& state) {
+  BenchSupport::TempFolder folder;
+  const std::string scriptPath = folder.File("duel.json");
+  std::ofstream(scriptPath) << kScript;
+  for (auto _ : state) {
+    LevelFigures figures;
+    std::string error;
+    if (!PlayLevel(scriptPath, figures, error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    state.SetIterationTime(figures.p99 / 1e6);
+    state.counters["p50_us"] = figures.p50;
+    state.counters["worst_us"] = figures.worst;
+    state.counters["steady_allocs"] = static_cast<double>(figures.steadyAllocations);
+    state.counters["x_real_time"] = figures.realTimeFactor;
+    g_runs.push_back(figures);
+  }
+}
+
+template <typename Value>
+Value Median(std::vector<Value> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool smoke = BenchSupport::IsSmokeRun(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // Each repetition plays the whole level once; the time column is that run's p99 frame.
+  benchmark::RegisterBenchmark("BM_DuelLevel1", BM_DuelLevel1)
+      ->Iterations(1)
+      ->Repetitions(smoke ? 1 : 5)
+      ->UseManualTime()
+      ->Unit(benchmark::kMicrosecond);
+  BenchSupport::MedianReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  if (g_runs.empty()) return 1;
+
+  auto pick = [](auto field) {
+    std::vector<double> values;
+    for (const LevelFigures& run : g_runs) values.push_back(field(run));
+    return Median(values);
+  };
+  const double p50 = pick([](const LevelFigures& r) { return r.p50; });
+  const double p99 = pick([](const LevelFigures& r) { return r.p99; });
+  const double factor = pick([](const LevelFigures& r) { return r.realTimeFactor; });
+  // The worst frame of the median run by its worst frame, so the frame number goes with the figure.
+  std::vector<LevelFigures> byWorst = g_runs;
+  std::sort(byWorst.begin(), byWorst.end(),
+            [](const LevelFigures& a, const LevelFigures& b) { return a.worst < b.worst; });
+  const LevelFigures& worst = byWorst[byWorst.size() / 2];
+  std::map<std::int64_t, int> worstFrames;
+  for (const LevelFigures& run : g_runs) ++worstFrames[run.worstFrame];
+  const LevelFigures& first = g_runs.front();
+  const double perFrame =
+      first.steadyFrames > 0 ? static_cast<double>(first.steadyAllocations) / first.steadyFrames : 0.0;
+
+  std::printf("BM_DuelLevel1 (%zu runs, %zu frames each): frame p50 %.1f us, p99 %.1f us (goal 500 us, %.2f x the goal)\n",
+              g_runs.size(), first.frames, p50, p99, p99 / 500.0);
+  std::printf("  worst frame %.1f us at frame %lld (worst frames of the runs:", worst.worst,
+              static_cast<long long>(worst.worstFrame));
+  for (const auto& [frame, count] : worstFrames) std::printf(" %lld x%d", static_cast<long long>(frame), count);
+  std::printf(")\n");
+  std::printf("  steady frames (from %.1f s of game time): %zu; main-thread allocations %llu (%.2f per frame) in %zu "
+              "frames, first at frame %lld (goal 0)\n",
+              kStartTap + kWarmUpSeconds, first.steadyFrames, static_cast<unsigned long long>(first.steadyAllocations),
+              perFrame, first.allocatingFrames, static_cast<long long>(first.firstAllocatingFrame));
+  // Not a failure yet: applying a cut (the pieces' objects and bodies), starting an effect and
+  // a throw's subscriptions still allocate on the main thread, in the frames they happen in.
+  std::printf("  whole level: %.0f x real time (goal 300 x, %.2f x the goal)\n", factor, factor / 300.0);
+  return 0;
+}
