@@ -166,6 +166,13 @@ TEST_F(GameSceneScenario, ThreeDirectThrowsWinAndTheWinPanelMovesOnToTheNextLeve
   const auto coins = After(Kind("channel.raise", Raise("events/OnCurrencyChanged")), ended[0].index);
   ASSERT_EQ(coins.size(), 1u);
   EXPECT_THAT(coins[0].text, HasSubstr(R"("payload":"10")"));
+  // The coin burst flies from the board to the counter beside the credit; the wallet is credited
+  // and stored once, and showing the coins reports nothing.
+  const auto credited = After(Kind("store.set", R"("key":"currency")"), won[0].index);
+  ASSERT_EQ(credited.size(), 1u);
+  EXPECT_THAT(credited[0].text, HasSubstr(R"("value":10)"));
+  EXPECT_TRUE(Kind("diagnostic").empty()) << Kind("diagnostic")[0].text;
+  EXPECT_TRUE(Kind("log", R"("level":"error")").empty()) << Kind("log", R"("level":"error")")[0].text;
 
   const auto sounds = After(Kind("sound.play"), won[0].index);
   ASSERT_FALSE(sounds.empty());
