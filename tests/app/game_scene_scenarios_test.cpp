@@ -28,12 +28,13 @@ struct TraceLine {
 
 class GameSceneScenario : public ::testing::Test {
 protected:
-  void Run(const std::string& script, const std::string& seconds) {
+  void Run(const std::string& script, const std::string& seconds, const std::vector<std::string>& more = {}) {
     TempAssetRoot::WriteFile(scratch.File("script.json"), script);
     CommandLine line;
     line.command = "headless";
     line.assetRoot = (std::filesystem::path(CARDDUEL_SOURCE_DIR) / "assets").string();
     line.words = {"--script", scratch.File("script.json"), "--seconds", seconds, "--seed", "5"};
+    line.words.insert(line.words.end(), more.begin(), more.end());
     std::ostringstream out, err;
     ASSERT_EQ(RunHeadlessCommand(line, out, err), 0) << err.str();
     std::istringstream in(out.str());
@@ -257,6 +258,32 @@ TEST_F(GameSceneScenario, TheStartScreensSwitchesStoreTheirSettings) {
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_THAT(stored[0].text, HasSubstr("\"value\":" + std::to_string(c.value)));
     EXPECT_EQ(Kind("channel.raise", Raise("events/OnGameStarted")).size(), 1u);
+  }
+}
+
+// The coin counter and the level label keep inside the screen's safe rectangle: a notch at the top
+// and a rounded corner at the right push them down and in.
+TEST_F(GameSceneScenario, TheHudKeepsInsideTheSafeArea) {
+  // A tap at an object goes down and up at the centre of its interface rectangle.
+  const auto tapped = [&](std::size_t step) {
+    const auto ups = Kind("input", "fingerUp");
+    return ups.size() <= step ? std::string("none") : ups[step].text.substr(ups[step].text.find("\"position\""));
+  };
+  const struct {
+    const char* safeArea;
+    const char* counter;
+    const char* label;
+  } cases[] = {
+      {"0,0,1080,1920", R"("position":[910,1816])", R"("position":[540,1816])"},
+      {"0,0,1000,1800", R"("position":[830,1696])", R"("position":[500,1696])"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.safeArea);
+    lines.clear();
+    Run(R"([{"at": 0.2, "tap": "#coinCounter"}, {"at": 0.3, "tap": "#levelLabel"}])", "0.5", {"--safe-area", c.safeArea});
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_THAT(tapped(0), HasSubstr(c.counter));
+    EXPECT_THAT(tapped(1), HasSubstr(c.label));
   }
 }
 
