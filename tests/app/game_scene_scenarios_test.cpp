@@ -4,6 +4,7 @@
 // that matter out of the trace, in order, rather than comparing whole traces.
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,13 +29,15 @@ struct TraceLine {
 
 class GameSceneScenario : public ::testing::Test {
 protected:
-  void Run(const std::string& script, const std::string& seconds, const std::vector<std::string>& more = {}) {
+  void Run(const std::string& script, const std::string& seconds, const std::vector<std::string>& more = {},
+           const std::optional<std::string>& save = std::nullopt) {
     TempAssetRoot::WriteFile(scratch.File("script.json"), script);
     CommandLine line;
     line.command = "headless";
     line.assetRoot = (std::filesystem::path(CARDDUEL_SOURCE_DIR) / "assets").string();
     line.words = {"--script", scratch.File("script.json"), "--seconds", seconds, "--seed", "5"};
     line.words.insert(line.words.end(), more.begin(), more.end());
+    line.savePath = save;
     std::ostringstream out, err;
     ASSERT_EQ(RunHeadlessCommand(line, out, err), 0) << err.str();
     std::istringstream in(out.str());
@@ -258,6 +261,31 @@ TEST_F(GameSceneScenario, TheStartScreensSwitchesStoreTheirSettings) {
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_THAT(stored[0].text, HasSubstr("\"value\":" + std::to_string(c.value)));
     EXPECT_EQ(Kind("channel.raise", Raise("events/OnGameStarted")).size(), 1u);
+  }
+}
+
+// Level 1's swipe hint shows on the first play of an install and is remembered in the save, so
+// playing level 1 again on the same save file shows it no more.
+TEST_F(GameSceneScenario, TheTutorialShowsOnceOnTheSameSave) {
+  const std::string save = scratch.File("save.db");
+  const struct {
+    const char* run;
+    std::size_t shown;
+  } cases[] = {{"first", 1}, {"second", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.run);
+    lines.clear();
+    Run(R"([{"at": 0.3, "tap": [540, 960]}])", "1", {}, save);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Kind("scene.load", R"("name":"Level1")").size(), 1u);
+    const auto raised = Kind("channel.raise", Raise("events/OnFirstTutorialShowed"));
+    const auto stored = Kind("store.set", R"("key":"tutorial_)");
+    ASSERT_EQ(raised.size(), c.shown);
+    ASSERT_EQ(stored.size(), c.shown);
+    if (c.shown) {
+      EXPECT_THAT(stored[0].text, HasSubstr(R"("key":"tutorial_swipe","value":1)"));
+      EXPECT_EQ(stored[0].frame, raised[0].frame);
+    }
   }
 }
 
