@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "app/headless_command.h"
+#include "app/save_command.h"
 #include "support/temp_asset_root.h"
 
 namespace App {
@@ -287,6 +288,43 @@ TEST_F(GameSceneScenario, TheTutorialShowsOnceOnTheSameSave) {
       EXPECT_EQ(stored[0].frame, raised[0].frame);
     }
   }
+}
+
+// Level 3 brings out the movement stick: the player steers with it, and a drag on the stick is
+// no swipe, so it throws nothing; a swipe elsewhere still throws. Levels 1 and 2 keep it hidden.
+TEST_F(GameSceneScenario, TheMovementStickComesOutOnLevelThreeAndThrowsNothing) {
+  const auto playFrom = [&](const char* level, const std::string& script) {
+    lines.clear();
+    const std::string save = scratch.File(std::string("stick-") + level + ".db");
+    std::ostringstream out, err;
+    ASSERT_EQ(RunSaveCommand({"set", "level", level}, save, out, err), 0) << err.str();
+    Run(script, "2.5", {}, save);
+  };
+  const struct {
+    const char* level;
+    const char* scene;
+    std::size_t bonus;
+  } cases[] = {{"0", "Level1", 0}, {"1", "Level2", 0}, {"2", "Level3", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scene);
+    playFrom(c.level, R"([{"at": 0.3, "tap": [540, 960]}])");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(Kind("scene.load", std::string("\"name\":\"") + c.scene + "\"").size(), 1u);
+    EXPECT_EQ(Kind("channel.raise", Raise("events/OnMovementBonus")).size(), c.bonus);
+  }
+
+  playFrom("2", R"([
+    {"at": 0.3, "tap": [540, 960]},
+    {"at": 0.6, "joystick": [1, 0], "for": 0.5, "on": "#moveStick"},
+    {"at": 1.5, "fingerDown": [540, 200]}, {"at": 1.6, "fingerUp": [540, 900]}
+  ])");
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(Kind("script.error").size(), 0u);
+  const auto throws = Kind("card.throw", R"("owner":"Player")");
+  ASSERT_EQ(throws.size(), 1u) << "only the swipe throws";
+  const auto ups = Kind("input", "fingerUp");
+  ASSERT_EQ(ups.size(), 3u);
+  EXPECT_GT(throws[0].index, ups[2].index);
 }
 
 // The coin counter and the level label keep inside the screen's safe rectangle: a notch at the top
