@@ -6,8 +6,10 @@
 #include "platform/assets/type_builder.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene_object.h"
+#include "platform/input/joystick.h"
 #include "platform/physics/physics.h"
 #include "platform/rx/rx.h"
+#include "platform/ui/rect_transform.h"
 
 void CardThrower::Start() {
   camera = Engine::Camera::Main();
@@ -30,6 +32,7 @@ void CardThrower::Start() {
 }
 
 void CardThrower::OnDisable() {
+  stickFingers = 0;
   fingerDown.Dispose();
   fingerUp.Dispose();
 }
@@ -59,9 +62,22 @@ void CardThrower::SpawnCard() {
   if (card && parent && owner) card->OnSpawned(*parent, *owner);
 }
 
-void CardThrower::OnFingerDown(const Engine::FingerEvent& finger) { startPos = finger.position; }
+void CardThrower::OnFingerDown(const Engine::FingerEvent& finger) {
+  for (const Engine::Joystick* stick : Engine::FindObjectsOfType<Engine::Joystick>()) {
+    const Engine::RectTransform* rect = stick->GetSceneObject().GetComponent<Engine::RectTransform>();
+    if (stick->IsActiveAndEnabled() && rect && rect->ScreenRect().Contains(finger.position)) {
+      if (finger.finger >= 0 && finger.finger < 32) stickFingers |= 1u << finger.finger;
+      return;
+    }
+  }
+  startPos = finger.position;
+}
 
 void CardThrower::OnFingerUp(const Engine::FingerEvent& finger) {
+  if (finger.finger >= 0 && finger.finger < 32 && (stickFingers & (1u << finger.finger))) {
+    stickFingers &= ~(1u << finger.finger);
+    return;
+  }
   const Character* owner = character.Get();
   if (owner && owner->IsWalking()) return;
   // Before a level has loaded there is nothing to aim at: the swipe throws nothing and the

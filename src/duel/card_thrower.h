@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "duel/card.h"
 #include "duel/card_spawner.h"
 #include "duel/character.h"
@@ -70,6 +72,8 @@ private:
   Engine::Ref<Card> currentCard;
   // Screen pixels, origin bottom-left, y up.
   Engine::Vector2 startPos{0.0f};
+  // Fingers that went down on an on-screen stick: they steer, so their release throws nothing.
+  std::uint32_t stickFingers = 0;
   Engine::Vector2 endPos{0.0f};
   // startPos - endPos, or targetDirection when the aim assist applies.
   Engine::Vector2 direction{0.0f};

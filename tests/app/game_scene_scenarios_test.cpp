@@ -4,6 +4,7 @@
 // that matter out of the trace, in order, rather than comparing whole traces.
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "app/headless_command.h"
+#include "app/save_command.h"
 #include "support/temp_asset_root.h"
 
 namespace App {
@@ -28,12 +30,15 @@ struct TraceLine {
 
 class GameSceneScenario : public ::testing::Test {
 protected:
-  void Run(const std::string& script, const std::string& seconds) {
+  void Run(const std::string& script, const std::string& seconds, const std::vector<std::string>& more = {},
+           const std::optional<std::string>& save = std::nullopt) {
     TempAssetRoot::WriteFile(scratch.File("script.json"), script);
     CommandLine line;
     line.command = "headless";
     line.assetRoot = (std::filesystem::path(CARDDUEL_SOURCE_DIR) / "assets").string();
     line.words = {"--script", scratch.File("script.json"), "--seconds", seconds, "--seed", "5"};
+    line.words.insert(line.words.end(), more.begin(), more.end());
+    line.savePath = save;
     std::ostringstream out, err;
     ASSERT_EQ(RunHeadlessCommand(line, out, err), 0) << err.str();
     std::istringstream in(out.str());
@@ -166,6 +171,13 @@ TEST_F(GameSceneScenario, ThreeDirectThrowsWinAndTheWinPanelMovesOnToTheNextLeve
   const auto coins = After(Kind("channel.raise", Raise("events/OnCurrencyChanged")), ended[0].index);
   ASSERT_EQ(coins.size(), 1u);
   EXPECT_THAT(coins[0].text, HasSubstr(R"("payload":"10")"));
+  // The coin burst flies from the board to the counter beside the credit; the wallet is credited
+  // and stored once, and showing the coins reports nothing.
+  const auto credited = After(Kind("store.set", R"("key":"currency")"), won[0].index);
+  ASSERT_EQ(credited.size(), 1u);
+  EXPECT_THAT(credited[0].text, HasSubstr(R"("value":10)"));
+  EXPECT_TRUE(Kind("diagnostic").empty()) << Kind("diagnostic")[0].text;
+  EXPECT_TRUE(Kind("log", R"("level":"error")").empty()) << Kind("log", R"("level":"error")")[0].text;
 
   const auto sounds = After(Kind("sound.play"), won[0].index);
   ASSERT_FALSE(sounds.empty());
@@ -250,6 +262,94 @@ TEST_F(GameSceneScenario, TheStartScreensSwitchesStoreTheirSettings) {
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_THAT(stored[0].text, HasSubstr("\"value\":" + std::to_string(c.value)));
     EXPECT_EQ(Kind("channel.raise", Raise("events/OnGameStarted")).size(), 1u);
+  }
+}
+
+// Level 1's swipe hint shows on the first play of an install and is remembered in the save, so
+// playing level 1 again on the same save file shows it no more.
+TEST_F(GameSceneScenario, TheTutorialShowsOnceOnTheSameSave) {
+  const std::string save = scratch.File("save.db");
+  const struct {
+    const char* run;
+    std::size_t shown;
+  } cases[] = {{"first", 1}, {"second", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.run);
+    lines.clear();
+    Run(R"([{"at": 0.3, "tap": [540, 960]}])", "1", {}, save);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Kind("scene.load", R"("name":"Level1")").size(), 1u);
+    const auto raised = Kind("channel.raise", Raise("events/OnFirstTutorialShowed"));
+    const auto stored = Kind("store.set", R"("key":"tutorial_)");
+    ASSERT_EQ(raised.size(), c.shown);
+    ASSERT_EQ(stored.size(), c.shown);
+    if (c.shown) {
+      EXPECT_THAT(stored[0].text, HasSubstr(R"("key":"tutorial_swipe","value":1)"));
+      EXPECT_EQ(stored[0].frame, raised[0].frame);
+    }
+  }
+}
+
+// Level 3 brings out the movement stick: the player steers with it, and a drag on the stick is
+// no swipe, so it throws nothing; a swipe elsewhere still throws. Levels 1 and 2 keep it hidden.
+TEST_F(GameSceneScenario, TheMovementStickComesOutOnLevelThreeAndThrowsNothing) {
+  const auto playFrom = [&](const char* level, const std::string& script) {
+    lines.clear();
+    const std::string save = scratch.File(std::string("stick-") + level + ".db");
+    std::ostringstream out, err;
+    ASSERT_EQ(RunSaveCommand({"set", "level", level}, save, out, err), 0) << err.str();
+    Run(script, "2.5", {}, save);
+  };
+  const struct {
+    const char* level;
+    const char* scene;
+    std::size_t bonus;
+  } cases[] = {{"0", "Level1", 0}, {"1", "Level2", 0}, {"2", "Level3", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scene);
+    playFrom(c.level, R"([{"at": 0.3, "tap": [540, 960]}])");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(Kind("scene.load", std::string("\"name\":\"") + c.scene + "\"").size(), 1u);
+    EXPECT_EQ(Kind("channel.raise", Raise("events/OnMovementBonus")).size(), c.bonus);
+  }
+
+  playFrom("2", R"([
+    {"at": 0.3, "tap": [540, 960]},
+    {"at": 0.6, "joystick": [1, 0], "for": 0.5, "on": "#moveStick"},
+    {"at": 1.5, "fingerDown": [540, 200]}, {"at": 1.6, "fingerUp": [540, 900]}
+  ])");
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(Kind("script.error").size(), 0u);
+  const auto throws = Kind("card.throw", R"("owner":"Player")");
+  ASSERT_EQ(throws.size(), 1u) << "only the swipe throws";
+  const auto ups = Kind("input", "fingerUp");
+  ASSERT_EQ(ups.size(), 3u);
+  EXPECT_GT(throws[0].index, ups[2].index);
+}
+
+// The coin counter and the level label keep inside the screen's safe rectangle: a notch at the top
+// and a rounded corner at the right push them down and in.
+TEST_F(GameSceneScenario, TheHudKeepsInsideTheSafeArea) {
+  // A tap at an object goes down and up at the centre of its interface rectangle.
+  const auto tapped = [&](std::size_t step) {
+    const auto ups = Kind("input", "fingerUp");
+    return ups.size() <= step ? std::string("none") : ups[step].text.substr(ups[step].text.find("\"position\""));
+  };
+  const struct {
+    const char* safeArea;
+    const char* counter;
+    const char* label;
+  } cases[] = {
+      {"0,0,1080,1920", R"("position":[910,1816])", R"("position":[540,1816])"},
+      {"0,0,1000,1800", R"("position":[830,1696])", R"("position":[500,1696])"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.safeArea);
+    lines.clear();
+    Run(R"([{"at": 0.2, "tap": "#coinCounter"}, {"at": 0.3, "tap": "#levelLabel"}])", "0.5", {"--safe-area", c.safeArea});
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_THAT(tapped(0), HasSubstr(c.counter));
+    EXPECT_THAT(tapped(1), HasSubstr(c.label));
   }
 }
 
