@@ -198,7 +198,8 @@ int RunHeadlessCommand(const CommandLine& line, std::ostream& out, std::ostream&
                        const HeadlessRunStarted& onStarted) {
   HeadlessOptions options;
   std::string error;
-  if (!ParseHeadlessOptions(line.words, options, error)) {
+  if (!ParseHeadlessOptions(line.words, options, error) ||
+      (line.savePath && !CheckApartFromSave(options, *line.savePath, error))) {
     err << kPrefix << error << '\n' << kHeadlessUsage;
     return kBadCommandLine;
   }
@@ -226,7 +227,8 @@ int RunHeadlessCommand(const CommandLine& line, std::ostream& out, std::ostream&
     }
   }
   bool traceWritten = true;
-  const std::size_t errors = Run(options, line, assets, prepared, options.trace ? file : out, err, traceWritten, onStarted);
+  const std::size_t errors =
+      Run(options, line, assets, prepared, options.trace ? file : out, err, traceWritten, onStarted);
   if (options.trace) {
     file.close();
     traceWritten = traceWritten && !file.fail();

@@ -67,6 +67,18 @@ bool CheckSafeArea(const std::array<int, 4>& area, int width, int height, std::s
   return true;
 }
 
+bool CheckApartFromSave(const HeadlessOptions& options, const std::string& savePath, std::string& error) {
+  if (options.trace && SameFile(*options.trace, savePath)) {
+    error = "--trace names the save file (" + *options.trace + "); the trace would overwrite the save";
+    return false;
+  }
+  if (options.script && SameFile(*options.script, savePath)) {
+    error = "--script names the save file (" + *options.script + "); a script is not a save";
+    return false;
+  }
+  return true;
+}
+
 bool ParseHeadlessOptions(const std::vector<std::string>& words, HeadlessOptions& options, std::string& error) {
   options = {};
   using Reader = std::function<bool(const std::string& name, const std::string& value)>;

@@ -41,6 +41,10 @@ struct HeadlessOptions {
 // screen, through CheckSafeArea.
 bool ParseHeadlessOptions(const std::vector<std::string>& words, HeadlessOptions& options, std::string& error);
 
+// False, with the reason in `error`, when the trace or the script is the save file itself: the
+// trace would overwrite the save, and a script opened as the save would be moved aside as corrupt.
+bool CheckApartFromSave(const HeadlessOptions& options, const std::string& savePath, std::string& error);
+
 // False, with the reason in `error`, when the safe area does not lie inside a screen of this size.
 bool CheckSafeArea(const std::array<int, 4>& area, int width, int height, std::string& error);
 
