@@ -91,11 +91,8 @@ BENCHMARK(BM_ThreeSetInts)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repeti
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   BenchSupport::MedianReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  if (!BenchSupport::RunWithMedians(argc, argv, reporter)) return 1;
   const double peer = reporter.Median("BM_ThreeSetInts");
   const double found = reporter.Median("BM_ProceedToNextLevel");
   if (peer > 0.0 && found >= 0.0) {

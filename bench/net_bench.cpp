@@ -121,11 +121,8 @@ BENCHMARK(BM_CurlEasyPeer)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repeti
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   BenchSupport::MedianReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  if (!BenchSupport::RunWithMedians(argc, argv, reporter)) return 1;
   const double stack = reporter.Median("BM_PostThroughTheStack");
   const double peer = reporter.Median("BM_CurlEasyPeer");
   if (stack > 0.0 && peer > 0.0) {

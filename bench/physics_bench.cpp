@@ -183,11 +183,8 @@ BENCHMARK(BM_FastCardsThroughTriggerParts)->Unit(benchmark::kMicrosecond)->Repet
 
 int main(int argc, char** argv) {
   btAlignedAllocSetCustom(&CountedBulletAlloc, &BulletFree);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   BenchSupport::MedianReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  if (!BenchSupport::RunWithMedians(argc, argv, reporter)) return 1;
   const double ours = reporter.Median("BM_OurStep100Bodies");
   const double peer = reporter.Median("BM_RawBulletStep100Bodies");
   if (ours > 0.0 && peer > 0.0) {

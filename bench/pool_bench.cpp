@@ -126,11 +126,8 @@ BENCHMARK(BM_PlaceAndActivateDirectly)->Repetitions(5)->ReportAggregatesOnly(tru
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   BenchSupport::MedianReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  if (!BenchSupport::RunWithMedians(argc, argv, reporter)) return 1;
   const double peer = reporter.Median("BM_PlaceAndActivateDirectly");
   if (peer > 0.0) {
     for (const char* name : {"BM_InstantiateItemLastFree", "BM_InstantiateItemFirstFree"}) {

@@ -280,11 +280,8 @@ int main(int argc, char** argv) {
   args.push_back(nullptr);
   argc = static_cast<int>(args.size()) - 1;
   argv = args.data();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   BenchSupport::MedianReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  if (!BenchSupport::RunWithMedians(argc, argv, reporter)) return 1;
 
   const char* what = reporter.Repeated() ? "median" : "one run";
   const double peer = reporter.Median("BM_ParseSceneJson");

@@ -202,11 +202,8 @@ BENCHMARK(BM_SceneResponsesDirectly)->Unit(benchmark::kMicrosecond)->Repetitions
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   BenchSupport::MedianReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  if (!BenchSupport::RunWithMedians(argc, argv, reporter)) return 1;
   // Medians are in microseconds per frame of 200 deliveries.
   const double peer = reporter.Median("BM_SceneResponsesDirectly");
   for (const char* name : {"BM_ListenerSceneDelay0", "BM_ListenerSceneDelayHalfSecond"}) {

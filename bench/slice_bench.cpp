@@ -162,11 +162,8 @@ BENCHMARK(BM_CgalClip10k)->Unit(benchmark::kMicrosecond)->Repetitions(5)->Report
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   BenchSupport::MedianReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  if (!BenchSupport::RunWithMedians(argc, argv, reporter)) return 1;
   auto report = [&](const char* name, double goal) {
     const double found = reporter.Median(name);
     if (found >= 0.0) std::printf("%s: median %.1f us (goal at most %.0f us)\n", name, found, goal);

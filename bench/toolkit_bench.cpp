@@ -82,11 +82,8 @@ BENCHMARK(BM_FrameWithEmptyScene)->Unit(benchmark::kMicrosecond)->Repetitions(7)
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   BenchSupport::MedianReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  if (!BenchSupport::RunWithMedians(argc, argv, reporter)) return 1;
   const double toolkit = reporter.Median("BM_FrameWithIdleToolkit");
   const double empty = reporter.Median("BM_FrameWithEmptyScene");
   if (toolkit > 0.0 && empty > 0.0) {

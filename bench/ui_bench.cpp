@@ -120,11 +120,8 @@ BENCHMARK(BM_FlatRectangles)->Unit(benchmark::kMicrosecond)->Repetitions(5)->Rep
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   BenchSupport::MedianReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  if (!BenchSupport::RunWithMedians(argc, argv, reporter)) return 1;
   const double peer = reporter.Median("BM_FlatRectangles");
   const double layout = reporter.Median("BM_LayoutAfterScreenChange");
   if (peer > 0.0 && layout >= 0.0) {

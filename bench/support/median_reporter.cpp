@@ -26,4 +26,12 @@ double MedianReporter::Median(const std::string& name) const {
   return found == _medians.end() ? -1.0 : found->second;
 }
 
+bool RunWithMedians(int argc, char** argv, MedianReporter& reporter) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return false;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return true;
+}
+
 }  // namespace BenchSupport

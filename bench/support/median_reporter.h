@@ -25,4 +25,8 @@ private:
   bool _repeated = false;
 };
 
+// Runs the benchmarks the command line asks for through `reporter`, then shuts the library down;
+// false when the command line holds words the library does not know.
+bool RunWithMedians(int argc, char** argv, MedianReporter& reporter);
+
 }  // namespace BenchSupport

@@ -9,6 +9,7 @@
 
 #include "app/headless_command.h"
 #include "support/temp_asset_root.h"
+#include "support/text_lines.h"
 
 namespace App {
 namespace {
@@ -18,12 +19,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using TestSupport::TempAssetRoot;
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using TestSupport::Lines;
 
 class HeadlessEconomy : public ::testing::Test {
 protected:

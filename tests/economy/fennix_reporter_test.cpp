@@ -15,6 +15,7 @@
 #include "platform/assets/validator.h"
 #include "platform/store/save_store.h"
 #include "platform/trace/trace.h"
+#include "support/text_lines.h"
 
 using BraskFramework::Game::LevelSystem::Level;
 using BraskGame::LevelSystem::LevelSystem;
@@ -24,12 +25,7 @@ using ::testing::HasSubstr;
 
 namespace {
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using TestSupport::Lines;
 
 // A reporter over a one-chapter catalogue and a wallet, both on an in-memory store.
 class Reporter : public ::testing::Test {

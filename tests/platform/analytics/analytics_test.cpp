@@ -13,6 +13,7 @@
 #include "platform/core/log.h"
 #include "platform/store/save_store.h"
 #include "platform/trace/trace.h"
+#include "support/text_lines.h"
 
 using namespace Engine;
 using ::testing::ElementsAre;
@@ -22,12 +23,7 @@ using ::testing::SizeIs;
 
 namespace {
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using TestSupport::Lines;
 
 std::string Read(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

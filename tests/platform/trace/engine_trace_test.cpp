@@ -9,6 +9,7 @@
 #include "platform/core/runtime.h"
 #include "platform/core/scene.h"
 #include "platform/trace/trace.h"
+#include "support/text_lines.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -16,12 +17,7 @@ using namespace Engine;
 
 namespace {
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using TestSupport::Lines;
 
 TEST(EngineTraceTest, WritesScenesLogDiagnosticsAndStoreChanges) {
   LogCapture capture;  // stands for standard error
