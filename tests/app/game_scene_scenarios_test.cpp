@@ -213,6 +213,12 @@ TEST_F(GameSceneScenario, TheOpponentWinsWhileThePlayerWaitsAndRetryReplaysTheSa
   ASSERT_EQ(lost.size(), 1u);
   ASSERT_EQ(ended.size(), 1u);
   EXPECT_EQ(lost[0].frame, hits[2].frame) << "the opponent's third hit decides";
+  // Each hit is a card thrown for it: the i-th scoring hit follows at least i + 1 throws.
+  const auto aiThrows = Kind("card.throw", R"("owner":"AI")");
+  for (std::size_t i = 0; i < hits.size(); ++i) {
+    ASSERT_GT(aiThrows.size(), i);
+    EXPECT_GT(hits[i].index, aiThrows[i].index) << hits[i].text;
+  }
   EXPECT_GT(ended[0].index, lost[0].index);
   EXPECT_EQ(Kind("channel.raise", Raise("events/OnGameWon")).size(), 0u);
   const auto walks = Kind("character.line", R"("character":"Opponent")");
@@ -236,6 +242,32 @@ TEST_F(GameSceneScenario, TheOpponentWinsWhileThePlayerWaitsAndRetryReplaysTheSa
   EXPECT_TRUE(After(Kind("store.set", R"("key":"level")"), ended[0].index).empty());
   EXPECT_TRUE(After(Kind("store.set", R"("key":"chapter")"), ended[0].index).empty());
   EXPECT_EQ(After(Kind("channel.raise", Raise("events/OnNextLevelLoaded")), game[0].index).size(), 1u);
+}
+
+// The opponent walks on towards the board on each scoring hit, holding its next card in its hand.
+// On every level its last line keeps it clear of the board: only a thrown card scores.
+TEST_F(GameSceneScenario, TheOpponentsCardInHandNeverScoresFromAnyOfItsLines) {
+  const struct {
+    const char* level;
+    const char* scene;
+  } cases[] = {{"0", "Level1"}, {"1", "Level2"}, {"2", "Level3"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scene);
+    lines.clear();
+    const std::string save = scratch.File(std::string("walk-") + c.level + ".db");
+    std::ostringstream out, err;
+    ASSERT_EQ(RunSaveCommand({"set", "level", c.level}, save, out, err), 0) << err.str();
+    // No session: the opponent throws nothing, it only walks its two lines and stands on the last.
+    Run(R"([
+      {"at": 0.2, "call": "#opponent/Character.OnHitTarget"},
+      {"at": 1.4, "call": "#opponent/Character.OnHitTarget"}
+    ])", "4", {}, save);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Kind("scene.load", std::string("\"name\":\"") + c.scene + "\"").size(), 1u);
+    ASSERT_EQ(Kind("character.line", R"("character":"Opponent","line":3)").size(), 1u);
+    EXPECT_TRUE(Kind("card.hit").empty()) << Kind("card.hit")[0].text;
+    EXPECT_TRUE(Kind("channel.raise", Raise("events/OnGameLost")).empty());
+  }
 }
 
 // The start screen's switches reach the sound and haptics components; a tap on one is also a
