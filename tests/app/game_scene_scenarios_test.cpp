@@ -150,12 +150,21 @@ TEST_F(GameSceneScenario, ThreeDirectThrowsWinAndTheWinPanelMovesOnToTheNextLeve
   const auto slow = Kind("time.scale", R"("scale":0.3,"fixedStep":0.006)");
   ASSERT_EQ(slow.size(), 1u);
   EXPECT_EQ(slow[0].frame, success[0].frame);
+  EXPECT_GT(slow[0].index, success[0].index);
+  // The camera's success shot follows the slow motion, on the card just thrown.
+  const auto shot = Kind("camera.shot", R"("shot":"success")");
+  ASSERT_EQ(shot.size(), 1u);
+  EXPECT_GT(shot[0].index, slow[0].index);
+  EXPECT_EQ(shot[0].frame, success[0].frame);
+  EXPECT_THAT(shot[0].text, HasSubstr(R"("follow":"PlayerCard")"));
   const auto won = Kind("channel.raise", Raise("events/OnGameWon"));
   const auto ended = Kind("channel.raise", Raise("events/OnGameEnded"));
   ASSERT_EQ(won.size(), 1u);
   ASSERT_EQ(ended.size(), 1u);
   EXPECT_EQ(Kind("channel.raise", Raise("events/OnGameLost")).size(), 0u);
-  EXPECT_GT(won[0].index, slow[0].index);
+  EXPECT_GT(won[0].index, shot[0].index);
+  const auto backToNormal = After(Kind("camera.shot", R"("shot":"normal")"), won[0].index);
+  EXPECT_TRUE(backToNormal.empty()) << "once the game has ended the rig keeps the success shot: " << backToNormal[0].text;
   EXPECT_GT(ended[0].index, won[0].index);
   const auto normal = After(Kind("time.scale", R"("scale":1,"fixedStep":0.02)"), ended[0].index);
   ASSERT_FALSE(normal.empty());
