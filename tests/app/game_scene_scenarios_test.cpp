@@ -279,30 +279,66 @@ TEST_F(GameSceneScenario, TheOpponentsCardInHandNeverScoresFromAnyOfItsLines) {
   }
 }
 
-// The start screen's switches reach the sound and haptics components; a tap on one is also a
-// finger-down on the start screen, so it starts the level as well.
-TEST_F(GameSceneScenario, TheStartScreensSwitchesStoreTheirSettings) {
+// The start screen's two switches show their setting in their captions and flip it on each press.
+// A finger that lands on one presses it and does not start play; a tap beside them still does.
+TEST_F(GameSceneScenario, TheStartScreensSwitchesFlipTheirSettingsWithoutStartingPlay) {
   const struct {
     const char* button;
+    const char* object;
     const char* key;
-    int value;
+    const char* on;
+    const char* off;
   } cases[] = {
-      {"soundOff", "sound-enabled", 1},
-      {"soundOn", "sound-enabled", 0},
-      {"vibrateOff", "vibrate-enabled", 1},
-      {"vibrateOn", "vibrate-enabled", 0},
+      {"soundSwitch", "SoundSwitch", "sound-enabled", "Sound: On", "Sound: Off"},
+      {"vibrateSwitch", "VibrateSwitch", "vibrate-enabled", "Vibration: On", "Vibration: Off"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);
     lines.clear();
-    Run(std::string(R"([{"at": 0.2, "tap": "#)") + c.button + R"("}])", "0.5");
+    const std::string tap = std::string(R"("tap": "#)") + c.button + "\"";
+    Run("[{\"at\": 0.2, " + tap + "}, {\"at\": 0.4, " + tap + R"(}, {"at": 0.6, "tap": [540, 960]}])", "1");
     ASSERT_FALSE(HasFatalFailure());
     const auto taps = Kind("input.tap", std::string("\"id\":\"") + c.button + "\"");
-    ASSERT_EQ(taps.size(), 1u);
+    ASSERT_EQ(taps.size(), 2u);
+    const auto shown = Kind("switch.show", std::string("\"object\":\"") + c.object + "\"");
+    ASSERT_EQ(shown.size(), 3u) << "at start and after each press";
+    EXPECT_THAT(shown[0].text, HasSubstr(std::string("\"on\":true,\"caption\":\"") + c.on + "\""));
+    EXPECT_THAT(shown[1].text, HasSubstr(std::string("\"on\":false,\"caption\":\"") + c.off + "\""));
+    EXPECT_THAT(shown[2].text, HasSubstr(std::string("\"on\":true,\"caption\":\"") + c.on + "\""));
     const auto stored = After(Kind("store.set", std::string("\"key\":\"") + c.key + "\""), taps[0].index);
-    ASSERT_EQ(stored.size(), 1u);
-    EXPECT_THAT(stored[0].text, HasSubstr("\"value\":" + std::to_string(c.value)));
-    EXPECT_EQ(Kind("channel.raise", Raise("events/OnGameStarted")).size(), 1u);
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_THAT(stored[0].text, HasSubstr("\"value\":1"));
+    EXPECT_THAT(stored[1].text, HasSubstr("\"value\":0"));
+    EXPECT_GT(shown[1].index, stored[0].index);
+    const auto started = Kind("channel.raise", Raise("events/OnGameStarted"));
+    ASSERT_EQ(started.size(), 1u) << "only the tap beside the switches starts play";
+    EXPECT_GT(started[0].index, shown[2].index);
+  }
+}
+
+// A setting stored as off (1, or any other value but 0) shows as off on the start screen.
+TEST_F(GameSceneScenario, TheStartScreensSwitchesShowAStoredOffAsOff) {
+  const struct {
+    const char* key;
+    const char* value;
+    const char* shown;
+  } cases[] = {
+      {"sound-enabled", "1", R"("object":"SoundSwitch","on":false,"caption":"Sound: Off")"},
+      {"sound-enabled", "2", R"("object":"SoundSwitch","on":false,"caption":"Sound: Off")"},
+      {"vibrate-enabled", "1", R"("object":"VibrateSwitch","on":false,"caption":"Vibration: Off")"},
+      {"vibrate-enabled", "2", R"("object":"VibrateSwitch","on":false,"caption":"Vibration: Off")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+    lines.clear();
+    const std::string save = scratch.File(std::string(c.key) + c.value + ".db");
+    std::ostringstream out, err;
+    ASSERT_EQ(RunSaveCommand({"set", c.key, c.value}, save, out, err), 0) << err.str();
+    Run("[]", "0.2", {}, save);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto shown = Kind("switch.show", c.shown);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].frame, 0) << "shown as the start screen comes up";
   }
 }
 
