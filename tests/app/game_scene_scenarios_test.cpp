@@ -209,8 +209,8 @@ TEST_F(GameSceneScenario, ThreeDirectThrowsWinAndTheWinPanelMovesOnToTheNextLeve
 TEST_F(GameSceneScenario, TheOpponentWinsWhileThePlayerWaitsAndRetryReplaysTheSameLevel) {
   Run(R"([
     {"at": 0.3, "tap": [540, 960]},
-    {"at": 46, "tap": "#retryButton"}
-  ])", "48");
+    {"at": 56, "tap": "#retryButton"}
+  ])", "58");
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(Kind("script.error").size(), 0u);
   EXPECT_EQ(Kind("card.throw", R"("owner":"Player")").size(), 0u);
