@@ -25,6 +25,7 @@ using ::testing::HasSubstr;
 struct TraceLine {
   std::size_t index = 0;
   long frame = 0;
+  double time = 0.0;  // game seconds
   std::string text;
 };
 
@@ -44,7 +45,9 @@ protected:
     std::istringstream in(out.str());
     for (std::string text; std::getline(in, text);) {
       const std::size_t at = text.find("\"frame\":");
-      lines.push_back({lines.size(), at == std::string::npos ? -1 : std::stol(text.substr(at + 8)), text});
+      const std::size_t time = text.find("\"time\":");
+      lines.push_back({lines.size(), at == std::string::npos ? -1 : std::stol(text.substr(at + 8)),
+                       time == std::string::npos ? 0.0 : std::stod(text.substr(time + 7)), text});
     }
   }
 
@@ -185,6 +188,19 @@ TEST_F(GameSceneScenario, ThreeDirectThrowsWinAndTheWinPanelMovesOnToTheNextLeve
   const auto credited = After(Kind("store.set", R"("key":"currency")"), won[0].index);
   ASSERT_EQ(credited.size(), 1u);
   EXPECT_THAT(credited[0].text, HasSubstr(R"("value":10)"));
+  // Ten coins fly to the counter, each for 0.55 to 0.8 game seconds, and all come back to the pool.
+  const auto flying = After(Kind("coin.fly"), won[0].index);
+  const auto arrived = After(Kind("coin.arrive"), won[0].index);
+  ASSERT_EQ(flying.size(), 10u);
+  ASSERT_EQ(arrived.size(), 10u);
+  for (const TraceLine& coin : flying) {
+    EXPECT_EQ(coin.frame, flying[0].frame) << "one burst";
+    EXPECT_THAT(coin.text, HasSubstr(R"("to":[1040,1860,0])"));
+  }
+  EXPECT_THAT(flying.back().text, HasSubstr(R"("free":90)"));
+  EXPECT_GE(arrived.front().time - flying[0].time, 0.55);
+  EXPECT_LE(arrived.back().time - flying[0].time, 0.8 + 1.0 / 60);
+  EXPECT_THAT(arrived.back().text, HasSubstr(R"("free":100)"));
   EXPECT_TRUE(Kind("diagnostic").empty()) << Kind("diagnostic")[0].text;
   EXPECT_TRUE(Kind("log", R"("level":"error")").empty()) << Kind("log", R"("level":"error")")[0].text;
 
