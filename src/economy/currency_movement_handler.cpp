@@ -51,8 +51,8 @@ void CurrencyMovementHandler::AddCoins(Vector3 collectedCoinPosition, std::int32
     Place(*coin, shown, shared);
     const float duration = Engine::Random::Range(minAnimDuration, maxAnimDuration);
     _flights.Launch(*coin, shown, duration);
-    Engine::Trace::Write("coin.fly", {{"from", shown}, {"to", targetPosition}, {"duration", duration},
-                                      {"free", coinsQueue.Count()}});
+    Engine::Trace::Write(
+        "coin.fly", {{"from", shown}, {"to", targetPosition}, {"duration", duration}, {"free", coinsQueue.Count()}});
   }
 }
 

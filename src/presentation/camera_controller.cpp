@@ -10,7 +10,8 @@ namespace {
 // One line per shot the rig is sent to, with the object the follow camera holds (or will hold).
 void TraceShot(const char* shot, const Engine::Transform* follow) {
   if (!Engine::Trace::On()) return;
-  Engine::Trace::Write("camera.shot", {{"shot", shot}, {"follow", follow ? follow->GetSceneObject().Name() : std::string()}});
+  Engine::Trace::Write("camera.shot",
+                       {{"shot", shot}, {"follow", follow ? follow->GetSceneObject().Name() : std::string()}});
 }
 
 }  // namespace

@@ -61,9 +61,10 @@ Engine::TypeBuilder<T>& SwitchFields(Engine::TypeBuilder<T>& builder) {
 
 const Engine::TypeRegistration registration([] {
   auto sound = Engine::RegisterComponent<SoundSwitch>("SoundSwitch");
-  sound.Summary(
-           "A button caption for the sound switch: shows onText or offText from \"sound-enabled\" when enabled; "
-           "Toggle (the button's onClick) calls sound's DisableSound or EnableSound and shows the new state.")
+  sound
+      .Summary(
+          "A button caption for the sound switch: shows onText or offText from \"sound-enabled\" when enabled; "
+          "Toggle (the button's onClick) calls sound's DisableSound or EnableSound and shows the new state.")
       .Field("sound", &SoundSwitch::sound)
       .Required();
   SwitchFields(sound);

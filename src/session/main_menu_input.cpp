@@ -24,8 +24,9 @@ namespace {
 
 const Engine::TypeRegistration registration([] {
   Engine::RegisterComponent<MainMenuInput>("MainMenuInput")
-      .Summary("The start screen's tap: while enabled, every finger-down calls gameManager.StartGame, except one "
-                 "on an interface button, which only presses that button.")
+      .Summary(
+          "The start screen's tap: while enabled, every finger-down calls gameManager.StartGame, except one "
+          "on an interface button, which only presses that button.")
       .Field("gameManager", &MainMenuInput::gameManager)
       .Required();
 });

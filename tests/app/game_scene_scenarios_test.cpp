@@ -167,7 +167,8 @@ TEST_F(GameSceneScenario, ThreeDirectThrowsWinAndTheWinPanelMovesOnToTheNextLeve
   EXPECT_EQ(Kind("channel.raise", Raise("events/OnGameLost")).size(), 0u);
   EXPECT_GT(won[0].index, shot[0].index);
   const auto backToNormal = After(Kind("camera.shot", R"("shot":"normal")"), won[0].index);
-  EXPECT_TRUE(backToNormal.empty()) << "once the game has ended the rig keeps the success shot: " << backToNormal[0].text;
+  EXPECT_TRUE(backToNormal.empty()) << "once the game has ended the rig keeps the success shot: "
+                                    << backToNormal[0].text;
   EXPECT_GT(ended[0].index, won[0].index);
   const auto normal = After(Kind("time.scale", R"("scale":1,"fixedStep":0.02)"), ended[0].index);
   ASSERT_FALSE(normal.empty());
