@@ -72,6 +72,9 @@ void Card::ThrowWithVelocity(const Engine::Vector3& direction) {
 }
 
 void Card::OnTriggerEnter(Engine::Collider& other) {
+  // A card still in a hand rides there kinematic: carried into a part (a character walking up to
+  // the target) it hits nothing, so only a thrown card splashes and scores.
+  if (const Engine::Rigidbody* body = rigidbody.Get(); body && body->IsKinematic()) return;
   Engine::SceneObject& part = other.GetSceneObject();
   if (!part.CompareTag("Cutable")) return;
   const KnifeSliceableAsync* sliceable = part.GetComponent<KnifeSliceableAsync>();

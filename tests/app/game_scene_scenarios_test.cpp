@@ -296,6 +296,20 @@ TEST_F(GameSceneScenario, TheOpponentsCardInHandNeverScoresFromAnyOfItsLines) {
   }
 }
 
+// On level 3 the player can walk up to the board with the movement stick; the card in its hand
+// still scores only when thrown. Here the player is put in front of the board, card in hand.
+TEST_F(GameSceneScenario, ACardCarriedIntoTheBoardInThePlayersHandScoresNothing) {
+  Run(R"([
+    {"at": 0.3, "tap": [540, 960]},
+    {"at": 0.6, "call": "#player/Transform.SetPosition", "args": [[0, 0, 19.8]]}
+  ])", "1.5");
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(Kind("call").size(), 1u);
+  EXPECT_TRUE(Kind("card.hit").empty()) << Kind("card.hit")[0].text;
+  EXPECT_TRUE(Kind("character.line").empty()) << Kind("character.line")[0].text;
+  EXPECT_TRUE(Kind("effect.play").empty()) << Kind("effect.play")[0].text;
+}
+
 // The start screen's two switches show their setting in their captions and flip it on each press.
 // A finger that lands on one presses it and does not start play; a tap beside them still does.
 TEST_F(GameSceneScenario, TheStartScreensSwitchesFlipTheirSettingsWithoutStartingPlay) {
