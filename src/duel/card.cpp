@@ -72,6 +72,10 @@ void Card::ThrowWithVelocity(const Engine::Vector3& direction) {
 }
 
 void Card::OnTriggerEnter(Engine::Collider& other) {
+  // A card still in a hand rides there kinematic: carried into a part (a character walking up to
+  // the target) it neither splashes nor scores, so only a thrown card sticks in the board. The
+  // part's own slicer still cuts where the blade passes.
+  if (const Engine::Rigidbody* body = rigidbody.Get(); body && body->IsKinematic()) return;
   Engine::SceneObject& part = other.GetSceneObject();
   if (!part.CompareTag("Cutable")) return;
   const KnifeSliceableAsync* sliceable = part.GetComponent<KnifeSliceableAsync>();

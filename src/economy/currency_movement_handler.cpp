@@ -5,6 +5,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
+#include "platform/trace/trace.h"
 #include "platform/ui/canvas.h"
 
 namespace AppAssets::Scripts {
@@ -48,7 +49,10 @@ void CurrencyMovementHandler::AddCoins(Vector3 collectedCoinPosition, std::int32
     coin->SetActive(true);
     const Vector3 shown = collectedCoinPosition + Vector3(Engine::Random::Range(-spread, spread), 0.0f, 0.0f);
     Place(*coin, shown, shared);
-    _flights.Launch(*coin, shown, Engine::Random::Range(minAnimDuration, maxAnimDuration));
+    const float duration = Engine::Random::Range(minAnimDuration, maxAnimDuration);
+    _flights.Launch(*coin, shown, duration);
+    Engine::Trace::Write(
+        "coin.fly", {{"from", shown}, {"to", targetPosition}, {"duration", duration}, {"free", coinsQueue.Count()}});
   }
 }
 
@@ -66,6 +70,7 @@ void CurrencyMovementHandler::Update() {
 void CurrencyMovementHandler::Land(SceneObject& coin) {
   coin.SetActive(false);
   coinsQueue.Enqueue(coin);
+  Engine::Trace::Write("coin.arrive", {{"free", coinsQueue.Count()}});
 }
 
 CurrencyMovementHandler::Placement CurrencyMovementHandler::PlacementUnder(const SceneObject& parent) {

@@ -2,7 +2,19 @@
 
 #include "platform/assets/type_builder.h"
 #include "platform/rx/rx.h"
+#include "platform/trace/trace.h"
 #include "presentation/time_manager.h"
+
+namespace {
+
+// One line per shot the rig is sent to, with the object the follow camera holds (or will hold).
+void TraceShot(const char* shot, const Engine::Transform* follow) {
+  if (!Engine::Trace::On()) return;
+  Engine::Trace::Write("camera.shot",
+                       {{"shot", shot}, {"follow", follow ? follow->GetSceneObject().Name() : std::string()}});
+}
+
+}  // namespace
 
 void CameraController::OnEnable() {
   Instance = this;
@@ -17,6 +29,7 @@ void CameraController::OnEnable() {
 void CameraController::OnCardSuccess() {
   if (Engine::Animator* rig = animator.Get()) rig->SetTrigger("Success");
   isCardSuccess = true;
+  TraceShot("success", cachedTarget.Get());
   // Every success runs its own timer; a later one does not cancel an earlier one.
   const Engine::Ref<CameraController> self(*this);
   Engine::Rx::Timer(SuccessShotSeconds)
@@ -34,6 +47,7 @@ void CameraController::OnCardSuccess() {
 void CameraController::ResetAfterSuccess() {
   isCardSuccess = false;
   if (Engine::Animator* rig = animator.Get()) rig->Play("Idle");
+  TraceShot("normal", cachedTarget.Get());
   if (Engine::VirtualCamera* camera = zoomCam.Get()) camera->SetFollow(cachedTarget);
   if (TimeManager* time = TimeManager::Instance.Get()) time->UnDoSlowMotion();
 }

@@ -25,6 +25,7 @@ using ::testing::HasSubstr;
 struct TraceLine {
   std::size_t index = 0;
   long frame = 0;
+  double time = 0.0;  // game seconds
   std::string text;
 };
 
@@ -44,7 +45,9 @@ protected:
     std::istringstream in(out.str());
     for (std::string text; std::getline(in, text);) {
       const std::size_t at = text.find("\"frame\":");
-      lines.push_back({lines.size(), at == std::string::npos ? -1 : std::stol(text.substr(at + 8)), text});
+      const std::size_t time = text.find("\"time\":");
+      lines.push_back({lines.size(), at == std::string::npos ? -1 : std::stol(text.substr(at + 8)),
+                       time == std::string::npos ? 0.0 : std::stod(text.substr(time + 7)), text});
     }
   }
 
@@ -150,12 +153,22 @@ TEST_F(GameSceneScenario, ThreeDirectThrowsWinAndTheWinPanelMovesOnToTheNextLeve
   const auto slow = Kind("time.scale", R"("scale":0.3,"fixedStep":0.006)");
   ASSERT_EQ(slow.size(), 1u);
   EXPECT_EQ(slow[0].frame, success[0].frame);
+  EXPECT_GT(slow[0].index, success[0].index);
+  // The camera's success shot follows the slow motion, on the card just thrown.
+  const auto shot = Kind("camera.shot", R"("shot":"success")");
+  ASSERT_EQ(shot.size(), 1u);
+  EXPECT_GT(shot[0].index, slow[0].index);
+  EXPECT_EQ(shot[0].frame, success[0].frame);
+  EXPECT_THAT(shot[0].text, HasSubstr(R"("follow":"PlayerCard")"));
   const auto won = Kind("channel.raise", Raise("events/OnGameWon"));
   const auto ended = Kind("channel.raise", Raise("events/OnGameEnded"));
   ASSERT_EQ(won.size(), 1u);
   ASSERT_EQ(ended.size(), 1u);
   EXPECT_EQ(Kind("channel.raise", Raise("events/OnGameLost")).size(), 0u);
-  EXPECT_GT(won[0].index, slow[0].index);
+  EXPECT_GT(won[0].index, shot[0].index);
+  const auto backToNormal = After(Kind("camera.shot", R"("shot":"normal")"), won[0].index);
+  EXPECT_TRUE(backToNormal.empty()) << "once the game has ended the rig keeps the success shot: "
+                                    << backToNormal[0].text;
   EXPECT_GT(ended[0].index, won[0].index);
   const auto normal = After(Kind("time.scale", R"("scale":1,"fixedStep":0.02)"), ended[0].index);
   ASSERT_FALSE(normal.empty());
@@ -176,6 +189,19 @@ TEST_F(GameSceneScenario, ThreeDirectThrowsWinAndTheWinPanelMovesOnToTheNextLeve
   const auto credited = After(Kind("store.set", R"("key":"currency")"), won[0].index);
   ASSERT_EQ(credited.size(), 1u);
   EXPECT_THAT(credited[0].text, HasSubstr(R"("value":10)"));
+  // Ten coins fly to the counter, each for 0.55 to 0.8 game seconds, and all come back to the pool.
+  const auto flying = After(Kind("coin.fly"), won[0].index);
+  const auto arrived = After(Kind("coin.arrive"), won[0].index);
+  ASSERT_EQ(flying.size(), 10u);
+  ASSERT_EQ(arrived.size(), 10u);
+  for (const TraceLine& coin : flying) {
+    EXPECT_EQ(coin.frame, flying[0].frame) << "one burst";
+    EXPECT_THAT(coin.text, HasSubstr(R"("to":[1040,1860,0])"));
+  }
+  EXPECT_THAT(flying.back().text, HasSubstr(R"("free":90)"));
+  EXPECT_GE(arrived.front().time - flying[0].time, 0.55);
+  EXPECT_LE(arrived.back().time - flying[0].time, 0.8 + 1.0 / 60);
+  EXPECT_THAT(arrived.back().text, HasSubstr(R"("free":100)"));
   EXPECT_TRUE(Kind("diagnostic").empty()) << Kind("diagnostic")[0].text;
   EXPECT_TRUE(Kind("log", R"("level":"error")").empty()) << Kind("log", R"("level":"error")")[0].text;
 
@@ -200,8 +226,8 @@ TEST_F(GameSceneScenario, ThreeDirectThrowsWinAndTheWinPanelMovesOnToTheNextLeve
 TEST_F(GameSceneScenario, TheOpponentWinsWhileThePlayerWaitsAndRetryReplaysTheSameLevel) {
   Run(R"([
     {"at": 0.3, "tap": [540, 960]},
-    {"at": 46, "tap": "#retryButton"}
-  ])", "48");
+    {"at": 56, "tap": "#retryButton"}
+  ])", "58");
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(Kind("script.error").size(), 0u);
   EXPECT_EQ(Kind("card.throw", R"("owner":"Player")").size(), 0u);
@@ -213,6 +239,12 @@ TEST_F(GameSceneScenario, TheOpponentWinsWhileThePlayerWaitsAndRetryReplaysTheSa
   ASSERT_EQ(lost.size(), 1u);
   ASSERT_EQ(ended.size(), 1u);
   EXPECT_EQ(lost[0].frame, hits[2].frame) << "the opponent's third hit decides";
+  // Each hit is a card thrown for it: the i-th scoring hit follows at least i + 1 throws.
+  const auto aiThrows = Kind("card.throw", R"("owner":"AI")");
+  for (std::size_t i = 0; i < hits.size(); ++i) {
+    ASSERT_GT(aiThrows.size(), i);
+    EXPECT_GT(hits[i].index, aiThrows[i].index) << hits[i].text;
+  }
   EXPECT_GT(ended[0].index, lost[0].index);
   EXPECT_EQ(Kind("channel.raise", Raise("events/OnGameWon")).size(), 0u);
   const auto walks = Kind("character.line", R"("character":"Opponent")");
@@ -238,30 +270,106 @@ TEST_F(GameSceneScenario, TheOpponentWinsWhileThePlayerWaitsAndRetryReplaysTheSa
   EXPECT_EQ(After(Kind("channel.raise", Raise("events/OnNextLevelLoaded")), game[0].index).size(), 1u);
 }
 
-// The start screen's switches reach the sound and haptics components; a tap on one is also a
-// finger-down on the start screen, so it starts the level as well.
-TEST_F(GameSceneScenario, TheStartScreensSwitchesStoreTheirSettings) {
+// The opponent walks on towards the board on each scoring hit, holding its next card in its hand.
+// On every level its last line keeps it clear of the board: only a thrown card scores.
+TEST_F(GameSceneScenario, TheOpponentsCardInHandNeverScoresFromAnyOfItsLines) {
+  const struct {
+    const char* level;
+    const char* scene;
+  } cases[] = {{"0", "Level1"}, {"1", "Level2"}, {"2", "Level3"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scene);
+    lines.clear();
+    const std::string save = scratch.File(std::string("walk-") + c.level + ".db");
+    std::ostringstream out, err;
+    ASSERT_EQ(RunSaveCommand({"set", "level", c.level}, save, out, err), 0) << err.str();
+    // No session: the opponent throws nothing, it only walks its two lines and stands on the last.
+    Run(R"([
+      {"at": 0.2, "call": "#opponent/Character.OnHitTarget"},
+      {"at": 1.4, "call": "#opponent/Character.OnHitTarget"}
+    ])", "4", {}, save);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Kind("scene.load", std::string("\"name\":\"") + c.scene + "\"").size(), 1u);
+    ASSERT_EQ(Kind("character.line", R"("character":"Opponent","line":3)").size(), 1u);
+    EXPECT_TRUE(Kind("card.hit").empty()) << Kind("card.hit")[0].text;
+    EXPECT_TRUE(Kind("channel.raise", Raise("events/OnGameLost")).empty());
+  }
+}
+
+// On level 3 the player can walk up to the board with the movement stick; the card in its hand
+// still scores only when thrown. Here the player is put in front of the board, card in hand.
+TEST_F(GameSceneScenario, ACardCarriedIntoTheBoardInThePlayersHandScoresNothing) {
+  Run(R"([
+    {"at": 0.3, "tap": [540, 960]},
+    {"at": 0.6, "call": "#player/Transform.SetPosition", "args": [[0, 0, 19.8]]}
+  ])", "1.5");
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(Kind("call").size(), 1u);
+  EXPECT_TRUE(Kind("card.hit").empty()) << Kind("card.hit")[0].text;
+  EXPECT_TRUE(Kind("character.line").empty()) << Kind("character.line")[0].text;
+  EXPECT_TRUE(Kind("effect.play").empty()) << Kind("effect.play")[0].text;
+}
+
+// The start screen's two switches show their setting in their captions and flip it on each press.
+// A finger that lands on one presses it and does not start play; a tap beside them still does.
+TEST_F(GameSceneScenario, TheStartScreensSwitchesFlipTheirSettingsWithoutStartingPlay) {
   const struct {
     const char* button;
+    const char* object;
     const char* key;
-    int value;
+    const char* on;
+    const char* off;
   } cases[] = {
-      {"soundOff", "sound-enabled", 1},
-      {"soundOn", "sound-enabled", 0},
-      {"vibrateOff", "vibrate-enabled", 1},
-      {"vibrateOn", "vibrate-enabled", 0},
+      {"soundSwitch", "SoundSwitch", "sound-enabled", "Sound: On", "Sound: Off"},
+      {"vibrateSwitch", "VibrateSwitch", "vibrate-enabled", "Vibration: On", "Vibration: Off"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);
     lines.clear();
-    Run(std::string(R"([{"at": 0.2, "tap": "#)") + c.button + R"("}])", "0.5");
+    const std::string tap = std::string(R"("tap": "#)") + c.button + "\"";
+    Run("[{\"at\": 0.2, " + tap + "}, {\"at\": 0.4, " + tap + R"(}, {"at": 0.6, "tap": [540, 960]}])", "1");
     ASSERT_FALSE(HasFatalFailure());
     const auto taps = Kind("input.tap", std::string("\"id\":\"") + c.button + "\"");
-    ASSERT_EQ(taps.size(), 1u);
+    ASSERT_EQ(taps.size(), 2u);
+    const auto shown = Kind("switch.show", std::string("\"object\":\"") + c.object + "\"");
+    ASSERT_EQ(shown.size(), 3u) << "at start and after each press";
+    EXPECT_THAT(shown[0].text, HasSubstr(std::string("\"on\":true,\"caption\":\"") + c.on + "\""));
+    EXPECT_THAT(shown[1].text, HasSubstr(std::string("\"on\":false,\"caption\":\"") + c.off + "\""));
+    EXPECT_THAT(shown[2].text, HasSubstr(std::string("\"on\":true,\"caption\":\"") + c.on + "\""));
     const auto stored = After(Kind("store.set", std::string("\"key\":\"") + c.key + "\""), taps[0].index);
-    ASSERT_EQ(stored.size(), 1u);
-    EXPECT_THAT(stored[0].text, HasSubstr("\"value\":" + std::to_string(c.value)));
-    EXPECT_EQ(Kind("channel.raise", Raise("events/OnGameStarted")).size(), 1u);
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_THAT(stored[0].text, HasSubstr("\"value\":1"));
+    EXPECT_THAT(stored[1].text, HasSubstr("\"value\":0"));
+    EXPECT_GT(shown[1].index, stored[0].index);
+    const auto started = Kind("channel.raise", Raise("events/OnGameStarted"));
+    ASSERT_EQ(started.size(), 1u) << "only the tap beside the switches starts play";
+    EXPECT_GT(started[0].index, shown[2].index);
+  }
+}
+
+// A setting stored as off (1, or any other value but 0) shows as off on the start screen.
+TEST_F(GameSceneScenario, TheStartScreensSwitchesShowAStoredOffAsOff) {
+  const struct {
+    const char* key;
+    const char* value;
+    const char* shown;
+  } cases[] = {
+      {"sound-enabled", "1", R"("object":"SoundSwitch","on":false,"caption":"Sound: Off")"},
+      {"sound-enabled", "2", R"("object":"SoundSwitch","on":false,"caption":"Sound: Off")"},
+      {"vibrate-enabled", "1", R"("object":"VibrateSwitch","on":false,"caption":"Vibration: Off")"},
+      {"vibrate-enabled", "2", R"("object":"VibrateSwitch","on":false,"caption":"Vibration: Off")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+    lines.clear();
+    const std::string save = scratch.File(std::string(c.key) + c.value + ".db");
+    std::ostringstream out, err;
+    ASSERT_EQ(RunSaveCommand({"set", c.key, c.value}, save, out, err), 0) << err.str();
+    Run("[]", "0.2", {}, save);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto shown = Kind("switch.show", c.shown);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].frame, 0) << "shown as the start screen comes up";
   }
 }
 

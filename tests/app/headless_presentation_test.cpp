@@ -56,19 +56,24 @@ TEST(HeadlessPresentation, ACardSuccessSlowsTheGameUntilTheCameraHasShownIt) {
   std::istringstream trace(out.str());
   for (std::string text; std::getline(trace, text);) {
     const bool time = text.find("\"kind\":\"time.scale\"") != std::string::npos;
-    if (!time && text.find("\"kind\":\"haptic.play\"") == std::string::npos) continue;
+    const bool shot = text.find("\"kind\":\"camera.shot\"") != std::string::npos;
+    if (!time && !shot && text.find("\"kind\":\"haptic.play\"") == std::string::npos) continue;
     const std::size_t at = text.find("\"time\":");
     times.push_back(std::stod(text.substr(at + 7)));
     lines.push_back(text.substr(text.find("\"kind\"")));
   }
+  // The rig subscribed before the time manager here, so it hears the success first.
   EXPECT_THAT(lines, ElementsAre(R"("kind":"time.scale","scale":1,"fixedStep":0.02})",
+                                 R"("kind":"camera.shot","shot":"success","follow":""})",
                                  R"("kind":"time.scale","scale":0.3,"fixedStep":0.006})",
                                  R"("kind":"haptic.play","haptic":"Success"})",
+                                 R"("kind":"camera.shot","shot":"normal","follow":""})",
                                  R"("kind":"time.scale","scale":1,"fixedStep":0.02})"));
-  ASSERT_EQ(times.size(), 4u);
-  EXPECT_NEAR(times[1], 1.0, 0.02);
+  ASSERT_EQ(times.size(), 6u);
+  EXPECT_NEAR(times[2], 1.0, 0.02);
   // Half a second of game time after the success, which took five thirds of a second of real time.
-  EXPECT_NEAR(times[3], 1.5, 0.01);
+  EXPECT_NEAR(times[4], 1.5, 0.01);
+  EXPECT_EQ(times[5], times[4]);
 }
 
 }  // namespace
