@@ -237,6 +237,7 @@ struct Renderer::State {
   std::vector<ParticleBurst*> bursts;
   std::shared_ptr<const Mesh> particle = std::make_shared<const Mesh>(MakeBox(Vector3(1.0f)));
   std::int64_t frames = 0;
+  int firstUses = 0;  // of this frame, besides meshes
 
   // Every live mesh renderer and canvas below an object, in lookup order, into kept buffers.
   void Collect(const SceneObject& object) {
@@ -320,6 +321,7 @@ struct Renderer::State {
     if (gpu.id != 0 && gpu.owner.lock() == texture) return gpu.id;
     if (gpu.id != 0) glDeleteTextures(1, &gpu.id);
     gpu.owner = texture;
+    ++firstUses;
     gpu.id = MakeTexture(texture->Width(), texture->Height(), texture->Pixels().data());
     return gpu.id;
   }
@@ -358,6 +360,7 @@ struct Renderer::State {
       Diagnostics::Warning("interface image \"" + name + "\" cannot be read (" + error + "); drawn magenta");
     }
     images.emplace(name, id);
+    ++firstUses;
     return id;
   }
 
@@ -366,6 +369,7 @@ struct Renderer::State {
     auto [it, made] = atlases.try_emplace(font);
     GlyphAtlas& atlas = it->second;
     if (made) {
+      ++firstUses;
       const auto& data = font->Data();
       if (data.empty() || stbtt_InitFont(&atlas.info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0)) == 0) {
         Diagnostics::Warning("font \"" + font->Name() + "\" cannot be rasterised; its text is left out");
@@ -390,6 +394,7 @@ struct Renderer::State {
     auto [it, made] = atlas.glyphs.try_emplace(character);
     Glyph& glyph = it->second;
     if (!made || atlas.full) return glyph;
+    ++firstUses;
     int w = 0, h = 0, xoff = 0, yoff = 0;
     unsigned char* bitmap = stbtt_GetCodepointBitmap(&atlas.info, atlas.scale, atlas.scale,
                                                      static_cast<int>(character), &w, &h, &xoff, &yoff);
@@ -540,6 +545,7 @@ std::unique_ptr<Renderer> Renderer::Create(std::string& error) {
 void Renderer::Render(const SceneManager& scenes, int width, int height, const RenderOverlay& overlay) {
   State& s = *_state;
   _stats = RenderStats{};
+  s.firstUses = 0;
   if (++s.frames % 120 == 0) s.Sweep();
   glViewport(0, 0, width, height);
   glClearColor(kBackground.r, kBackground.g, kBackground.b, 1.0f);
@@ -721,6 +727,7 @@ void Renderer::Render(const SceneManager& scenes, int width, int height, const R
   }
   s.Flush(_stats);
   glBindVertexArray(0);
+  _stats.firstUses = s.firstUses + _stats.meshesUploaded;
 }
 
 void Renderer::Finish() const { glFinish(); }

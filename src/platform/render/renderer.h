@@ -18,6 +18,9 @@ struct RenderStats {
   int drawCalls = 0;
   std::size_t triangles = 0;
   int meshesUploaded = 0;  // meshes sent to the GPU during the frame (each mesh once)
+  // Everything first met during the frame: meshes, textures, interface images, fonts and glyphs.
+  // A frame with none is a steady one.
+  int firstUses = 0;
 };
 
 // What is drawn on top of the scene by the program rather than by a scene's interface.
