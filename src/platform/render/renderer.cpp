@@ -695,29 +695,33 @@ struct Renderer::State {
     Effect(a, color), Effect(c, color), Effect(d, color);
   }
 
-  // The ribbon through a trail's points, turned to face the camera, narrowing and fading with age.
+  // The ribbon through a trail's points, narrowing and fading with age. A spinning card's points
+  // zig-zag from frame to frame, so the ribbon runs through each point averaged with its
+  // neighbours, and it is turned across the line from its newest point to its oldest as the
+  // camera sees it (a side taken point by point would fold it over itself).
   void Ribbon(const TrailRibbon& ribbon, const Vector3& eye, double now) {
-    const int count = ribbon.Count();
+    int count = 0;
+    while (count < ribbon.Count() && (count < 2 || ribbon.Fade(now - ribbon.At(count - 1).time) > 0.0f)) ++count;
+    if (count < 2 || !EffectRoom(static_cast<std::size_t>(count - 1) * 6)) return;
+    const Vector3 head = ribbon.At(0).position;
+    Vector3 side = glm::cross(head - ribbon.At(count - 1).position, eye - head);
+    if (glm::length(side) < 1e-6f) return;  // seen end on
+    side = glm::normalize(side) * (ribbon.width * 0.5f);
     Vector3 previousLeft{0.0f}, previousRight{0.0f};
     Color previousColor{};
     for (int i = 0; i < count; ++i) {
-      const TrailRibbon::Point& point = ribbon.At(i);
-      const float fade = ribbon.Fade(now - point.time);
-      // Along the ribbon at this point, from its neighbours.
-      const Vector3 ahead = ribbon.At(std::max(i - 1, 0)).position;
-      const Vector3 behind = ribbon.At(std::min(i + 1, count - 1)).position;
-      Vector3 side = glm::cross(ahead - behind, eye - point.position);
-      const float length = glm::length(side);
-      side = length > 1e-6f ? side / length : Vector3(0.0f);
-      const Vector3 half = side * (ribbon.width * 0.5f * fade);
-      const Color color{ribbon.color.r, ribbon.color.g, ribbon.color.b, ribbon.color.a * fade};
-      const Vector3 left = point.position - half, right = point.position + half;
+      // The head stays where the object is; the rest are smoothed over up to five points.
+      const int reach = std::min({i, count - 1 - i, 2});
+      Vector3 centre{0.0f};
+      for (int k = i - reach; k <= i + reach; ++k) centre += ribbon.At(k).position;
+      centre /= static_cast<float>(2 * reach + 1);
+      const float fade = ribbon.Fade(now - ribbon.At(i).time);
+      const Color color{ribbon.color.r, ribbon.color.g, ribbon.color.b, ribbon.color.a * fade * fade};
+      const Vector3 left = centre - side * fade, right = centre + side * fade;
       if (i > 0) {
-        if (!EffectRoom(6)) return;
         Effect(previousLeft, previousColor), Effect(previousRight, previousColor), Effect(right, color);
         Effect(previousLeft, previousColor), Effect(right, color), Effect(left, color);
       }
-      if (fade <= 0.0f) return;  // older points are gone
       previousLeft = left, previousRight = right, previousColor = color;
     }
   }
