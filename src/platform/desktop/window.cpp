@@ -85,6 +85,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, WindowFailure
   window->_vsync = options.paced && SDL_GL_SetSwapInterval(1) == 0;
   if (!options.paced) SDL_GL_SetSwapInterval(0);
   window->_fullscreen = options.fullscreen;
+  window->_windowedWidth = options.width;
+  window->_windowedHeight = options.height;
   window->UpdateMetrics();
   window->_lastPresent = Now();
   return window;
@@ -116,8 +118,12 @@ void Window::UpdateMetrics() {
 bool Window::Hidden() const { return _minimised || _metrics.drawableWidth <= 0 || _metrics.drawableHeight <= 0; }
 
 void Window::SetFullscreen(bool fullscreen) {
+  if (fullscreen == _fullscreen) return;
+  if (fullscreen) SDL_GetWindowSize(_handles->window, &_windowedWidth, &_windowedHeight);
   if (SDL_SetWindowFullscreen(_handles->window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
     _fullscreen = fullscreen;
+    // Without a window manager to do it, the window keeps the screen's size on the way back.
+    if (!fullscreen && _windowedWidth > 0) SDL_SetWindowSize(_handles->window, _windowedWidth, _windowedHeight);
   }
   UpdateMetrics();
 }
