@@ -1,7 +1,7 @@
 // Drawing a duel frame at 540 x 960 on a virtual display with Mesa's software driver, so the
 // figure holds for a machine without a GPU. Two scenes: a built one (both characters, the ground,
-// a target of six parts, four flying cards, eight cut pieces, and an interface of labels, images
-// and a button), and the game itself, level 1 of the repository's Game scene with seed 5, played
+// a target of six parts, four flying cards with their ribbons, eight cut pieces, two particle
+// bursts, and an interface of labels, images and a button), and the game itself, level 1 of the repository's Game scene with seed 5, played
 // in-process by a script (the start tap and three swipes, so cards fly, bottles are cut and pieces
 // fall while the opponent throws). Each frame is drawn, waited for and presented; the program
 // prints the frame's median and 99th percentile, its draw calls and triangles, and the heap
@@ -31,7 +31,9 @@
 #include "platform/mesh/material.h"
 #include "platform/mesh/mesh_filter.h"
 #include "platform/mesh/primitives.h"
+#include "platform/render/particle_burst.h"
 #include "platform/render/renderer.h"
+#include "platform/render/trail_ribbon.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
@@ -96,7 +98,19 @@ struct Duel {
     }
     Material& cardFace = Paint({0.95f, 0.95f, 0.9f, 1.0f});
     for (int i = 0; i < 4; ++i) {
-      cards.push_back(&Shape(scene, card, cardFace, {-1.5f + static_cast<float>(i), 1.5f, 1.0f + static_cast<float>(i)}).GetTransform());
+      SceneObject& flying = Shape(scene, card, cardFace, {-1.5f + static_cast<float>(i), 1.5f, 1.0f + static_cast<float>(i)});
+      flying.AddComponent<TrailRibbon>();
+      cards.push_back(&flying.GetTransform());
+    }
+    // Splashes that go on for the whole run, slowly, so their particles stay in sight.
+    for (float side : {-1.0f, 1.0f}) {
+      SceneObject& splash = scene.CreateObject("Splash");
+      splash.GetTransform().SetPosition({side * 0.8f, 1.6f, 4.0f});
+      ParticleBurst& burst = splash.AddComponent<ParticleBurst>();
+      burst.speed = 0.3f;
+      burst.gravity = 0.0f;
+      burst.lifetime = 1e6f;
+      burst.size = 0.12f;
     }
     for (int i = 0; i < 8; ++i) {
       Shape(scene, box, glass, {-2.0f + 0.5f * static_cast<float>(i), 0.15f, 5.5f + 0.2f * static_cast<float>(i % 3)},
@@ -142,13 +156,15 @@ struct Duel {
     runtime.Frame(1.0 / 60.0);  // starts everything and lays the interface out
   }
 
-  // The cards fly on, as they do between two frames.
+  // The cards fly on, as they do between two frames, and the frame runs (the ribbons note where
+  // the cards are).
   void Move(int frame) {
     for (std::size_t i = 0; i < cards.size(); ++i) {
       const float t = static_cast<float>((frame + static_cast<int>(i) * 13) % 90) / 90.0f;
       cards[i]->SetPosition({-1.5f + static_cast<float>(i), 1.5f + t, t * 4.0f});
       cards[i]->SetRotation(glm::angleAxis(t * 12.0f, Vector3(0.0f, 1.0f, 0.0f)));
     }
+    runtime.Frame(1.0 / 60.0);
   }
 };
 
