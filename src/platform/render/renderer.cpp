@@ -122,9 +122,9 @@ out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
 
-// Glyph atlases are swizzled to (1, 1, 1, coverage), so text and images share one shader. A plain
-// quad (a panel, a button) has its uv at -1 and samples nothing: it can join any batch, and a
-// full-screen panel costs a software rasteriser only the blend.
+// Glyph atlases are swizzled to (1, 1, 1, coverage), so text and images share one shader. Plain
+// quads (panels, buttons) have a shader that samples nothing, defined PLAIN: a full-screen panel
+// then costs a software rasteriser only the blend, a third of what a sampled one does.
 constexpr const char* kInterfaceVertex = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
@@ -145,9 +145,11 @@ in vec4 vColor;
 uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() {
-  vec4 t = vec4(1.0);
-  if (vUv.x >= 0.0) t = texture(uTexture, vUv);
-  fragColor = t * vColor;
+#if PLAIN
+  fragColor = vColor;
+#else
+  fragColor = texture(uTexture, vUv) * vColor;
+#endif
 }
 )";
 
@@ -365,8 +367,9 @@ struct InterfaceBatch {
 struct Renderer::State {
   // Mesh programs by [textured][two-sided].
   GLuint meshPrograms[2][2] = {{0, 0}, {0, 0}};
-  GLuint effectProgram = 0, interfaceProgram = 0;
-  GLint uScreen = -1;
+  GLuint effectProgram = 0;
+  GLuint interfacePrograms[2] = {0, 0};  // by [plain]
+  GLint uScreen[2] = {-1, -1};
   GLuint white = 0;
   GLuint magenta = 0;
   GLuint frameBuffer = 0;  // the Frame uniforms
@@ -440,7 +443,7 @@ struct Renderer::State {
       for (GLuint program : row) glDeleteProgram(program);
     }
     glDeleteProgram(effectProgram);
-    glDeleteProgram(interfaceProgram);
+    for (GLuint program : interfacePrograms) glDeleteProgram(program);
   }
 
   const GpuMesh& Upload(const std::shared_ptr<const Mesh>& mesh, RenderStats& stats) {
@@ -607,14 +610,9 @@ struct Renderer::State {
     return glyph;
   }
 
-  // A quad of the interface, into the frame's one list of vertices. `texture` 0 is plain colour,
-  // which joins whatever batch is open.
+  // A quad of the interface, into the frame's one list of vertices; `texture` 0 is plain colour.
   void Quad(GLuint texture, const Rect& rect, Vector4 uv, const Color& color) {
     if (color.a <= 0.0f) return;  // changes no pixel
-    if (texture == 0) {
-      texture = batches.empty() ? white : batches.back().texture;
-      uv = Vector4(-1.0f);
-    }
     if (batches.empty() || batches.back().texture != texture) {
       batches.push_back({texture, static_cast<GLint>(quads.size()), 0});
     }
@@ -642,7 +640,7 @@ struct Renderer::State {
   }
 
   // The interface's vertices go up once, then one draw per batch.
-  void DrawInterface(RenderStats& stats) {
+  void DrawInterface(int width, int height, RenderStats& stats) {
     if (quads.empty()) return;
     glBindVertexArray(interfaceVao);
     glBindBuffer(GL_ARRAY_BUFFER, interfaceBuffer);
@@ -653,8 +651,15 @@ struct Renderer::State {
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), quads.data());
     glActiveTexture(GL_TEXTURE0);
+    int program = -1;
     for (const InterfaceBatch& batch : batches) {
-      glBindTexture(GL_TEXTURE_2D, batch.texture);
+      const int plain = batch.texture == 0 ? 1 : 0;
+      if (plain != program) {
+        glUseProgram(interfacePrograms[plain]);
+        glUniform2f(uScreen[plain], static_cast<float>(width), static_cast<float>(height));
+        program = plain;
+      }
+      if (batch.texture != 0) glBindTexture(GL_TEXTURE_2D, batch.texture);
       glDrawArrays(GL_TRIANGLES, batch.first, batch.count);
       ++stats.drawCalls;
       stats.triangles += static_cast<std::size_t>(batch.count / 3);
@@ -748,9 +753,12 @@ std::unique_ptr<Renderer> Renderer::Create(std::string& error) {
   }
   s.effectProgram = Link("", kFrameBlock, kEffectVertex, kEffectFragment, error);
   if (s.effectProgram == 0) return nullptr;
-  s.interfaceProgram = Link("", "", kInterfaceVertex, kInterfaceFragment, error);
-  if (s.interfaceProgram == 0) return nullptr;
-  s.uScreen = glGetUniformLocation(s.interfaceProgram, "uScreen");
+  for (int plain = 0; plain < 2; ++plain) {
+    s.interfacePrograms[plain] = Link(plain != 0 ? "#define PLAIN 1\n" : "#define PLAIN 0\n", "", kInterfaceVertex,
+                                      kInterfaceFragment, error);
+    if (s.interfacePrograms[plain] == 0) return nullptr;
+    s.uScreen[plain] = glGetUniformLocation(s.interfacePrograms[plain], "uScreen");
+  }
 
   const std::array<std::uint8_t, 4> white{255, 255, 255, 255};
   const std::array<std::uint8_t, 4> magenta{255, 0, 255, 255};
@@ -1036,9 +1044,7 @@ void Renderer::Render(const SceneManager& scenes, int width, int height, const R
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(s.interfaceProgram);
-    glUniform2f(s.uScreen, static_cast<float>(width), static_cast<float>(height));
-    s.DrawInterface(_stats);
+    s.DrawInterface(width, height, _stats);
   }
   glBindVertexArray(0);
   _stats.firstUses = s.firstUses + _stats.meshesUploaded;
