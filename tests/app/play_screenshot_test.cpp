@@ -26,6 +26,7 @@
 #include "platform/render/renderer.h"
 #include "support/temp_asset_root.h"
 #include "support/virtual_display.h"
+#include "support/window_leaks.h"
 
 namespace {
 
@@ -321,6 +322,7 @@ TEST_F(PlayScreenshot, PausedTheGameStandsStillAndSaysSo) {
   std::vector<std::int64_t> framesAfterResume;
   int whiteInMiddle = -1;
   std::ostringstream out, err;
+  const TestSupport::WindowLeaksIgnored leaks;
   const int status = App::RunPlayCommand(line, out, err, [&](const App::PlayPicture& picture) {
     ++pictures;
     if (pictures == kPause) picture.window.SetPaused(true);

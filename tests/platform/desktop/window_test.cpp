@@ -10,6 +10,7 @@
 
 #include "platform/ui/screen.h"
 #include "support/virtual_display.h"
+#include "support/window_leaks.h"
 
 namespace Engine {
 namespace {
@@ -75,6 +76,7 @@ protected:
     }
   }
 
+  TestSupport::WindowLeaksIgnored leaks;
   TestSupport::VirtualDisplay display;
   Screen::Scope screen;
 };

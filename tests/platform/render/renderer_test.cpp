@@ -22,6 +22,7 @@
 #include "platform/render/trail_ribbon.h"
 #include "platform/ui/screen.h"
 #include "support/virtual_display.h"
+#include "support/window_leaks.h"
 
 namespace Engine {
 namespace {
@@ -79,6 +80,7 @@ protected:
     return count;
   }
 
+  TestSupport::WindowLeaksIgnored leaks;
   TestSupport::VirtualDisplay display;
   Screen::Scope screen;
   std::unique_ptr<Window> window;
