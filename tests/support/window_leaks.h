@@ -15,7 +15,8 @@ public:
   WindowLeaksIgnored() { __lsan_disable(); }
   ~WindowLeaksIgnored() { __lsan_enable(); }
 #else
-  WindowLeaksIgnored() = default;
+  WindowLeaksIgnored() {}
+  ~WindowLeaksIgnored() {}  // user-provided, so holding one is not an unused variable
 #endif
   WindowLeaksIgnored(const WindowLeaksIgnored&) = delete;
   WindowLeaksIgnored& operator=(const WindowLeaksIgnored&) = delete;
