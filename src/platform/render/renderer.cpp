@@ -715,8 +715,8 @@ struct Renderer::State {
     Vector3 previousLeft{0.0f}, previousRight{0.0f};
     Color previousColor{};
     for (int i = 0; i < count; ++i) {
-      // The head stays where the object is; the rest are smoothed over up to five points.
-      const int reach = std::min({i, count - 1 - i, 2});
+      // The head stays where the object is; the rest are smoothed over up to nine points.
+      const int reach = std::min({i, count - 1 - i, 4});
       Vector3 centre{0.0f};
       for (int k = i - reach; k <= i + reach; ++k) centre += ribbon.At(k).position;
       centre /= static_cast<float>(2 * reach + 1);
