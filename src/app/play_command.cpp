@@ -175,7 +175,7 @@ bool ParsePlayOptions(const std::vector<std::string>& words, PlayOptions& option
   return true;
 }
 
-int RunPlayCommand(const CommandLine& line, std::ostream& out, std::ostream& err) {
+int RunPlayCommand(const CommandLine& line, std::ostream& out, std::ostream& err, const PlayPictureDrawn& onDrawn) {
   PlayOptions options;
   std::string error;
   if (!ParsePlayOptions(line.words, options, error)) {
@@ -366,8 +366,12 @@ int RunPlayCommand(const CommandLine& line, std::ostream& out, std::ostream& err
       for (int i = 0; i < frames; ++i) runtime.Frame(pacer.Step());
       framesRun += frames;
       renderer->Render(runtime.Scenes(), metrics.drawableWidth, metrics.drawableHeight, overlay);
+      if (onDrawn && !onDrawn(PlayPicture{*window, runtime, *renderer, overlay.paused, framesRun})) break;
       window->Present();
-      if (overlay.paused) window->WaitForEvent(50);  // a still picture needs no busy loop
+      if (overlay.paused) {
+        window->WaitForEvent(50);  // a still picture needs no busy loop
+        last = Engine::Window::Now();  // nor does the wait count once the game goes on
+      }
     }
     if (!start->Succeeded()) {
       err << kPrefix << "the scene \"" << scene << "\" could not be loaded\n";

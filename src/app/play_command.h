@@ -2,12 +2,19 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
+
+namespace Engine {
+class Renderer;
+class Runtime;
+class Window;
+}  // namespace Engine
 
 namespace App {
 
@@ -48,7 +55,19 @@ inline constexpr const char* kPlayUsage =
     "  --screenshot FILE   run --frames N frames as fast as they render, write the last as a PNG, quit\n"
     "  --frames N          frames to run for --screenshot\n";
 
+// A picture of the game in the window has been drawn and is about to be shown: a caller running
+// the game in-process (a test) watches and steers it here. `framesRun` counts the game frames so
+// far. Returning false ends the game, as closing the window does.
+struct PlayPicture {
+  Engine::Window& window;
+  Engine::Runtime& runtime;
+  Engine::Renderer& renderer;
+  bool paused = false;
+  std::int64_t framesRun = 0;
+};
+using PlayPictureDrawn = std::function<bool(const PlayPicture& picture)>;
+
 // `cardduel play ...`; returns the exit status.
-int RunPlayCommand(const CommandLine& line, std::ostream& out, std::ostream& err);
+int RunPlayCommand(const CommandLine& line, std::ostream& out, std::ostream& err, const PlayPictureDrawn& onDrawn = {});
 
 }  // namespace App

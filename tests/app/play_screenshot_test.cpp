@@ -20,8 +20,13 @@
 
 #include "app/command_line.h"
 #include "app/headless_command.h"
+#include "app/play_command.h"
+#include "platform/core/time.h"
+#include "platform/desktop/window.h"
+#include "platform/render/renderer.h"
 #include "support/temp_asset_root.h"
 #include "support/virtual_display.h"
+#include "support/window_leaks.h"
 
 namespace {
 
@@ -41,6 +46,44 @@ struct Picture {
 
 bool Near(const unsigned char* pixel, int r, int g, int b, int tolerance) {
   return std::abs(pixel[0] - r) <= tolerance && std::abs(pixel[1] - g) <= tolerance && std::abs(pixel[2] - b) <= tolerance;
+}
+
+// The bounding boxes of the separate patches of pixels that pass `wanted` (touching along an
+// edge), each of at least `minimum` pixels, in screen pixels from the bottom-left.
+struct Patch {
+  int pixels = 0;
+  int left = 0, right = 0, bottom = 0, top = 0;
+};
+
+template <class Wanted>
+std::vector<Patch> Patches(const Picture& picture, Wanted wanted, int minimum) {
+  std::vector<Patch> patches;
+  std::vector<char> seen(static_cast<std::size_t>(picture.width) * picture.height, 0);
+  const auto index = [&](int x, int y) { return static_cast<std::size_t>(y) * picture.width + x; };
+  std::vector<std::pair<int, int>> stack;
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      if (seen[index(x, y)] || !wanted(picture.At(x, y))) continue;
+      Patch patch{0, x, x, y, y};
+      seen[index(x, y)] = 1;
+      stack.push_back({x, y});
+      while (!stack.empty()) {
+        const auto [px, py] = stack.back();
+        stack.pop_back();
+        ++patch.pixels;
+        patch.left = std::min(patch.left, px), patch.right = std::max(patch.right, px);
+        patch.bottom = std::min(patch.bottom, py), patch.top = std::max(patch.top, py);
+        for (const auto& [nx, ny] : {std::pair{px + 1, py}, std::pair{px - 1, py}, std::pair{px, py + 1}, std::pair{px, py - 1}}) {
+          if (nx < 0 || ny < 0 || nx >= picture.width || ny >= picture.height || seen[index(nx, ny)]) continue;
+          if (!wanted(picture.At(nx, ny))) continue;
+          seen[index(nx, ny)] = 1;
+          stack.push_back({nx, ny});
+        }
+      }
+      if (patch.pixels >= minimum) patches.push_back(patch);
+    }
+  }
+  return patches;
 }
 
 std::vector<std::string> TraceLines(const std::string& text) {
@@ -81,7 +124,8 @@ protected:
   }
 
   // Runs `cardduel --assets ROOT play WORDS` on the virtual display; gives the exit status.
-  int Play(const std::string& words, std::string& output, const std::string& environment = "") {
+  int Play(const std::string& words, std::string& output, const std::string& environment = "",
+           const std::string& assets = "") {
     const char* program = std::getenv("CARDDUEL_BIN");
     if (program == nullptr) {
       ADD_FAILURE() << "CARDDUEL_BIN is not set; run the tests through ctest";
@@ -90,7 +134,7 @@ protected:
     // The display libraries and GL drivers keep blocks for the life of the process and unload
     // the code that made them; the leak check of the game itself is the headless tests' job.
     const std::string command = environment + " DISPLAY=" + display.Display() + " ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 '" +
-                                program + "' --assets '" + root.Root() + "' play " + words + " 2>&1";
+                                program + "' --assets '" + (assets.empty() ? root.Root() : assets) + "' play " + words + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return -1;
     char chunk[4096];
@@ -175,6 +219,42 @@ TEST_F(PlayScreenshot, AnImageThatCannotBeReadIsMagentaWithOneDiagnostic) {
   EXPECT_FALSE(Near(picture.At(150, 300), 255, 0, 255, 2));  // 200 units at 300/1080 px a unit: 56 px wide
 }
 
+// Level 1 of the repository's game: the start tap and a swipe whose card goes through the first
+// bottle (cut in frame 78 with seed 5). Just before the cut the bottle is one patch of its glass
+// colour; two frames after it, its two pieces are patches apart, with other colours between.
+TEST_F(PlayScreenshot, ACutShowsTheTargetsPiecesApart) {
+  ASSERT_FALSE(display.Display().empty()) << display.Error();
+  TempAssetRoot::WriteFile(root.File("swipe.json"), R"([
+    {"at": 0.3, "tap": [270, 480]},
+    {"at": 0.6, "fingerDown": [270, 100]}, {"at": 0.7, "fingerUp": [270, 335]}
+  ])");
+  const std::string assets = std::string(CARDDUEL_SOURCE_DIR) + "/assets";
+  // The glass (#3C9A5A, lit): much more green than red, more blue than red, less blue than green;
+  // the ground's greens have less blue than red, the splash's blue more blue than green.
+  const auto glass = [](const unsigned char* p) { return p[1] - p[0] > 50 && p[2] - p[0] > 10 && p[1] - p[2] > 30; };
+  const struct {
+    int frames;
+    std::size_t pieces;
+  } shots[] = {{72, 1}, {80, 2}};
+  for (const auto& shot : shots) {
+    SCOPED_TRACE(shot.frames);
+    const std::string file = root.File("cut" + std::to_string(shot.frames) + ".png");
+    std::string output;
+    ASSERT_EQ(Play("--screenshot '" + file + "' --frames " + std::to_string(shot.frames) + " --seed 5 --script '" +
+                       root.File("swipe.json") + "'",
+                   output, "", assets),
+              0)
+        << output;
+    const std::vector<Patch> pieces = Patches(Load(file), glass, 500);
+    ASSERT_EQ(pieces.size(), shot.pieces);
+    if (pieces.size() == 2) {
+      const Patch& a = pieces[0].left < pieces[1].left ? pieces[0] : pieces[1];
+      const Patch& b = pieces[0].left < pieces[1].left ? pieces[1] : pieces[0];
+      EXPECT_GT(b.left - a.right, 20) << "the pieces' patches are side by side with a gap between";
+    }
+  }
+}
+
 // The game in the window runs until the window is closed (SDL turns the termination signal into
 // the same quit as the close button) and then ends at once with success.
 TEST_F(PlayScreenshot, PlaysInTheWindowUntilClosed) {
@@ -222,6 +302,64 @@ TEST_F(PlayScreenshot, PlaysInTheWindowUntilClosed) {
   const int frames = std::atoi(lines.back().c_str() + std::string(R"({"frame":)").size());
   EXPECT_GT(frames, 10);
   EXPECT_LT(frames, 150);  // 1.5 s of real time allows about 90, not a free-running loop
+}
+
+// The game in the window, in-process. Paused (Esc and losing focus set the window's flag, see the
+// window's tests), the game's time stands still and the picture is dimmed with "Paused" across
+// the middle; resumed, the game goes on from where it was without rushing to catch up.
+TEST_F(PlayScreenshot, PausedTheGameStandsStillAndSaysSo) {
+  ASSERT_FALSE(display.Display().empty()) << display.Error();
+  setenv("DISPLAY", display.Display().c_str(), 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  App::CommandLine line;
+  line.command = "play";
+  line.assetRoot = root.Root();
+  line.savePath = root.File("save.db");
+  constexpr int kPause = 20, kResume = 40, kEnd = 60;
+  int pictures = 0;
+  std::int64_t framesAtPause = -1, framesAtResume = -1;
+  double timeAtPause = -1.0;
+  std::vector<std::int64_t> framesAfterResume;
+  int whiteInMiddle = -1;
+  std::ostringstream out, err;
+  const TestSupport::WindowLeaksIgnored leaks;
+  const int status = App::RunPlayCommand(line, out, err, [&](const App::PlayPicture& picture) {
+    ++pictures;
+    if (pictures == kPause) picture.window.SetPaused(true);
+    if (pictures == kPause + 1) {
+      framesAtPause = picture.framesRun;
+      timeAtPause = Engine::Time::GameTime();
+    }
+    if (pictures > kPause && pictures <= kResume) {
+      EXPECT_TRUE(picture.paused) << pictures;
+      EXPECT_EQ(picture.framesRun, framesAtPause) << pictures;
+      EXPECT_EQ(Engine::Time::GameTime(), timeAtPause) << pictures;
+    }
+    if (pictures == kPause + 10) {
+      const Engine::WindowMetrics& metrics = picture.window.Metrics();
+      std::vector<std::uint8_t> rgba;
+      picture.renderer.ReadPixels(metrics.drawableWidth, metrics.drawableHeight, rgba);
+      whiteInMiddle = 0;
+      for (int y = metrics.drawableHeight * 2 / 5; y < metrics.drawableHeight * 3 / 5; ++y) {
+        for (int x = 0; x < metrics.drawableWidth; ++x) {
+          const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * metrics.drawableWidth + x) * 4];
+          whiteInMiddle += p[0] > 200 && p[1] > 200 && p[2] > 200 ? 1 : 0;
+        }
+      }
+    }
+    if (pictures == kResume) {
+      picture.window.SetPaused(false);
+      framesAtResume = picture.framesRun;
+    }
+    if (pictures > kResume) framesAfterResume.push_back(picture.framesRun);
+    return pictures < kEnd;
+  });
+  ASSERT_EQ(status, 0) << err.str();
+  EXPECT_GT(framesAtPause, 0) << "the game ran before the pause";
+  EXPECT_GT(whiteInMiddle, 300) << "\"Paused\" in white across the middle";
+  ASSERT_FALSE(framesAfterResume.empty());
+  EXPECT_LE(framesAfterResume.front() - framesAtResume, 1) << "no rush to make up for the pause";
+  EXPECT_GT(framesAfterResume.back(), framesAtResume + 5) << "the game goes on";
 }
 
 // Mesa told to offer no more than OpenGL 3.0 stands for a machine whose driver is too old.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "platform/desktop/frame_pacer.h"
@@ -17,6 +18,15 @@ struct Window::Handles {
 };
 
 namespace {
+
+// Mesa's software rasteriser splits each frame over a thread per core and waits for the slowest;
+// on a busy machine one late thread costs the frame several milliseconds. A frame of up to about
+// a desktop screen is drawn with a steadier frame time on the calling thread alone, so unless the
+// player says otherwise (LP_NUM_THREADS) the driver is asked for that. Hardware drivers ignore it.
+void PreferSteadySoftwareFrames(int width, int height) {
+  constexpr long kInlinePixels = 1280L * 1024L;
+  if (static_cast<long>(width) * height <= kInlinePixels) setenv("LP_NUM_THREADS", "0", 0);
+}
 
 std::string SdlError() {
   const char* text = SDL_GetError();
@@ -57,6 +67,12 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, WindowFailure
     return nullptr;
   }
   std::unique_ptr<Window> window(new Window(options));
+  SDL_DisplayMode desktop{};
+  if (options.fullscreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+    PreferSteadySoftwareFrames(desktop.w, desktop.h);
+  } else {
+    PreferSteadySoftwareFrames(options.width, options.height);
+  }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -85,6 +101,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, WindowFailure
   window->_vsync = options.paced && SDL_GL_SetSwapInterval(1) == 0;
   if (!options.paced) SDL_GL_SetSwapInterval(0);
   window->_fullscreen = options.fullscreen;
+  window->_windowedWidth = options.width;
+  window->_windowedHeight = options.height;
   window->UpdateMetrics();
   window->_lastPresent = Now();
   return window;
@@ -116,8 +134,12 @@ void Window::UpdateMetrics() {
 bool Window::Hidden() const { return _minimised || _metrics.drawableWidth <= 0 || _metrics.drawableHeight <= 0; }
 
 void Window::SetFullscreen(bool fullscreen) {
+  if (fullscreen == _fullscreen) return;
+  if (fullscreen) SDL_GetWindowSize(_handles->window, &_windowedWidth, &_windowedHeight);
   if (SDL_SetWindowFullscreen(_handles->window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
     _fullscreen = fullscreen;
+    // Without a window manager to do it, the window keeps the screen's size on the way back.
+    if (!fullscreen && _windowedWidth > 0) SDL_SetWindowSize(_handles->window, _windowedWidth, _windowedHeight);
   }
   UpdateMetrics();
 }

@@ -80,6 +80,8 @@ private:
   bool _minimised = false;
   bool _vsync = false;
   bool _mouseDown = false;
+  int _windowedWidth = 0;  // the size to go back to from full screen
+  int _windowedHeight = 0;
   double _lastPresent = 0.0;
   std::map<std::pair<std::int64_t, std::int64_t>, int> _touchFingers;
   int _nextTouchFinger = 1;

@@ -18,6 +18,9 @@ struct RenderStats {
   int drawCalls = 0;
   std::size_t triangles = 0;
   int meshesUploaded = 0;  // meshes sent to the GPU during the frame (each mesh once)
+  // Everything first met during the frame: meshes, textures, interface images, fonts and glyphs.
+  // A frame with none is a steady one.
+  int firstUses = 0;
 };
 
 // What is drawn on top of the scene by the program rather than by a scene's interface.
@@ -28,11 +31,13 @@ struct RenderOverlay {
 };
 
 // Draws every loaded scene through the main camera (without one, from a default view behind the
-// player looking down the lane): each active MeshRenderer with its materials
-// (colour, texture, one directional light and ambient, a blob shadow on the ground under each
-// renderer that casts one; the faces a cut made drawn with their slot's material), then every
-// canvas in draw order. Meshes and textures go to the GPU once and are shared by everything that
-// shows them. Needs a current OpenGL 3.3 core context for its whole life.
+// player looking down the lane): each active MeshRenderer with its materials (colour, texture,
+// one directional light and ambient, a blob shadow on the ground under each renderer that casts
+// one; the faces a cut made drawn with their slot's material), the playing particle bursts and
+// the ribbons of trails, then every canvas in draw order. Meshes and textures go to the GPU once
+// and are shared by everything that shows them. A steady frame allocates nothing: what it draws
+// is gathered into buffers kept from frame to frame, each sent to the GPU once a frame. Needs a
+// current OpenGL 3.3 core context for its whole life.
 class Renderer {
 public:
   // None, with `error` saying why, when the context cannot run the shaders.

@@ -1,0 +1,205 @@
+#include "platform/render/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/runtime.h"
+#include "platform/core/scene.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/time.h"
+#include "platform/core/transform.h"
+#include "platform/desktop/window.h"
+#include "platform/media/camera.h"
+#include "platform/mesh/material.h"
+#include "platform/mesh/mesh_filter.h"
+#include "platform/mesh/primitives.h"
+#include "platform/render/particle_burst.h"
+#include "platform/render/trail_ribbon.h"
+#include "platform/ui/screen.h"
+#include "support/virtual_display.h"
+#include "support/window_leaks.h"
+
+namespace Engine {
+namespace {
+
+constexpr int kSize = 200;
+
+// A square window on a virtual display (Mesa's software driver) and a scene with a camera five
+// units in front of the origin, looking at it.
+class RendererTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_FALSE(display.Display().empty()) << display.Error();
+    setenv("DISPLAY", display.Display().c_str(), 1);
+    WindowOptions options;
+    options.width = options.height = kSize;
+    options.paced = false;
+    WindowFailure failure = WindowFailure::None;
+    std::string error;
+    window = Window::Open(options, failure, error);
+    ASSERT_TRUE(window) << error;
+    renderer = Renderer::Create(error);
+    ASSERT_TRUE(renderer) << error;
+    scene = &runtime.Scenes().CreateScene("Test");
+    SceneObject& eye = scene->CreateObject("Camera");
+    eye.GetTransform().SetPosition({0.0f, 0.0f, -5.0f});
+    eye.AddComponent<Camera>();
+  }
+
+  SceneObject& Shape(std::shared_ptr<const Mesh> mesh, Color color, Vector3 scale = Vector3(1.0f), Vector3 angles = Vector3(0.0f)) {
+    materials.push_back(std::make_unique<Material>("Paint"));
+    materials.back()->SetColor("_Color", color);
+    SceneObject& object = scene->CreateObject("Shape");
+    object.GetTransform().SetLocalScale(scale);
+    object.GetTransform().SetEulerAngles(angles);
+    object.AddComponent<MeshFilter>().SetSharedMesh(std::move(mesh));
+    auto& meshRenderer = object.AddComponent<MeshRenderer>();
+    meshRenderer.materials = {materials.back().get()};
+    meshRenderer.castShadows = false;
+    return object;
+  }
+
+  // Draws a frame and reads it back; pixels from the bottom-left.
+  void Draw(const RenderOverlay& overlay = {}) {
+    renderer->Render(runtime.Scenes(), kSize, kSize, overlay);
+    renderer->ReadPixels(kSize, kSize, pixels);
+  }
+  const std::uint8_t* At(int x, int y) const {
+    return &pixels[(static_cast<std::size_t>(kSize - 1 - y) * kSize + static_cast<std::size_t>(x)) * 4];
+  }
+  int Count(const std::function<bool(const std::uint8_t*)>& wanted) const {
+    int count = 0;
+    for (int y = 0; y < kSize; ++y) {
+      for (int x = 0; x < kSize; ++x) count += wanted(At(x, y)) ? 1 : 0;
+    }
+    return count;
+  }
+
+  TestSupport::WindowLeaksIgnored leaks;
+  TestSupport::VirtualDisplay display;
+  Screen::Scope screen;
+  std::unique_ptr<Window> window;
+  std::unique_ptr<Renderer> renderer;
+  Runtime runtime;
+  Scene* scene = nullptr;
+  std::vector<std::unique_ptr<Material>> materials;
+  std::vector<std::uint8_t> pixels;
+};
+
+bool Reddish(const std::uint8_t* p) { return p[0] > 80 && p[1] < 40 && p[2] < 40; }
+
+// Back faces are culled only where they cannot show: each of these must cover the middle.
+TEST_F(RendererTest, DrawsEveryMeshFromWhereverItIsSeen) {
+  const auto box = std::make_shared<const Mesh>(MakeBox());
+  const auto plane = std::make_shared<const Mesh>(MakePlane(2.0f, 2.0f));
+  const struct {
+    const char* name;
+    std::shared_ptr<const Mesh> mesh;
+    Vector3 scale;
+    Vector3 angles;
+  } cases[] = {
+      {"a box", box, Vector3(1.0f), Vector3(0.0f)},
+      {"a box turned", box, Vector3(1.0f), Vector3(30.0f, 40.0f, 0.0f)},
+      {"a box mirrored by its scale", box, Vector3(-1.0f, 1.0f, 1.0f), Vector3(0.0f)},
+      {"a box mirrored on two axes", box, Vector3(-1.0f, -1.0f, 1.0f), Vector3(0.0f)},
+      {"a plane facing the camera", plane, Vector3(1.0f), Vector3(-90.0f, 0.0f, 0.0f)},
+      {"a plane facing away (open, so both faces show)", plane, Vector3(1.0f), Vector3(90.0f, 0.0f, 0.0f)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneObject& shape = Shape(c.mesh, {1.0f, 0.0f, 0.0f, 1.0f}, c.scale, c.angles);
+    Draw();
+    const std::uint8_t* middle = At(kSize / 2, kSize / 2);
+    EXPECT_TRUE(Reddish(middle)) << int(middle[0]) << " " << int(middle[1]) << " " << int(middle[2]);
+    shape.SetActive(false);
+  }
+}
+
+// A near object hides a far one wherever they overlap, whatever order the scene lists them in.
+TEST_F(RendererTest, NearerHidesFartherInAnyOrder) {
+  const auto box = std::make_shared<const Mesh>(MakeBox());
+  for (const bool nearFirst : {true, false}) {
+    SCOPED_TRACE(nearFirst ? "near listed first" : "far listed first");
+    std::vector<SceneObject*> shapes;
+    for (int i = 0; i < 2; ++i) {
+      const bool nearOne = (i == 0) == nearFirst;
+      SceneObject& shape = Shape(box, nearOne ? Color{1, 0, 0, 1} : Color{0, 0, 1, 1}, Vector3(nearOne ? 0.5f : 3.0f));
+      shape.GetTransform().SetPosition({0.0f, 0.0f, nearOne ? -1.0f : 2.0f});
+      shapes.push_back(&shape);
+    }
+    Draw();
+    EXPECT_TRUE(Reddish(At(kSize / 2, kSize / 2)));
+    const std::uint8_t* beside = At(kSize / 2 + 40, kSize / 2);
+    EXPECT_GT(beside[2], 80) << "the far box around the near one";
+    for (SceneObject* shape : shapes) shape->SetActive(false);
+  }
+}
+
+TEST_F(RendererTest, DrawsParticleBurstsAndTrailRibbons) {
+  SceneObject& burster = scene->CreateObject("Burst");
+  ParticleBurst& burst = burster.AddComponent<ParticleBurst>();
+  burst.count = 12;
+  burst.color = {1.0f, 1.0f, 0.0f, 1.0f};
+  burst.speed = 2.0f;
+  burst.gravity = 0.0f;
+  burst.size = 0.3f;
+  burst.lifetime = 60.0f;
+  SceneObject& trail = scene->CreateObject("Trail");
+  TrailRibbon& ribbon = trail.AddComponent<TrailRibbon>();
+  ribbon.color = {0.0f, 1.0f, 1.0f, 1.0f};
+  ribbon.width = 0.4f;
+  ribbon.time = 60.0f;
+  for (int i = 0; i < 10; ++i) runtime.Frame(1.0 / 60.0);  // the burst flies out
+  // The ribbon along the bottom, from left to right, in place of where the object stood.
+  ribbon.Clear();
+  const double now = Time::GameTime();
+  for (int i = 0; i < 5; ++i) ribbon.Sample({-1.5f + 0.75f * static_cast<float>(i), -1.5f, 0.0f}, now + 0.01 * (i + 1));
+  ASSERT_EQ(ribbon.Count(), 5);
+  Draw();
+  const auto yellow = [](const std::uint8_t* p) { return p[0] > 240 && p[1] > 240 && p[2] < 20; };
+  const auto cyan = [](const std::uint8_t* p) { return p[0] < 60 && p[1] > 200 && p[2] > 200; };
+  EXPECT_GT(Count(yellow), 100) << "the burst's particles";
+  EXPECT_GT(Count(cyan), 100) << "the ribbon";
+  // The ribbon lies across the lower part of the picture, the burst around the middle.
+  int cyanAbove = 0;
+  for (int y = kSize / 2; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) cyanAbove += cyan(At(x, y)) ? 1 : 0;
+  }
+  EXPECT_EQ(cyanAbove, 0);
+  // Switched off, neither draws.
+  burster.SetActive(false);
+  trail.SetActive(false);
+  Draw();
+  EXPECT_EQ(Count(yellow), 0);
+  EXPECT_EQ(Count(cyan), 0);
+}
+
+// Paused, the picture is dimmed and "Paused" is written in white across the middle.
+TEST_F(RendererTest, PausedDimsThePictureAndSaysSo) {
+  Draw();
+  const std::uint8_t* corner = At(2, 2);
+  const int background[3] = {corner[0], corner[1], corner[2]};
+  RenderOverlay overlay;
+  overlay.paused = true;
+  Draw(overlay);
+  const std::uint8_t* dimmed = At(2, 2);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(dimmed[i], background[i] * 0.55, 3) << "channel " << i;
+  int white = 0, whiteOutside = 0;
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      const std::uint8_t* p = At(x, y);
+      if (p[0] < 200 || p[1] < 200 || p[2] < 200) continue;
+      (y > kSize * 0.35 && y < kSize * 0.65 ? white : whiteOutside) += 1;
+    }
+  }
+  EXPECT_GT(white, 80);
+  EXPECT_EQ(whiteOutside, 0);
+}
+
+}  // namespace
+}  // namespace Engine
