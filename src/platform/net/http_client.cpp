@@ -11,6 +11,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -181,6 +182,7 @@ public:
     bool wake = false;
     {
       std::lock_guard lock(_lock);
+      ++_unanswered;
       if (!_thread.joinable()) {
         Deliver(id, HttpResponse{0, {}, "could not set up the network thread"});
         return;
@@ -196,12 +198,19 @@ public:
     if (wake) Wake();
   }
 
+  // Main thread: see HttpClient::AwaitAnswers.
+  bool AwaitAnswers(double seconds) {
+    std::unique_lock lock(_lock);
+    const auto limit = std::chrono::duration<double>(std::clamp(seconds, 0.0, 86400.0));
+    return _allAnswered.wait_for(lock, limit, [this] { return _unanswered == 0; });
+  }
+
   // Main thread.
   void Cancel(std::uint64_t id) {
     bool wake = false;
     {
       std::lock_guard lock(_lock);
-      Drop(id);
+      if (Drop(id)) Answered();
       wake = _wakeWorker;
       _wakeWorker = false;
     }
@@ -409,16 +418,23 @@ private:
     Deliver(id, std::move(response));
   }
 
-  // Lock held.
-  void Drop(std::uint64_t id) {
+  // Lock held. Whether the transfer was still running.
+  bool Drop(std::uint64_t id) {
     for (auto it = _active.begin(); it != _active.end(); ++it) {
       if ((*it)->id != id) continue;
       std::unique_ptr<Transfer> transfer = std::move(*it);
       _active.erase(it);
       curl_multi_remove_handle(_multi, transfer->easy);
       Recycle(std::move(transfer));
-      return;
+      return true;
     }
+    return false;
+  }
+
+  // Lock held: one request less that the main thread may be waiting for.
+  void Answered() {
+    if (_unanswered > 0) --_unanswered;
+    if (_unanswered == 0) _allAnswered.notify_all();
   }
 
   // A few transfers are kept, with their easy handles, for the next requests: setting one up
@@ -439,7 +455,9 @@ private:
     transfer.headers = nullptr;
   }
 
+  // Lock held.
   void Deliver(std::uint64_t id, HttpResponse response) {
+    Answered();
     _inbox.Post([state = _state, id, response = std::move(response)]() mutable {
       if (auto alive = state.lock()) alive->Complete(id, std::move(response));
     });
@@ -459,6 +477,8 @@ private:
   std::optional<Clock::time_point> _due;         // curl's timer
   Clock::time_point _sleepsUntil;                // when the worker's wait ends at the latest
   bool _wakeWorker = false;                      // the main thread moved the timer earlier
+  std::size_t _unanswered = 0;                   // added and neither delivered nor cancelled
+  std::condition_variable _allAnswered;
   std::vector<std::unique_ptr<Transfer>> _active;
   std::vector<std::unique_ptr<Transfer>> _spare;
   std::thread _thread;
@@ -526,6 +546,8 @@ std::uint64_t HttpClient::StartRequest(const HttpRequest& request, Completion do
   }
   return id;
 }
+
+bool HttpClient::AwaitAnswers(double seconds) { return _worker->AwaitAnswers(seconds); }
 
 std::size_t HttpClient::Pending() const { return _state->Count(); }
 

@@ -43,6 +43,12 @@ public:
   // The same for a request nobody will call back: no handle is made for it.
   void Start(const HttpRequest& request, Completion done);
 
+  // Blocks the main thread until every request sent so far has finished on the network thread
+  // (its result then waits in the inbox, for the next inbox step) or `seconds` of real time have
+  // passed; true when none is left. For scripted runs that want an answer in a known frame; the
+  // game never waits.
+  bool AwaitAnswers(double seconds);
+
   // Requests sent whose completion has not run or been dropped.
   std::size_t Pending() const;
 
