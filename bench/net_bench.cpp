@@ -20,6 +20,7 @@
 #include <exception>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/core/headless_driver.h"
 #include "platform/core/runtime.h"
@@ -140,8 +141,15 @@ BENCHMARK(BM_CurlEasyPeer)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repeti
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The two take turns, repetition by repetition, so a change in the machine's load between them
+  // does not skew the ratio; a later flag on the command line still decides.
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  std::vector<char*> args(argv, argv + argc);
+  args.insert(args.begin() + 1, interleave);
+  int count = static_cast<int>(args.size());
+  args.push_back(nullptr);
   BenchSupport::MedianReporter reporter;
-  if (!BenchSupport::RunWithMedians(argc, argv, reporter)) return 1;
+  if (!BenchSupport::RunWithMedians(count, args.data(), reporter)) return 1;
   const double stack = reporter.Median("BM_PostThroughTheStack");
   const double peer = reporter.Median("BM_CurlEasyPeer");
   if (stack > 0.0 && peer > 0.0) {

@@ -171,6 +171,24 @@ TEST_F(Http, RequestsSentTogetherEachGetTheirOwnAnswer) {
   EXPECT_EQ(Net::HttpClient::Current().Pending(), 0u);
 }
 
+// A scripted run waits for its answers: once the wait is over the answer is in the inbox and the
+// next frame delivers it; a server that never answers ends the wait at its limit instead.
+TEST_F(Http, AwaitingAnswersLeavesThemForTheNextFrameOrGivesUpAtTheLimit) {
+  Outcome answered;
+  Disposable first = Watch(To("/echo", "waited"), answered);
+  ASSERT_TRUE(Net::HttpClient::Current().AwaitAnswers(5.0));
+  EXPECT_TRUE(answered.values.empty()) << "delivered inside the wait";
+  Frames(1);
+  EXPECT_EQ(answered.values, std::vector<std::string>{"waited"});
+
+  Outcome silent;
+  Disposable second = Watch(To("/silent"), silent);
+  EXPECT_FALSE(Net::HttpClient::Current().AwaitAnswers(0.1));
+  second.Dispose();
+  // A disposed request is no longer waited for.
+  EXPECT_TRUE(Net::HttpClient::Current().AwaitAnswers(0.0));
+}
+
 TEST_F(Http, ARedirectIsNotFollowed) {
   Outcome outcome;
   Disposable handle = Watch(To("/redirect"), outcome);
