@@ -192,8 +192,7 @@ public:
       // kept open, sends the request.
       RunDueTimer();
       Collect();
-      wake = _wakeWorker;
-      _wakeWorker = false;
+      wake = WorkerMustWake();
     }
     if (wake) Wake();
   }
@@ -211,8 +210,7 @@ public:
     {
       std::lock_guard lock(_lock);
       if (Drop(id)) Answered();
-      wake = _wakeWorker;
-      _wakeWorker = false;
+      wake = WorkerMustWake();
     }
     if (wake) Wake();
   }
@@ -256,21 +254,20 @@ private:
   }
 
   // curl asks to be called when `milliseconds` have passed (-1: no timer). Always called with
-  // the lock held. When the main thread moves the timer before the time the worker sleeps to,
-  // the worker is woken to sleep less.
+  // the lock held.
   static int OnTimer(CURLM*, long milliseconds, void* self) {
     auto& worker = *static_cast<Worker*>(self);
     if (milliseconds < 0) {
       worker._due.reset();
-      return 0;
-    }
-    worker._due = Clock::now() + std::chrono::milliseconds(milliseconds);
-    if (std::this_thread::get_id() != worker._thread.get_id() && milliseconds > 0 &&
-        *worker._due < worker._sleepsUntil) {
-      worker._wakeWorker = true;
+    } else {
+      worker._due = Clock::now() + std::chrono::milliseconds(milliseconds);
     }
     return 0;
   }
+
+  // Lock held, on the main thread after its work with curl: whether curl's timer is now due
+  // before the worker's wait ends, so the worker must be woken to sleep less.
+  bool WorkerMustWake() const { return _due && *_due < _sleepsUntil; }
 
   void Run() {
     std::array<epoll_event, 16> events{};
@@ -303,7 +300,6 @@ private:
       }
       RunDueTimer();
       Collect();
-      _wakeWorker = false;
     }
   }
 
@@ -476,7 +472,6 @@ private:
   bool _stop = false;
   std::optional<Clock::time_point> _due;         // curl's timer
   Clock::time_point _sleepsUntil;                // when the worker's wait ends at the latest
-  bool _wakeWorker = false;                      // the main thread moved the timer earlier
   std::size_t _unanswered = 0;                   // added and neither delivered nor cancelled
   std::condition_variable _allAnswered;
   std::vector<std::unique_ptr<Transfer>> _active;
