@@ -27,7 +27,10 @@ namespace TestSupport {
 // requests came from (one port per connection).
 class HttpTestServer {
 public:
-  HttpTestServer() {
+  // `keepOpenSeconds`: how long a connection may wait for its next request before the server
+  // closes it.
+  explicit HttpTestServer(time_t keepOpenSeconds = 5) {
+    _server.set_keep_alive_timeout(keepOpenSeconds);
     _server.Post("/echo", [this](const httplib::Request& request, httplib::Response& response) {
       Record(request);
       response.set_content(request.body, "text/plain");

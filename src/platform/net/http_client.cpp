@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cmath>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -182,18 +183,20 @@ public:
     bool wake = false;
     {
       std::lock_guard lock(_lock);
-      ++_unanswered;
+      _unanswered.fetch_add(1);
       if (!_thread.joinable()) {
         Deliver(id, HttpResponse{0, {}, "could not set up the network thread"});
-        return;
+      } else {
+        Start(id, request);
+        // Adding the transfer made its timer due now: run it, which connects or, on a
+        // connection kept open, sends the request.
+        RunDueTimer();
+        Collect();
+        wake = WorkerMustWake();
       }
-      Start(id, request);
-      // Adding the transfer made its timer due now: run it, which connects or, on a connection
-      // kept open, sends the request.
-      RunDueTimer();
-      Collect();
-      wake = WorkerMustWake();
+      _mainPosting.swap(_finished);
     }
+    PostFinished(_mainPosting);
     if (wake) Wake();
   }
 
@@ -201,7 +204,10 @@ public:
   bool AwaitAnswers(double seconds) {
     std::unique_lock lock(_lock);
     const auto limit = std::chrono::duration<double>(std::clamp(seconds, 0.0, 86400.0));
-    return _allAnswered.wait_for(lock, limit, [this] { return _unanswered == 0; });
+    _awaiting.store(true);
+    const bool answered = _allAnswered.wait_for(lock, limit, [this] { return _unanswered.load() == 0; });
+    _awaiting.store(false);
+    return answered;
   }
 
   // Main thread.
@@ -209,7 +215,7 @@ public:
     bool wake = false;
     {
       std::lock_guard lock(_lock);
-      if (Drop(id)) Answered();
+      if (Drop(id)) _unanswered.fetch_sub(1);
       wake = WorkerMustWake();
     }
     if (wake) Wake();
@@ -217,6 +223,11 @@ public:
 
 private:
   using Clock = std::chrono::steady_clock;
+
+  struct Finished {
+    std::uint64_t id;
+    HttpResponse response;
+  };
 
   struct Transfer {
     std::uint64_t id = 0;
@@ -233,24 +244,63 @@ private:
     [[maybe_unused]] const auto written = write(_wake, &one, sizeof one);
   }
 
-  // curl says which of its sockets to watch for what; epoll_ctl may be called while the worker
-  // waits, and the wait sees the change at once.
-  static int OnSocket(CURL*, curl_socket_t socket, int what, void* self, void* known) {
+  // A socket in the epoll set, and whether curl still wants to hear of it.
+  struct Watched {
+    curl_socket_t socket;
+    std::uint32_t events;
+    bool wanted;
+  };
+
+  Watched* FindWatched(curl_socket_t socket) {
+    for (Watched& watched : _watched) {
+      if (watched.socket == socket) return &watched;
+    }
+    return nullptr;
+  }
+
+  // Registers or changes a socket; a number curl closed meanwhile left the set by itself.
+  bool Watch(curl_socket_t socket, std::uint32_t events, bool known) {
+    epoll_event event{};
+    event.events = events;
+    event.data.fd = socket;
+    if (known && epoll_ctl(_epoll, EPOLL_CTL_MOD, socket, &event) == 0) return true;
+    if (epoll_ctl(_epoll, EPOLL_CTL_ADD, socket, &event) == 0) return true;
+    return errno == EEXIST && epoll_ctl(_epoll, EPOLL_CTL_MOD, socket, &event) == 0;
+  }
+
+  // curl says which of its sockets to watch for what (lock held); epoll_ctl may be called while
+  // the worker waits, and the wait sees the change at once. A socket curl no longer watches, a
+  // connection kept open between requests, stays in the set listening for input, which saves a
+  // removal now and a new registration for the next request; if the server closes it meanwhile,
+  // the worker drops it then.
+  static int OnSocket(CURL*, curl_socket_t socket, int what, void* self, void*) {
     auto& worker = *static_cast<Worker*>(self);
+    Watched* watched = worker.FindWatched(socket);
     if (what == CURL_POLL_REMOVE) {
-      epoll_ctl(worker._epoll, EPOLL_CTL_DEL, socket, nullptr);
+      if (!watched) return 0;
+      watched->wanted = false;
+      if (watched->events != EPOLLIN) {
+        watched->events = EPOLLIN;
+        if (!worker.Watch(socket, EPOLLIN, true)) worker.Unwatch(socket);
+      }
       return 0;
     }
-    epoll_event event{};
-    event.events = (what & CURL_POLL_IN ? EPOLLIN : 0u) | (what & CURL_POLL_OUT ? EPOLLOUT : 0u);
-    event.data.fd = socket;
-    if (!known || epoll_ctl(worker._epoll, EPOLL_CTL_MOD, socket, &event) != 0) {
-      if (epoll_ctl(worker._epoll, EPOLL_CTL_ADD, socket, &event) != 0 && errno == EEXIST) {
-        epoll_ctl(worker._epoll, EPOLL_CTL_MOD, socket, &event);
-      }
-      curl_multi_assign(worker._multi, socket, &worker);
+    const std::uint32_t events = (what & CURL_POLL_IN ? EPOLLIN : 0u) | (what & CURL_POLL_OUT ? EPOLLOUT : 0u);
+    if (!watched) watched = &worker._watched.emplace_back(Watched{socket, 0, false});
+    // Registered again when it was unwanted: its number may belong to a new socket by now.
+    if ((!watched->wanted || watched->events != events) && !worker.Watch(socket, events, watched->events != 0)) {
+      // Not watched, the transfer on it ends with its time-out.
+      worker.Unwatch(socket);
+      return 0;
     }
+    watched->events = events;
+    watched->wanted = true;
     return 0;
+  }
+
+  void Unwatch(curl_socket_t socket) {
+    epoll_ctl(_epoll, EPOLL_CTL_DEL, socket, nullptr);
+    std::erase_if(_watched, [socket](const Watched& w) { return w.socket == socket; });
   }
 
   // curl asks to be called when `milliseconds` have passed (-1: no timer). Always called with
@@ -271,6 +321,7 @@ private:
 
   void Run() {
     std::array<epoll_event, 16> events{};
+    std::vector<Finished> posting;
     std::unique_lock lock(_lock);
     while (!_stop) {
       // Never longer than a second: then a request the main thread starts meanwhile, whose
@@ -279,7 +330,11 @@ private:
       _sleepsUntil = std::min(_due.value_or(Clock::time_point::max()), now + kLongestWait);
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(_sleepsUntil - now).count();
       const int wait = static_cast<int>(std::max<std::int64_t>(left, 0));
+      posting.swap(_finished);
       lock.unlock();
+      // Outside the lock: the main thread, seeing an answer, may send the next request at once,
+      // and must not find the lock still held then.
+      PostFinished(posting);
       const int ready = epoll_wait(_epoll, events.data(), static_cast<int>(events.size()), wait);
       lock.lock();
       if (_stop) break;
@@ -288,6 +343,13 @@ private:
         if (fd == _wake) {
           std::uint64_t count = 0;
           [[maybe_unused]] const auto read = ::read(_wake, &count, sizeof count);
+          continue;
+        }
+        const Watched* watched = FindWatched(fd);
+        if (!watched || !watched->wanted) {
+          // A kept-open connection the server closed or wrote to between requests: curl finds
+          // out when it next looks at it; until then it must not keep waking the worker.
+          Unwatch(fd);
           continue;
         }
         const std::uint32_t flags = events[static_cast<std::size_t>(i)].events;
@@ -324,20 +386,31 @@ private:
     }
   }
 
+  // A kept transfer, or a new one with the options every request has. Each request then sets
+  // the options that depend on it, the same ones every time, so nothing of an earlier request
+  // stays; the connection it used stays in the multi handle's cache for the next request to the
+  // same server.
   std::unique_ptr<Transfer> TakeTransfer() {
-    if (_spare.empty()) {
-      auto transfer = std::make_unique<Transfer>();
-      transfer->easy = curl_easy_init();
-      if (!transfer->easy) return nullptr;
+    if (!_spare.empty()) {
+      std::unique_ptr<Transfer> transfer = std::move(_spare.back());
+      _spare.pop_back();
+      transfer->response.clear();
+      transfer->error[0] = '\0';
       return transfer;
     }
-    std::unique_ptr<Transfer> transfer = std::move(_spare.back());
-    _spare.pop_back();
-    // Nothing of the last request's options stays; the connection it used stays in the multi
-    // handle's cache, so the next request to the same server reuses it.
-    curl_easy_reset(transfer->easy);
-    transfer->response.clear();
-    transfer->error[0] = '\0';
+    auto transfer = std::make_unique<Transfer>();
+    CURL* easy = transfer->easy = curl_easy_init();
+    if (!easy) return nullptr;
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_POST, 1L);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &AppendBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer->response);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error);
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
     return transfer;
   }
 
@@ -375,21 +448,12 @@ private:
 
     CURL* easy = transfer->easy;
     curl_easy_setopt(easy, CURLOPT_URL, r.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_POST, 1L);
+    // POSTFIELDS first: setting it resets the size, which a POST of raw bytes gives after it.
     curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer->body.data());
     curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transfer->body.size()));
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(r.options.connectTimeoutSeconds, 5.0));
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, Milliseconds(r.options.totalTimeoutSeconds, 15.0));
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &AppendBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer->response);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error);
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
     _active.push_back(std::move(transfer));
     if (curl_multi_add_handle(_multi, easy) != CURLM_OK) {
       std::unique_ptr<Transfer> failed = std::move(_active.back());
@@ -427,12 +491,6 @@ private:
     return false;
   }
 
-  // Lock held: one request less that the main thread may be waiting for.
-  void Answered() {
-    if (_unanswered > 0) --_unanswered;
-    if (_unanswered == 0) _allAnswered.notify_all();
-  }
-
   // A few transfers are kept, with their easy handles, for the next requests: setting one up
   // again costs more than resetting it.
   void Recycle(std::unique_ptr<Transfer> transfer) {
@@ -451,12 +509,25 @@ private:
     transfer.headers = nullptr;
   }
 
-  // Lock held.
-  void Deliver(std::uint64_t id, HttpResponse response) {
-    Answered();
-    _inbox.Post([state = _state, id, response = std::move(response)]() mutable {
-      if (auto alive = state.lock()) alive->Complete(id, std::move(response));
-    });
+  // Lock held: the result is posted to the inbox once the lock is let go.
+  void Deliver(std::uint64_t id, HttpResponse response) { _finished.push_back({id, std::move(response)}); }
+
+  // Lock not held; `finished` is the caller's own (taken out under the lock).
+  void PostFinished(std::vector<Finished>& finished) {
+    if (finished.empty()) return;
+    for (Finished& done : finished) {
+      _inbox.Post([state = _state, id = done.id, response = std::move(done.response)]() mutable {
+        if (auto alive = state.lock()) alive->Complete(id, std::move(response));
+      });
+    }
+    const std::size_t count = finished.size();
+    finished.clear();
+    // Counted once in the inbox, so a wait that ends leaves every answer for the next inbox
+    // step. The lock is only taken when the main thread waits, to wake it.
+    if (_unanswered.fetch_sub(count) == count && _awaiting.load()) {
+      std::lock_guard lock(_lock);
+      _allAnswered.notify_all();
+    }
   }
 
   static constexpr std::size_t kSpareTransfers = 4;
@@ -472,10 +543,16 @@ private:
   bool _stop = false;
   std::optional<Clock::time_point> _due;         // curl's timer
   Clock::time_point _sleepsUntil;                // when the worker's wait ends at the latest
-  std::size_t _unanswered = 0;                   // added and neither delivered nor cancelled
+  std::vector<Finished> _finished;     // results not yet posted to the inbox
+  std::vector<Finished> _mainPosting;  // main thread only: what Add posts
+  // Added and neither posted to the inbox nor cancelled; changed under the lock or, once results
+  // are posted, without it.
+  std::atomic<std::size_t> _unanswered{0};
+  std::atomic<bool> _awaiting{false};  // the main thread waits in AwaitAnswers
   std::condition_variable _allAnswered;
   std::vector<std::unique_ptr<Transfer>> _active;
   std::vector<std::unique_ptr<Transfer>> _spare;
+  std::vector<Watched> _watched;
   std::thread _thread;
 };
 

@@ -158,6 +158,33 @@ TEST_F(Http, RequestsOneAfterAnotherKeepTheirConnection) {
   EXPECT_EQ(ports[2], ports[0]);
 }
 
+// A server that closes a kept-open connection between requests: the next request notices and
+// opens a new one.
+TEST(HttpReconnect, AfterTheServerClosedTheConnectionTheNextRequestOpensANewOne) {
+  HttpTestServer server(/*keepOpenSeconds=*/0);
+  Runtime runtime;
+  HeadlessDriver driver(runtime);
+  std::vector<std::string> values;
+  for (int i = 0; i < 3; ++i) {
+    Net::HttpRequest request;
+    request.url = server.Url("/echo");
+    request.body = "again " + std::to_string(i);
+    Net::Post(request).Subscribe([&values](const std::string& text) { values.push_back(text); });
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (values.size() < static_cast<std::size_t>(i + 1) && std::chrono::steady_clock::now() < give_up) {
+      driver.RunFrames(1);
+    }
+    // Time for the server to close the connection, and for the network thread to see it close.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    driver.RunFrames(1);
+  }
+  EXPECT_EQ(values, (std::vector<std::string>{"again 0", "again 1", "again 2"}));
+  const std::vector<int> ports = server.ClientPorts();
+  ASSERT_EQ(ports.size(), 3u);
+  EXPECT_NE(ports[1], ports[0]);
+  EXPECT_NE(ports[2], ports[1]);
+}
+
 // Requests sent in one frame are all in flight together and each gets its own answer.
 TEST_F(Http, RequestsSentTogetherEachGetTheirOwnAnswer) {
   constexpr int kCount = 8;
