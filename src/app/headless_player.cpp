@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 
 #include "platform/assets/type_registry.h"
 #include "platform/core/runtime.h"
@@ -11,9 +12,11 @@
 #include "platform/input/input.h"
 #include "platform/input/joystick.h"
 #include "platform/media/camera.h"
+#include "platform/net/http_client.h"
 #include "platform/trace/trace.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/screen.h"
+#include "services/post.h"
 
 namespace App {
 namespace {
@@ -52,6 +55,8 @@ Engine::Component* FindComponent(Engine::SceneObject& object, const Engine::Type
 }  // namespace
 
 ScriptPlayer::ScriptPlayer(const Script& script, ErrorSink onError) : _script(script), _onError(std::move(onError)) {}
+
+ScriptPlayer::~ScriptPlayer() = default;
 
 void ScriptPlayer::RunDue(Engine::Input& input, double gameTime) {
   while (!_releases.empty() && _releases.front().at <= gameTime + kTimeSlack) {
@@ -109,6 +114,16 @@ void ScriptPlayer::Run(const ScriptStep& step, Engine::Input& input) {
                             {"height", Engine::Screen::Height()},
                             {"safeArea", Engine::Json::array({pixels(safe.x), pixels(safe.y), pixels(safe.width),
                                                               pixels(safe.height)})}});
+      return;
+    }
+    case ScriptStep::Action::Post: {
+      auto post = std::make_unique<BraskFramework::Network::Post>(
+          step.url, step.body.value_or("0"), std::map<std::string, std::string>(step.headers.begin(), step.headers.end()));
+      post->Process();
+      // The answer is waited for (curl's time-out ends the wait at the latest), so it comes in
+      // this frame's inbox step and a run that posts writes the same frames every time.
+      Engine::Net::HttpClient::Current().AwaitAnswers(post->options.totalTimeoutSeconds + 1.0);
+      _posts.push_back(std::move(post));
       return;
     }
     case ScriptStep::Action::Call: {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,9 @@ namespace Engine {
 class Input;
 class Object;
 }  // namespace Engine
+namespace BraskFramework::Network {
+class Post;
+}  // namespace BraskFramework::Network
 
 namespace App {
 
@@ -20,7 +24,8 @@ namespace App {
 // lands on through the main camera. A joystick step puts a finger down at the joystick's centre,
 // moves it to the deflection at once, and lets it go when the step's time is over (before the
 // steps due then). A screen step changes the screen's size or safe rectangle and writes a
-// "screen.change" line.
+// "screen.change" line. A post step sends its request through a Post operation, which the
+// player keeps to the end; the trace's net.request and net.response lines show it and its answer.
 //
 // A step runs in the first frame whose game time has reached its "at" (within a nanosecond),
 // after the steps before it in the file. Finger steps are delivered at once, so a call after a
@@ -32,6 +37,9 @@ public:
   using ErrorSink = std::function<void(const std::string& message)>;
 
   ScriptPlayer(const Script& script, ErrorSink onError);
+  ~ScriptPlayer();
+  ScriptPlayer(const ScriptPlayer&) = delete;
+  ScriptPlayer& operator=(const ScriptPlayer&) = delete;
 
   // Runs every step due at this game time that has not run yet.
   void RunDue(Engine::Input& input, double gameTime);
@@ -61,6 +69,7 @@ private:
   std::vector<Release> _releases;  // in the order they are due
   std::size_t _next = 0;
   std::size_t _failures = 0;
+  std::vector<std::unique_ptr<BraskFramework::Network::Post>> _posts;  // the post steps' operations
 };
 
 }  // namespace App

@@ -33,6 +33,7 @@ const std::map<std::string, ScriptStep::Action, std::less<>> kActions = {
     {"joystick", ScriptStep::Action::Joystick},
     {"screen", ScriptStep::Action::Screen},
     {"safeArea", ScriptStep::Action::SafeArea},
+    {"post", ScriptStep::Action::Post},
 };
 
 bool IsIdentifier(std::string_view text) {
@@ -268,6 +269,7 @@ void ReadFinger(const Json& step, const std::string& action, ReadContext& contex
     case ScriptStep::Action::Call:
     case ScriptStep::Action::Screen:
     case ScriptStep::Action::SafeArea:
+    case ScriptStep::Action::Post:
       return;
   }
 }
@@ -365,6 +367,73 @@ void ReadCall(const Json& step, ReadContext& context, const ScriptChecks& checks
   if (Engine::ChooseOverload(overloads, &out.args, nullptr, context, chosen)) out.invoke = std::move(chosen.fixedCall);
 }
 
+// {"post": {"url": "https://...", "body": "text", "headers": {"Name": "value"}}}: an HTTP POST
+// through the game's Post operation. Only http and https addresses; header names and values as
+// the HTTP client takes them (a name, no line breaks, no colon in a name), so a header can never
+// smuggle in another.
+void ReadPost(const Json& step, ReadContext& context, ScriptStep& out) {
+  for (const char* key : {"finger", "args"}) {
+    if (!step.contains(key)) continue;
+    ReadContext::Step field(context, key);
+    context.Error(std::string("a post step takes no ") + key);
+  }
+  ReadContext::Step post(context, "post");
+  const Json& value = step["post"];
+  if (!value.is_object()) {
+    context.Error(R"(expected {"url": "http://...", "body": "text", "headers": {"Name": "value"}}, found )" +
+                  DescribeJson(value));
+    return;
+  }
+  for (const auto& [key, field] : value.items()) {
+    if (key == "url" || key == "body" || key == "headers") continue;
+    ReadContext::Step unknown(context, key);
+    context.Error("unknown field of a post (expected url, body or headers)");
+  }
+  if (!value.contains("url")) {
+    context.Error("a post needs a \"url\": the http:// or https:// address to send it to");
+  } else {
+    ReadContext::Step url(context, "url");
+    const Json& text = value["url"];
+    std::string lower = text.is_string() ? text.get<std::string>() : std::string();
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const bool http = (lower.starts_with("http://") && lower.size() > 7) || (lower.starts_with("https://") && lower.size() > 8);
+    if (!http) {
+      context.Error("expected an http:// or https:// address, found " + DescribeJson(text));
+    } else {
+      out.url = text.get<std::string>();
+    }
+  }
+  if (value.contains("body")) {
+    ReadContext::Step body(context, "body");
+    if (value["body"].is_string()) {
+      out.body = value["body"].get<std::string>();
+    } else {
+      context.Error("expected the body as a string, found " + DescribeJson(value["body"]));
+    }
+  }
+  if (!value.contains("headers")) return;
+  ReadContext::Step headers(context, "headers");
+  if (!value["headers"].is_object()) {
+    context.Error("expected an object of header names and their values, found " + DescribeJson(value["headers"]));
+    return;
+  }
+  const auto breaks = [](const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; };
+  for (const auto& [name, header] : value["headers"].items()) {
+    ReadContext::Step field(context, name);
+    if (name.empty()) {
+      context.Error("a header needs a name");
+    } else if (breaks(name) || name.find(':') != std::string::npos) {
+      context.Error("a header name holds no line break and no colon");
+    } else if (!header.is_string()) {
+      context.Error("expected the header's value as a string, found " + DescribeJson(header));
+    } else if (breaks(header.get<std::string>())) {
+      context.Error("a header value holds no line break");
+    } else {
+      out.headers.emplace_back(name, header.get<std::string>());
+    }
+  }
+}
+
 bool ReadStep(const Json& step, ReadContext& context, const ScriptChecks& checks, ReadState& state, ScriptStep& out) {
   const std::size_t before = context.ErrorCount();
   if (!step.is_object()) {
@@ -380,13 +449,15 @@ bool ReadStep(const Json& step, ReadContext& context, const ScriptChecks& checks
     } else if (key != "at" && key != "finger" && key != "args" && key != "for" && key != "on") {
       ReadContext::Step field(context, key);
       context.Error(
-          "unknown field of a step (expected at; fingerDown, fingerUp, fingerMove, tap, call, joystick, screen or safeArea; "
+          "unknown field of a step (expected at; fingerDown, fingerUp, fingerMove, tap, call, joystick, screen, safeArea "
+          "or post; "
           "finger, args, for or on)");
     }
   }
   ReadAt(step, context, checks, state, out);
   if (actions.empty()) {
-    context.Error("a step needs an action: fingerDown, fingerUp, fingerMove, tap, call, joystick, screen or safeArea");
+    context.Error(
+        "a step needs an action: fingerDown, fingerUp, fingerMove, tap, call, joystick, screen, safeArea or post");
     return false;
   }
   if (actions.size() > 1) {
@@ -410,6 +481,8 @@ bool ReadStep(const Json& step, ReadContext& context, const ScriptChecks& checks
       context.Error(std::string("a screen step takes no ") + key);
     }
     ReadScreen(step, context, state, out);
+  } else if (out.action == ScriptStep::Action::Post) {
+    ReadPost(step, context, out);
   } else {
     if (step.contains("args")) {
       ReadContext::Step args(context, "args");

@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/assets/json.h"
@@ -21,7 +22,7 @@ namespace App {
 
 // One timed step of a headless script: {"at": seconds, ACTION}.
 struct ScriptStep {
-  enum class Action { FingerDown, FingerUp, FingerMove, Tap, Call, Joystick, Screen, SafeArea };
+  enum class Action { FingerDown, FingerUp, FingerMove, Tap, Call, Joystick, Screen, SafeArea, Post };
   enum class Target { Asset, SceneObject, Component };
 
   std::size_t index = 0;  // position in the file: "/3" in messages, "step" in the trace
@@ -42,6 +43,12 @@ struct ScriptStep {
   // Screen steps: the new size, and the new safe rectangle (x, y, w, h) when the step has one.
   Engine::Vector2 screenSize{0.0f};
   std::optional<Engine::Vector4> safeArea;
+
+  // Post steps: an HTTP POST of the body (the one byte "0" when the step gives none) to the url
+  // with the headers (sent in name order).
+  std::string url;
+  std::optional<std::string> body;
+  std::vector<std::pair<std::string, std::string>> headers;
 
   // Calls.
   std::string call;  // as written: "@Wallet.Add", "#door.SetActive", "#card/Card.Throw"

@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/net/http_client.h"
 
 namespace BraskFramework::Network {
 
@@ -12,26 +13,33 @@ Post::Post(std::string url_, std::string postData_, std::map<std::string, std::s
 Post::Post(std::string url_) : Post(std::move(url_), "0", {}) {}
 
 void Post::Process() {
-  Engine::Net::HttpRequest request;
-  request.url = url;
-  request.body = postData;
-  request.headers.assign(headers.begin(), headers.end());
-  request.options = options;
+  // Into the storage of the last call's request, so a repeated call allocates nothing for it.
+  _request.url.assign(url);
+  _request.body.assign(postData);
+  _request.headers.resize(headers.size());
+  auto to = _request.headers.begin();
+  for (const auto& [name, value] : headers) {
+    to->first.assign(name);
+    to->second.assign(value);
+    ++to;
+  }
+  _request.options = options;
   // What RaiseOnNext and RaiseOnFail do, through a weak hold on the subject: the operation may be
   // gone by the time an answer comes, and a disposed subject delivers nothing. Completion is not
-  // forwarded, so the stream stays open for further calls.
+  // forwarded, so the stream stays open for further calls; the request cannot be called back, so
+  // no handle is kept for it.
   std::weak_ptr<Engine::Rx::IObserver<std::string>> subject = requestSubject.AsObserver();
-  Engine::Net::Post(std::move(request))
-      .Subscribe(
-          [subject](const std::string& text) {
-            if (auto target = subject.lock()) target->OnNext(text);
-          },
-          [subject](std::exception_ptr error) {
-            if (auto target = subject.lock()) {
-              target->OnError(error);
-              target->OnCompleted();
-            }
-          });
+  Engine::Net::HttpClient::Current().Start(_request, [subject](Engine::Net::HttpResponse response) {
+    auto target = subject.lock();
+    if (!target) return;
+    if (response.Succeeded()) {
+      target->OnNext(response.body);
+    } else {
+      target->OnError(std::make_exception_ptr(
+          Engine::Net::HttpError(response.status, response.failure, std::move(response.body))));
+      target->OnCompleted();
+    }
+  });
 }
 
 std::string Post::ToString() const { return "HttpRequest: BraskFramework.Network.Post - url: " + url; }

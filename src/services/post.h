@@ -29,6 +29,9 @@ public:
   std::map<std::string, std::string> headers;
   // Time-outs of the requests sent from now on.
   Engine::Net::HttpOptions options;
+
+private:
+  Engine::Net::HttpRequest _request;  // what Process sends, kept for its storage
 };
 
 }  // namespace BraskFramework::Network

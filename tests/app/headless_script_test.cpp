@@ -104,13 +104,14 @@ TEST_F(HeadlessScriptTest, NamesTheStepAndWhatIsWrongWithIt) {
        "script.json: /0/at: 5.25 is after the end of the run at 5 seconds of game time; run longer with --seconds"},
       // Shape.
       {R"([{"at": 0}])",
-       "script.json: /0: a step needs an action: fingerDown, fingerUp, fingerMove, tap, call, joystick, screen or safeArea"},
+       "script.json: /0: a step needs an action: fingerDown, fingerUp, fingerMove, tap, call, joystick, screen, safeArea or "
+       "post"},
       {R"([{"at": 0, "tap": [1, 1], "call": "@Coins.Roll"}])",
        "script.json: /0: a step takes one action; found tap and call"},
       {R"([{"at": 0, "swipe": [1, 1]}])",
        "script.json: /0/swipe: unknown field of a step (expected at; fingerDown, fingerUp, fingerMove, tap, call, joystick, "
-       "screen or safeArea; finger, args, for or on)\nscript.json: /0: a step needs an action: fingerDown, fingerUp, "
-       "fingerMove, tap, call, joystick, screen or safeArea"},
+       "screen, safeArea or post; finger, args, for or on)\nscript.json: /0: a step needs an action: fingerDown, fingerUp, "
+       "fingerMove, tap, call, joystick, screen, safeArea or post"},
       // Fingers.
       {R"([{"at": 0, "tap": [1]}])", "script.json: /0/tap: expected an array of 2 numbers [x, y], found an array"},
       {R"([{"at": 0, "tap": [1081, 5]}])",
@@ -130,6 +131,30 @@ TEST_F(HeadlessScriptTest, NamesTheStepAndWhatIsWrongWithIt) {
        "script.json: /1/fingerDown: finger 2 is already down (since step 0)"},
       {R"([{"at": 0, "fingerDown": [5, 5]}, {"at": 1, "tap": [5, 5]}])",
        "script.json: /1/tap: finger 0 is down (since step 0); a tap needs it up"},
+      // Posts.
+      {R"([{"at": 0, "post": "http://127.0.0.1/"}])",
+       R"(script.json: /0/post: expected {"url": "http://...", "body": "text", "headers": {"Name": "value"}}, found the string "http://127.0.0.1/")"},
+      {R"([{"at": 0, "post": {"body": "x"}}])",
+       R"(script.json: /0/post: a post needs a "url": the http:// or https:// address to send it to)"},
+      {R"([{"at": 0, "post": {"url": "file:///etc/passwd"}}])",
+       R"(script.json: /0/post/url: expected an http:// or https:// address, found the string "file:///etc/passwd")"},
+      {R"([{"at": 0, "post": {"url": "https://"}}])",
+       R"(script.json: /0/post/url: expected an http:// or https:// address, found the string "https://")"},
+      {R"([{"at": 0, "post": {"url": "http://a/", "body": 5}}])",
+       "script.json: /0/post/body: expected the body as a string, found the number 5"},
+      {R"([{"at": 0, "post": {"url": "http://a/", "method": "GET"}}])",
+       "script.json: /0/post/method: unknown field of a post (expected url, body or headers)"},
+      {R"([{"at": 0, "post": {"url": "http://a/", "headers": ["X-A: 1"]}}])",
+       "script.json: /0/post/headers: expected an object of header names and their values, found an array"},
+      {R"([{"at": 0, "post": {"url": "http://a/", "headers": {"X-A": "1\r\nX-B: 2"}}}])",
+       "script.json: /0/post/headers/X-A: a header value holds no line break"},
+      {R"([{"at": 0, "post": {"url": "http://a/", "headers": {"X-A: 1": "2"}}}])",
+       "script.json: /0/post/headers/X-A: 1: a header name holds no line break and no colon"},
+      {R"([{"at": 0, "post": {"url": "http://a/", "headers": {"": "2"}}}])",
+       "script.json: /0/post/headers/: a header needs a name"},
+      {R"([{"at": 0, "post": {"url": "http://a/", "headers": {"X-A": 1}}}])",
+       "script.json: /0/post/headers/X-A: expected the header's value as a string, found the number 1"},
+      {R"([{"at": 0, "post": {"url": "http://a/"}, "finger": 1}])", "script.json: /0/finger: a post step takes no finger"},
       // Calls.
       {R"([{"at": 0, "call": 5}])",
        R"(script.json: /0/call: expected "@Asset.Operation", "#id.Operation" or "#id/Type.Operation", found the number 5)"},

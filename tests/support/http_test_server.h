@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -22,10 +23,14 @@ namespace TestSupport {
 //   POST /broken    500 "server broke"
 //   POST /redirect  302 to /echo, body "moved"
 //   POST /silent    answers nothing until the server is destroyed
-// It keeps the path, body and headers of the last request it received.
+// It keeps the path, body and headers of the last request it received, and the client ports its
+// requests came from (one port per connection).
 class HttpTestServer {
 public:
-  HttpTestServer() {
+  // `keepOpenSeconds`: how long a connection may wait for its next request before the server
+  // closes it.
+  explicit HttpTestServer(time_t keepOpenSeconds = 5) {
+    _server.set_keep_alive_timeout(keepOpenSeconds);
     _server.Post("/echo", [this](const httplib::Request& request, httplib::Response& response) {
       Record(request);
       response.set_content(request.body, "text/plain");
@@ -95,6 +100,10 @@ public:
     auto found = _lastHeaders.find(name);
     return found == _lastHeaders.end() ? std::string() : found->second;
   }
+  std::vector<int> ClientPorts() const {
+    std::lock_guard lock(_mutex);
+    return _clientPorts;
+  }
   bool LastHadHeader(const std::string& name) const {
     std::lock_guard lock(_mutex);
     return _lastHeaders.count(name) > 0;
@@ -121,6 +130,7 @@ private:
     _lastPath = request.path;
     _lastBody = request.body;
     _lastHeaders = request.headers;
+    _clientPorts.push_back(request.remote_port);
   }
 
   httplib::Server _server;
@@ -133,6 +143,7 @@ private:
   std::string _lastPath;
   std::string _lastBody;
   httplib::Headers _lastHeaders;
+  std::vector<int> _clientPorts;
 };
 
 }  // namespace TestSupport

@@ -11,8 +11,11 @@ namespace Engine {
 MainThreadInbox& MainThreadInbox::Current() { return Runtime::Current().Module<MainThreadInbox>(); }
 
 void MainThreadInbox::Enqueue(ObjectHandle target, bool hasTarget, std::function<void()> work) {
-  std::lock_guard lock(_mutex);
-  _posted.push_back({target, hasTarget, std::move(work)});
+  {
+    std::lock_guard lock(_mutex);
+    _posted.push_back({target, hasTarget, std::move(work)});
+  }
+  _maybePosted.store(true);
 }
 
 std::size_t MainThreadInbox::Pending() const {
@@ -22,7 +25,7 @@ std::size_t MainThreadInbox::Pending() const {
 
 void MainThreadInbox::Deliver() {
   // Work that delivers the inbox again from inside finds nothing of its own to do.
-  if (_inDelivery) return;
+  if (_inDelivery || !_maybePosted.exchange(false)) return;
   {
     std::lock_guard lock(_mutex);
     if (_posted.empty()) return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <mutex>
@@ -60,6 +61,10 @@ private:
 
   mutable std::mutex _mutex;
   std::vector<Item> _posted;      // guarded by _mutex
+  // Set after work is posted, once the poster has let go of _mutex: an inbox step with nothing
+  // posted takes no lock, and one with work finds the lock free, so the main thread looking at
+  // its inbox every frame never makes a poster wait, nor waits for one.
+  std::atomic<bool> _maybePosted{false};
   std::vector<Item> _delivering;  // main thread only; kept to reuse its storage
   bool _inDelivery = false;
 };

@@ -1,15 +1,22 @@
 #include "platform/net/http_client.h"
 
 #include <curl/curl.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <thread>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -55,6 +62,17 @@ long Milliseconds(double seconds, double fallback) {
   return std::max(1L, static_cast<long>(std::min(seconds, 86400.0) * 1000.0));
 }
 
+// Response text as the trace shows it: whole up to 120 bytes, else its first 100 bytes (cut at a
+// character boundary), "..." and its length, so a large answer stays one short line.
+std::string ShortenedText(std::string_view text) {
+  constexpr std::size_t kWhole = 120;
+  constexpr std::size_t kShown = 100;
+  if (text.size() <= kWhole) return std::string(text);
+  std::size_t cut = kShown;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(text.substr(0, cut)) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
 size_t AppendBody(char* data, size_t size, size_t count, void* target) {
   static_cast<std::string*>(target)->append(data, size * count);
   return size * count;
@@ -63,164 +81,389 @@ size_t AppendBody(char* data, size_t size, size_t count, void* target) {
 }  // namespace
 
 struct HttpClient::State {
+  // A request whose completion has not run; id 0 marks a free slot. Few requests are in flight
+  // at once, so a list whose slots (and their url storage) are reused beats a map that makes a
+  // node for each.
   struct Entry {
+    std::uint64_t id = 0;
+    std::string url;  // for the trace
     Completion done;
-    std::string url;
   };
-  std::unordered_map<std::uint64_t, Entry> pending;
+  std::vector<Entry> pending;
   std::uint64_t nextId = 1;
 
+  void Remember(std::uint64_t id, const std::string& url, Completion done) {
+    Entry* slot = Find(0);
+    if (!slot) slot = &pending.emplace_back();
+    slot->id = id;
+    slot->url.assign(url);
+    slot->done = std::move(done);
+  }
+  Entry* Find(std::uint64_t id) {
+    for (Entry& entry : pending) {
+      if (entry.id == id) return &entry;
+    }
+    return nullptr;
+  }
+  bool Forget(std::uint64_t id) {
+    Entry* entry = Find(id);
+    if (!entry || id == 0) return false;
+    entry->id = 0;
+    entry->done = nullptr;
+    return true;
+  }
+  std::size_t Count() const {
+    return static_cast<std::size_t>(std::count_if(pending.begin(), pending.end(), [](const Entry& e) { return e.id != 0; }));
+  }
+
   void Complete(std::uint64_t id, HttpResponse response) {
-    auto found = pending.find(id);
-    if (found == pending.end()) return;  // disposed meanwhile
-    Entry entry = std::move(found->second);
-    pending.erase(found);
-    Trace::Write("net.response", {{"url", entry.url}, {"status", response.status}, {"error", response.failure}});
-    entry.done(std::move(response));
+    Entry* found = id == 0 ? nullptr : Find(id);
+    if (!found) return;  // disposed meanwhile
+    Completion done = std::move(found->done);
+    found->id = 0;
+    found->done = nullptr;
+    if (Trace::On()) {
+      Trace::Write("net.response", {{"url", found->url},
+                                    {"status", response.status},
+                                    {"error", response.failure},
+                                    {"text", ShortenedText(response.body)}});
+    }
+    done(std::move(response));
   }
 };
 
+// All transfers on one curl multi handle, driven through curl's socket interface by two threads
+// that take turns under one lock: the main thread starts a request itself (on a reused connection
+// curl writes it out there and then, so sending costs no thread wake-up), and the worker sleeps in
+// epoll on curl's sockets and timer and does everything that follows: connecting, TLS, the rest
+// of a large body, the answer, time-outs. Finished transfers go to the main-thread inbox.
 class HttpClient::Worker {
 public:
   // The inbox outlives the worker: the client, which joins the worker, is added after it.
   Worker(std::weak_ptr<State> state, MainThreadInbox& inbox)
-      : _state(std::move(state)), _inbox(inbox), _multi(curl_multi_init()) {
-    _thread = std::thread([this] { Run(); });
+      : _state(std::move(state)),
+        _inbox(inbox),
+        _multi(curl_multi_init()),
+        _epoll(epoll_create1(EPOLL_CLOEXEC)),
+        _wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    if (_multi && _epoll >= 0 && _wake >= 0) {
+      epoll_event event{};
+      event.events = EPOLLIN;
+      event.data.fd = _wake;
+      epoll_ctl(_epoll, EPOLL_CTL_ADD, _wake, &event);
+      curl_multi_setopt(_multi, CURLMOPT_SOCKETFUNCTION, &Worker::OnSocket);
+      curl_multi_setopt(_multi, CURLMOPT_SOCKETDATA, this);
+      curl_multi_setopt(_multi, CURLMOPT_TIMERFUNCTION, &Worker::OnTimer);
+      curl_multi_setopt(_multi, CURLMOPT_TIMERDATA, this);
+      // Under the lock, so the worker, which takes it first, sees itself in _thread.
+      std::lock_guard lock(_lock);
+      _thread = std::thread([this] { Run(); });
+    }
   }
 
   ~Worker() {
     {
-      std::lock_guard lock(_mutex);
+      std::lock_guard lock(_lock);
       _stop = true;
     }
     Wake();
-    _thread.join();
-    for (auto& [id, transfer] : _transfers) Release(*transfer);
-    _transfers.clear();
-    for (CURL* easy : _idle) curl_easy_cleanup(easy);
-    curl_multi_cleanup(_multi);
-  }
-
-  void Add(std::uint64_t id, HttpRequest request) {
-    {
-      std::lock_guard lock(_mutex);
-      _incoming.emplace_back(id, std::move(request));
+    if (_thread.joinable()) _thread.join();
+    for (auto& transfer : _active) {
+      curl_multi_remove_handle(_multi, transfer->easy);
+      Release(*transfer);
     }
-    Wake();
+    for (auto& transfer : _spare) Release(*transfer);
+    if (_multi) curl_multi_cleanup(_multi);
+    if (_epoll >= 0) close(_epoll);
+    if (_wake >= 0) close(_wake);
   }
 
+  // Main thread.
+  void Add(std::uint64_t id, const HttpRequest& request) {
+    bool wake = false;
+    {
+      std::lock_guard lock(_lock);
+      _unanswered.fetch_add(1);
+      if (!_thread.joinable()) {
+        Deliver(id, HttpResponse{0, {}, "could not set up the network thread"});
+      } else {
+        Start(id, request);
+        // Adding the transfer made its timer due now: run it, which connects or, on a
+        // connection kept open, sends the request.
+        RunDueTimer();
+        Collect();
+        wake = WorkerMustWake();
+      }
+      _mainPosting.swap(_finished);
+    }
+    PostFinished(_mainPosting);
+    if (wake) Wake();
+  }
+
+  // Main thread: see HttpClient::AwaitAnswers.
+  bool AwaitAnswers(double seconds) {
+    std::unique_lock lock(_lock);
+    const auto limit = std::chrono::duration<double>(std::clamp(seconds, 0.0, 86400.0));
+    _awaiting.store(true);
+    const bool answered = _allAnswered.wait_for(lock, limit, [this] { return _unanswered.load() == 0; });
+    _awaiting.store(false);
+    return answered;
+  }
+
+  // Main thread.
   void Cancel(std::uint64_t id) {
+    bool wake = false;
     {
-      std::lock_guard lock(_mutex);
-      _cancelled.push_back(id);
+      std::lock_guard lock(_lock);
+      if (Drop(id)) _unanswered.fetch_sub(1);
+      wake = WorkerMustWake();
     }
-    Wake();
+    if (wake) Wake();
   }
 
 private:
-  // An idle worker waits on the condition, which wakes much faster than curl's poll does; a busy
-  // one waits in curl's poll, which Add, Cancel and the destructor interrupt.
-  void Wake() {
-    _wake.notify_one();
-    curl_multi_wakeup(_multi);
-  }
+  using Clock = std::chrono::steady_clock;
+
+  struct Finished {
+    std::uint64_t id;
+    HttpResponse response;
+  };
 
   struct Transfer {
     std::uint64_t id = 0;
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
-    HttpRequest request;
+    HttpHeaders sentHeaders;  // what `headers` was made from, to reuse it for the same headers
+    std::string body;
     std::string response;
     char error[CURL_ERROR_SIZE] = {};
   };
 
-  void Run() {
-    std::vector<std::pair<std::uint64_t, HttpRequest>> incoming;
-    std::vector<std::uint64_t> cancelled;
-    for (;;) {
-      {
-        std::unique_lock lock(_mutex);
-        if (_transfers.empty()) {
-          _wake.wait(lock, [this] { return _stop || !_incoming.empty() || !_cancelled.empty(); });
-        }
-        if (_stop) return;
-        incoming.swap(_incoming);
-        cancelled.swap(_cancelled);
-      }
-      for (std::uint64_t id : cancelled) Drop(id);
-      cancelled.clear();
-      for (auto& [id, request] : incoming) Start(id, std::move(request));
-      incoming.clear();
+  void Wake() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = write(_wake, &one, sizeof one);
+  }
 
-      int running = 0;
-      curl_multi_perform(_multi, &running);
-      int left = 0;
-      while (CURLMsg* message = curl_multi_info_read(_multi, &left)) {
-        if (message->msg != CURLMSG_DONE) continue;
-        void* owner = nullptr;
-        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &owner);
-        Finish(*static_cast<Transfer*>(owner), message->data.result);
+  // A socket in the epoll set, and whether curl still wants to hear of it.
+  struct Watched {
+    curl_socket_t socket;
+    std::uint32_t events;
+    bool wanted;
+  };
+
+  Watched* FindWatched(curl_socket_t socket) {
+    for (Watched& watched : _watched) {
+      if (watched.socket == socket) return &watched;
+    }
+    return nullptr;
+  }
+
+  // Registers or changes a socket; a number curl closed meanwhile left the set by itself.
+  bool Watch(curl_socket_t socket, std::uint32_t events, bool known) {
+    epoll_event event{};
+    event.events = events;
+    event.data.fd = socket;
+    if (known && epoll_ctl(_epoll, EPOLL_CTL_MOD, socket, &event) == 0) return true;
+    if (epoll_ctl(_epoll, EPOLL_CTL_ADD, socket, &event) == 0) return true;
+    return errno == EEXIST && epoll_ctl(_epoll, EPOLL_CTL_MOD, socket, &event) == 0;
+  }
+
+  // curl says which of its sockets to watch for what (lock held); epoll_ctl may be called while
+  // the worker waits, and the wait sees the change at once. A socket curl no longer watches, a
+  // connection kept open between requests, stays in the set listening for input, which saves a
+  // removal now and a new registration for the next request; if the server closes it meanwhile,
+  // the worker drops it then.
+  static int OnSocket(CURL*, curl_socket_t socket, int what, void* self, void*) {
+    auto& worker = *static_cast<Worker*>(self);
+    Watched* watched = worker.FindWatched(socket);
+    if (what == CURL_POLL_REMOVE) {
+      if (!watched) return 0;
+      watched->wanted = false;
+      if (watched->events != EPOLLIN) {
+        watched->events = EPOLLIN;
+        if (!worker.Watch(socket, EPOLLIN, true)) worker.Unwatch(socket);
       }
-      // Sleeps until a socket is ready, one of curl's own timers is due, or Add, Cancel or the
-      // destructor wakes it.
-      if (!_transfers.empty()) curl_multi_poll(_multi, nullptr, 0, 1000, nullptr);
+      return 0;
+    }
+    const std::uint32_t events = (what & CURL_POLL_IN ? EPOLLIN : 0u) | (what & CURL_POLL_OUT ? EPOLLOUT : 0u);
+    if (!watched) watched = &worker._watched.emplace_back(Watched{socket, 0, false});
+    // Registered again when it was unwanted: its number may belong to a new socket by now.
+    if ((!watched->wanted || watched->events != events) && !worker.Watch(socket, events, watched->events != 0)) {
+      // Not watched, the transfer on it ends with its time-out.
+      worker.Unwatch(socket);
+      return 0;
+    }
+    watched->events = events;
+    watched->wanted = true;
+    return 0;
+  }
+
+  void Unwatch(curl_socket_t socket) {
+    epoll_ctl(_epoll, EPOLL_CTL_DEL, socket, nullptr);
+    std::erase_if(_watched, [socket](const Watched& w) { return w.socket == socket; });
+  }
+
+  // curl asks to be called when `milliseconds` have passed (-1: no timer). Always called with
+  // the lock held.
+  static int OnTimer(CURLM*, long milliseconds, void* self) {
+    auto& worker = *static_cast<Worker*>(self);
+    if (milliseconds < 0) {
+      worker._due.reset();
+    } else {
+      worker._due = Clock::now() + std::chrono::milliseconds(milliseconds);
+    }
+    return 0;
+  }
+
+  // Lock held, on the main thread after its work with curl: whether curl's timer is now due
+  // before the worker's wait ends, so the worker must be woken to sleep less.
+  bool WorkerMustWake() const { return _due && *_due < _sleepsUntil; }
+
+  void Run() {
+    std::array<epoll_event, 16> events{};
+    std::vector<Finished> posting;
+    std::unique_lock lock(_lock);
+    while (!_stop) {
+      // Never longer than a second: then a request the main thread starts meanwhile, whose
+      // time-outs lie further ahead, need not wake the worker at all.
+      const Clock::time_point now = Clock::now();
+      _sleepsUntil = std::min(_due.value_or(Clock::time_point::max()), now + kLongestWait);
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(_sleepsUntil - now).count();
+      const int wait = static_cast<int>(std::max<std::int64_t>(left, 0));
+      posting.swap(_finished);
+      lock.unlock();
+      // Outside the lock: the main thread, seeing an answer, may send the next request at once,
+      // and must not find the lock still held then.
+      PostFinished(posting);
+      const int ready = epoll_wait(_epoll, events.data(), static_cast<int>(events.size()), wait);
+      lock.lock();
+      if (_stop) break;
+      for (int i = 0; i < ready; ++i) {
+        const int fd = events[static_cast<std::size_t>(i)].data.fd;
+        if (fd == _wake) {
+          std::uint64_t count = 0;
+          [[maybe_unused]] const auto read = ::read(_wake, &count, sizeof count);
+          continue;
+        }
+        const Watched* watched = FindWatched(fd);
+        if (!watched || !watched->wanted) {
+          // A kept-open connection the server closed or wrote to between requests: curl finds
+          // out when it next looks at it; until then it must not keep waking the worker.
+          Unwatch(fd);
+          continue;
+        }
+        const std::uint32_t flags = events[static_cast<std::size_t>(i)].events;
+        int mask = 0;
+        if (flags & EPOLLIN) mask |= CURL_CSELECT_IN;
+        if (flags & EPOLLOUT) mask |= CURL_CSELECT_OUT;
+        if (flags & (EPOLLERR | EPOLLHUP)) mask |= CURL_CSELECT_ERR;
+        int running = 0;
+        curl_multi_socket_action(_multi, fd, mask, &running);
+      }
+      RunDueTimer();
+      Collect();
     }
   }
 
-  void Start(std::uint64_t id, HttpRequest request) {
-    auto transfer = std::make_unique<Transfer>();
-    transfer->id = id;
-    transfer->request = std::move(request);
-    CURL* easy = nullptr;
-    if (_idle.empty()) {
-      easy = curl_easy_init();
-    } else {
-      easy = _idle.back();
-      _idle.pop_back();
-      curl_easy_reset(easy);
+  // Lock held.
+  void RunDueTimer() {
+    // A few rounds at most: each may set a new timer that is due at once.
+    for (int round = 0; round < 4 && _due && *_due <= Clock::now(); ++round) {
+      _due.reset();
+      int running = 0;
+      curl_multi_socket_action(_multi, CURL_SOCKET_TIMEOUT, 0, &running);
     }
-    if (!easy) {
-      Deliver(id, HttpResponse{0, {}, "could not set up an HTTP transfer"});
-      return;
-    }
-    transfer->easy = easy;
-    const HttpRequest& r = transfer->request;
-    for (const auto& [name, value] : r.headers) {
-      // "Name;" is curl's way of sending a header with an empty value as it is.
-      const std::string line = value.empty() ? name + ";" : name + ": " + value;
-      transfer->headers = curl_slist_append(transfer->headers, line.c_str());
-    }
-    if (!HasHeader(r.headers, "Content-Type")) {
-      transfer->headers = curl_slist_append(transfer->headers, "Content-Type: text/plain; charset=utf-8");
-    }
-    // curl would otherwise ask larger bodies to wait for "100 Continue", a pause of up to a
-    // second with servers that never send it.
-    if (!HasHeader(r.headers, "Expect")) transfer->headers = curl_slist_append(transfer->headers, "Expect:");
+  }
 
-    curl_easy_setopt(easy, CURLOPT_URL, r.url.c_str());
+  // Lock held.
+  void Collect() {
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(_multi, &left)) {
+      if (message->msg != CURLMSG_DONE) continue;
+      void* owner = nullptr;
+      curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &owner);
+      Finish(*static_cast<Transfer*>(owner), message->data.result);
+    }
+  }
+
+  // A kept transfer, or a new one with the options every request has. Each request then sets
+  // the options that depend on it, the same ones every time, so nothing of an earlier request
+  // stays; the connection it used stays in the multi handle's cache for the next request to the
+  // same server.
+  std::unique_ptr<Transfer> TakeTransfer() {
+    if (!_spare.empty()) {
+      std::unique_ptr<Transfer> transfer = std::move(_spare.back());
+      _spare.pop_back();
+      transfer->response.clear();
+      transfer->error[0] = '\0';
+      return transfer;
+    }
+    auto transfer = std::make_unique<Transfer>();
+    CURL* easy = transfer->easy = curl_easy_init();
+    if (!easy) return nullptr;
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_POST, 1L);
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, r.body.data());
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(r.options.connectTimeoutSeconds, 5.0));
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, Milliseconds(r.options.totalTimeoutSeconds, 15.0));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &AppendBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer->response);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error);
     curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
-    if (curl_multi_add_handle(_multi, easy) != CURLM_OK) {
-      Release(*transfer);
-      Deliver(id, HttpResponse{0, {}, "could not start an HTTP transfer"});
-      return;
-    }
-    _transfers.emplace(id, std::move(transfer));
+    return transfer;
   }
 
+  // Lock held.
+  void Start(std::uint64_t id, const HttpRequest& r) {
+    std::unique_ptr<Transfer> transfer = TakeTransfer();
+    if (!transfer) {
+      Deliver(id, HttpResponse{0, {}, "could not set up an HTTP transfer"});
+      return;
+    }
+    transfer->id = id;
+    // Copied into the storage of a kept transfer: no allocation once it is large enough. curl
+    // reads the body from here while it sends.
+    transfer->body.assign(r.body);
+    // A game sends the same headers again and again: the list curl sends is made once for them.
+    if (!transfer->headers || transfer->sentHeaders != r.headers) {
+      curl_slist_free_all(transfer->headers);
+      transfer->headers = nullptr;
+      std::string line;
+      for (const auto& [name, value] : r.headers) {
+        // "Name;" is curl's way of sending a header with an empty value as it is.
+        line.assign(name);
+        line.append(value.empty() ? ";" : ": ");
+        line.append(value);
+        transfer->headers = curl_slist_append(transfer->headers, line.c_str());
+      }
+      if (!HasHeader(r.headers, "Content-Type")) {
+        transfer->headers = curl_slist_append(transfer->headers, "Content-Type: text/plain; charset=utf-8");
+      }
+      // curl would otherwise ask larger bodies to wait for "100 Continue", a pause of up to a
+      // second with servers that never send it.
+      if (!HasHeader(r.headers, "Expect")) transfer->headers = curl_slist_append(transfer->headers, "Expect:");
+      transfer->sentHeaders = r.headers;
+    }
+
+    CURL* easy = transfer->easy;
+    curl_easy_setopt(easy, CURLOPT_URL, r.url.c_str());
+    // POSTFIELDS first: setting it resets the size, which a POST of raw bytes gives after it.
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer->body.data());
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transfer->body.size()));
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(r.options.connectTimeoutSeconds, 5.0));
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, Milliseconds(r.options.totalTimeoutSeconds, 15.0));
+    _active.push_back(std::move(transfer));
+    if (curl_multi_add_handle(_multi, easy) != CURLM_OK) {
+      std::unique_ptr<Transfer> failed = std::move(_active.back());
+      _active.pop_back();
+      Recycle(std::move(failed));
+      Deliver(id, HttpResponse{0, {}, "could not start an HTTP transfer"});
+    }
+  }
+
+  // Lock held.
   void Finish(Transfer& transfer, CURLcode result) {
     HttpResponse response;
     curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &response.status);
@@ -235,46 +478,81 @@ private:
     Deliver(id, std::move(response));
   }
 
-  void Drop(std::uint64_t id) {
-    auto found = _transfers.find(id);
-    if (found == _transfers.end()) return;
-    Release(*found->second);
-    _transfers.erase(found);
+  // Lock held. Whether the transfer was still running.
+  bool Drop(std::uint64_t id) {
+    for (auto it = _active.begin(); it != _active.end(); ++it) {
+      if ((*it)->id != id) continue;
+      std::unique_ptr<Transfer> transfer = std::move(*it);
+      _active.erase(it);
+      curl_multi_remove_handle(_multi, transfer->easy);
+      Recycle(std::move(transfer));
+      return true;
+    }
+    return false;
   }
 
-  void Release(Transfer& transfer) {
-    if (transfer.easy) {
-      curl_multi_remove_handle(_multi, transfer.easy);
-      // A few handles are kept for the next requests: setting one up again costs more than
-      // resetting it.
-      if (_idle.size() < kIdleHandles) {
-        _idle.push_back(transfer.easy);
-      } else {
-        curl_easy_cleanup(transfer.easy);
-      }
-      transfer.easy = nullptr;
+  // A few transfers are kept, with their easy handles, for the next requests: setting one up
+  // again costs more than resetting it.
+  void Recycle(std::unique_ptr<Transfer> transfer) {
+    transfer->body.clear();
+    if (_spare.size() < kSpareTransfers) {
+      _spare.push_back(std::move(transfer));
+    } else {
+      Release(*transfer);
     }
+  }
+
+  static void Release(Transfer& transfer) {
+    if (transfer.easy) curl_easy_cleanup(transfer.easy);
+    transfer.easy = nullptr;
     curl_slist_free_all(transfer.headers);
     transfer.headers = nullptr;
   }
 
-  void Deliver(std::uint64_t id, HttpResponse response) {
-    _inbox.Post([state = _state, id, response = std::move(response)]() mutable {
-      if (auto alive = state.lock()) alive->Complete(id, std::move(response));
-    });
+  // Lock held: the result is posted to the inbox once the lock is let go.
+  void Deliver(std::uint64_t id, HttpResponse response) { _finished.push_back({id, std::move(response)}); }
+
+  // Lock not held; `finished` is the caller's own (taken out under the lock).
+  void PostFinished(std::vector<Finished>& finished) {
+    if (finished.empty()) return;
+    for (Finished& done : finished) {
+      _inbox.Post([state = _state, id = done.id, response = std::move(done.response)]() mutable {
+        if (auto alive = state.lock()) alive->Complete(id, std::move(response));
+      });
+    }
+    const std::size_t count = finished.size();
+    finished.clear();
+    // Counted once in the inbox, so a wait that ends leaves every answer for the next inbox
+    // step. The lock is only taken when the main thread waits, to wake it.
+    if (_unanswered.fetch_sub(count) == count && _awaiting.load()) {
+      std::lock_guard lock(_lock);
+      _allAnswered.notify_all();
+    }
   }
+
+  static constexpr std::size_t kSpareTransfers = 4;
+  static constexpr std::chrono::seconds kLongestWait{1};
 
   std::weak_ptr<State> _state;
   MainThreadInbox& _inbox;
   CURLM* _multi = nullptr;
-  std::mutex _mutex;
-  std::condition_variable _wake;
-  std::vector<std::pair<std::uint64_t, HttpRequest>> _incoming;
-  std::vector<std::uint64_t> _cancelled;
+  int _epoll = -1;
+  int _wake = -1;  // an eventfd in the epoll set: written to wake the worker
+  // Everything below, and every call on the multi handle, under this lock.
+  std::mutex _lock;
   bool _stop = false;
-  std::unordered_map<std::uint64_t, std::unique_ptr<Transfer>> _transfers;  // worker thread only
-  static constexpr std::size_t kIdleHandles = 4;
-  std::vector<CURL*> _idle;  // worker thread only
+  std::optional<Clock::time_point> _due;         // curl's timer
+  Clock::time_point _sleepsUntil;                // when the worker's wait ends at the latest
+  std::vector<Finished> _finished;     // results not yet posted to the inbox
+  std::vector<Finished> _mainPosting;  // main thread only: what Add posts
+  // Added and neither posted to the inbox nor cancelled; changed under the lock or, once results
+  // are posted, without it.
+  std::atomic<std::size_t> _unanswered{0};
+  std::atomic<bool> _awaiting{false};  // the main thread waits in AwaitAnswers
+  std::condition_variable _allAnswered;
+  std::vector<std::unique_ptr<Transfer>> _active;
+  std::vector<std::unique_ptr<Transfer>> _spare;
+  std::vector<Watched> _watched;
   std::thread _thread;
 };
 
@@ -293,56 +571,57 @@ HttpClient::~HttpClient() {
   _worker.reset();
 }
 
-namespace {
-
-class SendHandle final : public IDisposable {
+// Ends a request that has not finished: its completion is dropped and the worker stops the
+// transfer. Harmless once the request is over or the client is gone.
+class HttpClient::SendHandle final : public IDisposable {
 public:
-  SendHandle(std::weak_ptr<void> state, std::function<bool()> isPending, std::function<void()> cancel)
-      : _state(std::move(state)), _isPending(std::move(isPending)), _cancel(std::move(cancel)) {}
+  SendHandle(std::weak_ptr<HttpClient::State> state, std::uint64_t id, HttpClient::Worker* worker)
+      : _state(std::move(state)), _id(id), _worker(worker) {}
   void Dispose() override {
     if (_disposed) return;
     _disposed = true;
-    if (!_state.expired() && _isPending()) _cancel();
-    _isPending = nullptr;
-    _cancel = nullptr;
+    // The worker lives as long as the state: the client ends both together.
+    if (auto state = _state.lock(); state && state->Forget(_id)) _worker->Cancel(_id);
   }
-  bool IsDisposed() const override { return _disposed || _state.expired() || !_isPending(); }
+  bool IsDisposed() const override {
+    if (_disposed) return true;
+    auto state = _state.lock();
+    return !state || !state->Find(_id);
+  }
 
 private:
-  std::weak_ptr<void> _state;
-  std::function<bool()> _isPending;
-  std::function<void()> _cancel;
+  std::weak_ptr<HttpClient::State> _state;
+  std::uint64_t _id;
+  HttpClient::Worker* _worker;
   bool _disposed = false;
 };
 
-}  // namespace
-
-Disposable HttpClient::Send(HttpRequest request, Completion done) {
-  const std::uint64_t id = _state->nextId++;
-  Trace::Write("net.request", {{"method", "POST"}, {"url", request.url}});
-  _state->pending.emplace(id, State::Entry{std::move(done), request.url});
-  const std::string problem = HeaderProblem(request.headers);
-  if (problem.empty()) {
-    _worker->Add(id, std::move(request));
-  } else {
-    // Through the inbox all the same, so the completion never runs inside this call.
-    MainThreadInbox::Current().Post([state = std::weak_ptr<State>(_state), id, problem] {
-      if (auto alive = state.lock()) alive->Complete(id, HttpResponse{0, {}, problem});
-    });
-  }
-  std::weak_ptr<State> weak = _state;
-  Worker* worker = _worker.get();
-  return Disposable(std::make_shared<SendHandle>(
-      weak, [weak, id] { auto s = weak.lock(); return s && s->pending.contains(id); },
-      [weak, id, worker] {
-        if (auto s = weak.lock()) {
-          s->pending.erase(id);
-          worker->Cancel(id);
-        }
-      }));
+Disposable HttpClient::Send(const HttpRequest& request, Completion done) {
+  const std::uint64_t id = StartRequest(request, std::move(done));
+  return Disposable(std::make_shared<SendHandle>(_state, id, _worker.get()));
 }
 
-std::size_t HttpClient::Pending() const { return _state->pending.size(); }
+void HttpClient::Start(const HttpRequest& request, Completion done) { StartRequest(request, std::move(done)); }
+
+std::uint64_t HttpClient::StartRequest(const HttpRequest& request, Completion done) {
+  const std::uint64_t id = _state->nextId++;
+  Trace::Write("net.request", {{"method", "POST"}, {"url", request.url}});
+  _state->Remember(id, request.url, std::move(done));
+  std::string problem = HeaderProblem(request.headers);
+  if (problem.empty()) {
+    _worker->Add(id, request);
+  } else {
+    // Through the inbox all the same, so the completion never runs inside this call.
+    MainThreadInbox::Current().Post([state = std::weak_ptr<State>(_state), id, problem = std::move(problem)]() mutable {
+      if (auto alive = state.lock()) alive->Complete(id, HttpResponse{0, {}, std::move(problem)});
+    });
+  }
+  return id;
+}
+
+bool HttpClient::AwaitAnswers(double seconds) { return _worker->AwaitAnswers(seconds); }
+
+std::size_t HttpClient::Pending() const { return _state->Count(); }
 
 Rx::Observable<std::string> Post(HttpRequest request) {
   return Rx::Observable<std::string>::Create([request = std::move(request)](const Rx::ObserverPtr<std::string>& observer) {

@@ -10,12 +10,14 @@
 
 namespace Engine::Net {
 
-// The HTTP transfers of one runtime: a worker thread drives them all on one curl multi handle,
-// so TLS set-up and curl's own work cost the frame nothing, and a transfer's steps (connect,
-// handshake, send, receive) follow one another as the network allows instead of one per frame as
-// they would if the main thread polled curl; finished transfers come back through the main-thread
-// inbox, in the reactive phase of the next frame. Made on first use and gone with its runtime: the worker stops, unfinished
-// transfers are abandoned and their results dropped.
+// The HTTP transfers of one runtime, all on one curl multi handle. Send starts a request on the
+// main thread, which on a kept-open connection writes it out at once (no thread hand-over on the
+// way out); a network thread sleeping on curl's sockets does everything after that (connecting,
+// TLS, the answer, time-outs), so a slow server or a large body costs the frame nothing. Finished
+// transfers come back through the main-thread inbox, in the reactive phase of a later frame.
+// Connections are kept open and reused for later requests to the same server. Made on first use
+// and gone with its runtime: the network thread stops, unfinished transfers are abandoned and
+// their results dropped.
 class HttpClient final : public RuntimeModule {
 public:
   using Completion = std::function<void(HttpResponse)>;
@@ -37,7 +39,15 @@ public:
   // this call. Disposing the handle before that drops `done` and stops the transfer. A request
   // that cannot be sent as asked (a header with a line break) fails the same way, without
   // reaching the network.
-  Disposable Send(HttpRequest request, Completion done);
+  Disposable Send(const HttpRequest& request, Completion done);
+  // The same for a request nobody will call back: no handle is made for it.
+  void Start(const HttpRequest& request, Completion done);
+
+  // Blocks the main thread until every request sent so far has finished on the network thread
+  // (its result then waits in the inbox, for the next inbox step) or `seconds` of real time have
+  // passed; true when none is left. For scripted runs that want an answer in a known frame; the
+  // game never waits.
+  bool AwaitAnswers(double seconds);
 
   // Requests sent whose completion has not run or been dropped.
   std::size_t Pending() const;
@@ -45,6 +55,8 @@ public:
 private:
   struct State;
   class Worker;
+  class SendHandle;
+  std::uint64_t StartRequest(const HttpRequest& request, Completion done);
   std::shared_ptr<State> _state;
   std::unique_ptr<Worker> _worker;
 };

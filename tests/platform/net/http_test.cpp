@@ -1,5 +1,6 @@
 #include "platform/net/http.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <optional>
@@ -142,6 +143,79 @@ INSTANTIATE_TEST_SUITE_P(Cases, HttpStatus,
                                            StatusCase{"ServerError", "/broken", 500, "server broke"}),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// A game posts to the same server again and again: later requests go over the connection the
+// first one opened, as a kept-open connection does.
+TEST_F(Http, RequestsOneAfterAnotherKeepTheirConnection) {
+  for (int i = 0; i < 3; ++i) {
+    Outcome outcome;
+    Disposable handle = Watch(To("/echo", "round " + std::to_string(i)), outcome);
+    ASSERT_TRUE(RunUntil([&] { return outcome.Ended(); }));
+    EXPECT_EQ(outcome.values, std::vector<std::string>{"round " + std::to_string(i)});
+  }
+  const std::vector<int> ports = server.ClientPorts();
+  ASSERT_EQ(ports.size(), 3u);
+  EXPECT_EQ(ports[1], ports[0]);
+  EXPECT_EQ(ports[2], ports[0]);
+}
+
+// A server that closes a kept-open connection between requests: the next request notices and
+// opens a new one.
+TEST(HttpReconnect, AfterTheServerClosedTheConnectionTheNextRequestOpensANewOne) {
+  HttpTestServer server(/*keepOpenSeconds=*/0);
+  Runtime runtime;
+  HeadlessDriver driver(runtime);
+  std::vector<std::string> values;
+  for (int i = 0; i < 3; ++i) {
+    Net::HttpRequest request;
+    request.url = server.Url("/echo");
+    request.body = "again " + std::to_string(i);
+    Net::Post(request).Subscribe([&values](const std::string& text) { values.push_back(text); });
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (values.size() < static_cast<std::size_t>(i + 1) && std::chrono::steady_clock::now() < give_up) {
+      driver.RunFrames(1);
+    }
+    // Time for the server to close the connection, and for the network thread to see it close.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    driver.RunFrames(1);
+  }
+  EXPECT_EQ(values, (std::vector<std::string>{"again 0", "again 1", "again 2"}));
+  const std::vector<int> ports = server.ClientPorts();
+  ASSERT_EQ(ports.size(), 3u);
+  EXPECT_NE(ports[1], ports[0]);
+  EXPECT_NE(ports[2], ports[1]);
+}
+
+// Requests sent in one frame are all in flight together and each gets its own answer.
+TEST_F(Http, RequestsSentTogetherEachGetTheirOwnAnswer) {
+  constexpr int kCount = 8;
+  std::vector<Outcome> outcomes(kCount);
+  std::vector<Disposable> handles;
+  for (int i = 0; i < kCount; ++i) handles.push_back(Watch(To("/echo", "body " + std::to_string(i)), outcomes[i]));
+  ASSERT_TRUE(RunUntil([&] {
+    return std::all_of(outcomes.begin(), outcomes.end(), [](const Outcome& o) { return o.Ended(); });
+  }));
+  for (int i = 0; i < kCount; ++i) EXPECT_EQ(outcomes[i].values, std::vector<std::string>{"body " + std::to_string(i)});
+  EXPECT_EQ(Net::HttpClient::Current().Pending(), 0u);
+}
+
+// A scripted run waits for its answers: once the wait is over the answer is in the inbox and the
+// next frame delivers it; a server that never answers ends the wait at its limit instead.
+TEST_F(Http, AwaitingAnswersLeavesThemForTheNextFrameOrGivesUpAtTheLimit) {
+  Outcome answered;
+  Disposable first = Watch(To("/echo", "waited"), answered);
+  ASSERT_TRUE(Net::HttpClient::Current().AwaitAnswers(5.0));
+  EXPECT_TRUE(answered.values.empty()) << "delivered inside the wait";
+  Frames(1);
+  EXPECT_EQ(answered.values, std::vector<std::string>{"waited"});
+
+  Outcome silent;
+  Disposable second = Watch(To("/silent"), silent);
+  EXPECT_FALSE(Net::HttpClient::Current().AwaitAnswers(0.1));
+  second.Dispose();
+  // A disposed request is no longer waited for.
+  EXPECT_TRUE(Net::HttpClient::Current().AwaitAnswers(0.0));
+}
+
 TEST_F(Http, ARedirectIsNotFollowed) {
   Outcome outcome;
   Disposable handle = Watch(To("/redirect"), outcome);
@@ -224,22 +298,38 @@ TEST_F(Http, DisposingBeforeTheAnswerDropsItAndEndsTheTransfer) {
   EXPECT_FALSE(outcome.Ended());
 }
 
-TEST_F(Http, RequestsAndTheirResultsAreTracedWithoutBodies) {
-  std::ostringstream out;
-  {
-    TraceSession session(out);
-    Outcome ok;
-    Outcome missing;
-    Disposable first = Watch(To("/echo", "secret body"), ok);
-    Disposable second = Watch(To("/missing"), missing);
-    ASSERT_TRUE(RunUntil([&] { return ok.Ended() && missing.Ended(); }));
+// Request bodies are never traced; the answer's text is, shortened to one short line: cut at a
+// character boundary, with its length.
+TEST_F(Http, RequestsAndTheirResultsAreTracedWithTheAnswerShortened) {
+  std::string accents = "a";
+  for (int i = 0; i < 100; ++i) accents += "é";
+  std::string shownAccents = "a";
+  for (int i = 0; i < 49; ++i) shownAccents += "é";
+  struct Case {
+    std::string path;
+    std::string body;
+    std::string fields;  // of the net.response line, after the url
+  };
+  const std::vector<Case> cases = {
+      {"/echo", "short answer", R"("status":200,"error":"","text":"short answer"})"},
+      {"/missing", "x", R"("status":404,"error":"HTTP status 404","text":"no such page"})"},
+      {"/echo", std::string(120, 'y'), R"("status":200,"error":"","text":")" + std::string(120, 'y') + "\"}"},
+      {"/echo", std::string(300, 'z'), R"("status":200,"error":"","text":")" + std::string(100, 'z') + R"x(... (300 bytes)"})x"},
+      {"/echo", accents, R"("status":200,"error":"","text":")" + shownAccents + R"x(... (201 bytes)"})x"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out;
+    {
+      TraceSession session(out);
+      Outcome outcome;
+      Disposable handle = Watch(To(c.path, c.body), outcome);
+      ASSERT_TRUE(RunUntil([&] { return outcome.Ended(); }));
+    }
+    const std::string trace = out.str();
+    SCOPED_TRACE(c.path + " with " + std::to_string(c.body.size()) + " bytes");
+    EXPECT_THAT(trace, HasSubstr("\"kind\":\"net.request\",\"method\":\"POST\",\"url\":\"" + server.Url(c.path) + "\"}"));
+    EXPECT_THAT(trace, HasSubstr("\"kind\":\"net.response\",\"url\":\"" + server.Url(c.path) + "\"," + c.fields));
   }
-  const std::string trace = out.str();
-  EXPECT_THAT(trace, HasSubstr("\"kind\":\"net.request\",\"method\":\"POST\",\"url\":\"" + server.Url("/echo") + "\"}"));
-  EXPECT_THAT(trace, HasSubstr("\"kind\":\"net.response\",\"url\":\"" + server.Url("/echo") + "\",\"status\":200,\"error\":\"\"}"));
-  EXPECT_THAT(trace, HasSubstr("\"kind\":\"net.response\",\"url\":\"" + server.Url("/missing") +
-                                   "\",\"status\":404,\"error\":\"HTTP status 404\"}"));
-  EXPECT_THAT(trace, ::testing::Not(HasSubstr("secret")));
 }
 
 TEST(HttpShutdown, ARequestInFlightWhenTheRuntimeGoesIsDroppedWithoutHarm) {

@@ -1,0 +1,94 @@
+// Post steps of a headless script, run through the program against a local server.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <sys/wait.h>
+
+#include "support/temp_asset_root.h"
+#include "support/http_test_server.h"
+
+namespace App {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using TestSupport::HttpTestServer;
+using TestSupport::TempAssetRoot;
+
+struct ProgramRun {
+  int status = -1;
+  std::string out;
+};
+
+ProgramRun RunProgram(const std::string& arguments) {
+  const char* program = std::getenv("CARDDUEL_BIN");
+  ProgramRun run;
+  if (!program || !*program) {
+    ADD_FAILURE() << "CARDDUEL_BIN is not set; run the tests through ctest";
+    return run;
+  }
+  FILE* pipe = popen((std::string("'") + program + "' " + arguments + " 2>&1").c_str(), "r");
+  if (!pipe) return run;
+  char chunk[4096];
+  for (std::size_t got; (got = fread(chunk, 1, sizeof chunk, pipe)) > 0;) run.out.append(chunk, got);
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+// Each post's answer, or its failure, is in the trace in the frame of the step: the step waits
+// for it, so the run is the same every time.
+TEST(HeadlessPost, TracesEachRequestAndItsOutcomeInTheFrameOfItsStep) {
+  HttpTestServer server;
+  const std::string refused = HttpTestServer::RefusingUrl();
+  TempAssetRoot root;  // for the script file; the run plays the game's own assets
+  TempAssetRoot::WriteFile(root.File("script.json"), R"([
+    {"at": 0, "post": {"url": ")" + server.Url("/echo") + R"(", "body": "{\"won\":true}",
+                       "headers": {"Content-Type": "application/json", "X-Level": "3"}}},
+    {"at": 0.5, "post": {"url": ")" + server.Url("/missing") + R"("}},
+    {"at": 1, "post": {"url": ")" + refused + R"("}}
+  ])");
+  const ProgramRun run = RunProgram("headless --assets '" CARDDUEL_SOURCE_DIR "/assets' --script '" + root.File("script.json") +
+                             "' --seconds 1.5");
+  EXPECT_EQ(run.status, 0) << run.out;
+  const struct {
+    const char* frame;
+    std::string url;
+    std::string outcome;
+  } cases[] = {
+      {R"("frame":1,"time":0.016667)", server.Url("/echo"), R"("status":200,"error":"","text":"{\"won\":true}"})"},
+      {R"("frame":30,"time":0.500000)", server.Url("/missing"), R"("status":404,"error":"HTTP status 404","text":"no such page"})"},
+      {R"("frame":60,"time":1.000000)", refused, R"("status":0,"error":"Failed to connect)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    EXPECT_THAT(run.out, HasSubstr(std::string("{") + c.frame + R"(,"kind":"net.request","method":"POST","url":")" +
+                                   c.url + "\"}"));
+    EXPECT_THAT(run.out, HasSubstr(std::string("{") + c.frame + R"(,"kind":"net.response","url":")" + c.url + "\"," +
+                                   c.outcome));
+  }
+  // Without a body a step sends the short form's "0", as the game's Post does.
+  EXPECT_EQ(server.LastBody(), "0");
+  EXPECT_EQ(server.Requests(), 2);
+  EXPECT_THAT(run.out, Not(HasSubstr("script.error")));
+}
+
+TEST(HeadlessPost, SendsTheBodyAndHeadersAsWritten) {
+  HttpTestServer server;
+  TempAssetRoot root;  // for the script file; the run plays the game's own assets
+  TempAssetRoot::WriteFile(root.File("script.json"), R"([{"at": 0, "post": {"url": ")" + server.Url("/echo") +
+                                                         R"(", "body": "héllo", "headers": {"X-Level": "3", "Content-Type": "application/json"}}}])");
+  const ProgramRun run = RunProgram("headless --assets '" CARDDUEL_SOURCE_DIR "/assets' --script '" + root.File("script.json") +
+                             "' --frames 2");
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(server.LastBody(), "héllo");
+  EXPECT_EQ(server.LastHeader("X-Level"), "3");
+  EXPECT_EQ(server.LastHeader("Content-Type"), "application/json");
+}
+
+}  // namespace
+}  // namespace App
