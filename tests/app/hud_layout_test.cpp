@@ -1,7 +1,8 @@
 // The committed "Game" scene laid out headless at the window sizes a player is likely to use, from
 // a narrow phone to a wide desktop window: the HUD's level label and coin counter, the start
 // screen's switches and caption, and the win and lose panels keep apart, inside the safe
-// rectangle, and hold their texts (a four-digit balance, a three-digit level).
+// rectangle, and hold their texts (a four-digit balance, a three-digit level); and the win panel
+// shows the coins the win paid.
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -25,6 +26,7 @@ namespace {
 struct Element {
   Engine::Rect rect;        // screen pixels
   Engine::Vector2 text{0};  // the size of its text block in pixels; zero without a label
+  std::string shown;        // its label's text
 };
 
 // Writes down, every frame, where the named objects of the Game scene are on the screen.
@@ -39,9 +41,11 @@ public:
       const Engine::SceneObject* object = game->FindObject(name);
       const auto* rect = object ? object->GetComponent<Engine::RectTransform>() : nullptr;
       if (!rect || !object->ActiveInHierarchy()) continue;
-      Element element{rect->ScreenRect()};
+      Element element;
+      element.rect = rect->ScreenRect();
       if (const auto* label = object->GetComponent<Engine::TextLabel>()) {
         element.text = label->TextSize() * rect->GetCanvas()->ScaleFactor();
+        element.shown = label->text;
       }
       (*seen)[name] = element;
     }
@@ -63,12 +67,12 @@ const Window kWindows[] = {
     {1280, 720, {0, 0, 1280, 720}},
 };
 
-class HudLayout : public ::testing::TestWithParam<Window> {
+class GameInterface : public ::testing::Test {
 protected:
   // Runs the Game scene at the window's size for half a second with the script's steps, and
   // returns where the named elements were in the last frame.
-  std::map<std::string, Element> LayOut(const std::string& script, const std::vector<std::string>& names) {
-    const Window& window = GetParam();
+  std::map<std::string, Element> LayOut(const Window& window, const std::string& script,
+                                        const std::vector<std::string>& names) {
     TestSupport::TempAssetRoot::WriteFile(scratch.File("script.json"), script);
     const Engine::Rect& s = window.safe;
     std::ostringstream screen, safe;
@@ -125,6 +129,32 @@ protected:
 
   TestSupport::TempAssetRoot scratch;
 };
+
+class HudLayout : public GameInterface, public ::testing::WithParamInterface<Window> {
+protected:
+  std::map<std::string, Element> LayOut(const std::string& script, const std::vector<std::string>& names) {
+    return GameInterface::LayOut(GetParam(), script, names);
+  }
+};
+
+// The win panel shows what the win paid: 10 coins times the wallet's multiplier, truncated.
+TEST_F(GameInterface, TheWinPanelShowsTheCoinsTheWinPaid) {
+  const struct {
+    const char* multiplier;
+    const char* shown;
+  } cases[] = {{"1", "10"}, {"2.55", "25"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.multiplier);
+    const std::map<std::string, Element> seen =
+        LayOut(kWindows[0],
+               std::string(R"([{"at": 0, "call": "@Currency.Multiplier", "args": [)") + c.multiplier + R"(]},
+                   {"at": 0.1, "call": "@GameManager.StartGame"}, {"at": 0.2, "call": "@GameManager.WinGame"}])",
+               {"WinAmount", "CoinText"});
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(seen.at("WinAmount").shown, c.shown);
+    EXPECT_EQ(seen.at("CoinText").shown, c.shown);
+  }
+}
 
 TEST_P(HudLayout, TheHudAndTheStartScreenKeepApartInsideTheSafeArea) {
   const std::vector<std::string> elements = {"LevelLabel", "CoinCounter", "SoundSwitch", "VibrateSwitch",
