@@ -15,13 +15,13 @@ using Engine::Vector3;
 
 Vector3 InterfacePosition(const Engine::RectTransform& element) {
   if (!element.GetCanvas()) return element.GetTransform().Position();
-  const Engine::Rect rect = element.ScreenRect();
-  return {rect.x + rect.width * element.pivot.x, rect.y + rect.height * element.pivot.y, 0.0f};
+  const Engine::Vector2 centre = element.ScreenRect().Center();
+  return {centre.x, centre.y, 0.0f};
 }
 
 void CurrencyMovementHandler::Awake() {
   Instance = this;
-  if (const Engine::RectTransform* counter = target.Get()) targetPosition = InterfacePosition(*counter);
+  FollowTarget();
   const std::size_t count = maxCoins > 0 ? static_cast<std::size_t>(maxCoins) : 0;
   coinsQueue.Reserve(count);
   _flights.Clear();
@@ -37,7 +37,12 @@ void CurrencyMovementHandler::Awake() {
   }
 }
 
+void CurrencyMovementHandler::FollowTarget() {
+  if (const Engine::RectTransform* counter = target.Get()) targetPosition = InterfacePosition(*counter);
+}
+
 void CurrencyMovementHandler::AddCoins(Vector3 collectedCoinPosition, std::int32_t amount) {
+  FollowTarget();
   const Placement shared = PlacementUnder(GetSceneObject());
   for (std::int32_t i = 0; i < amount; ++i) {
     // Once the pool is spent every further coin is skipped, so there is nothing left to count.
@@ -56,8 +61,13 @@ void CurrencyMovementHandler::AddCoins(Vector3 collectedCoinPosition, std::int32
   }
 }
 
+void CurrencyMovementHandler::AddCoinsAtOrigin(std::int32_t amount) {
+  if (const Engine::RectTransform* from = origin.Get()) AddCoins(InterfacePosition(*from), amount);
+}
+
 void CurrencyMovementHandler::Update() {
   if (_flights.Count() == 0) return;
+  FollowTarget();
   // Every coin hangs under this object, so where their rectangles are anchored is worked out
   // once per frame.
   const Placement shared = PlacementUnder(GetSceneObject());
@@ -105,17 +115,20 @@ const Engine::TypeRegistration registration([] {
   Engine::RegisterComponent<CurrencyMovementHandler>("CurrencyMovementHandler")
       .Summary(
           "The coin burst: maxCoins coins made from animatedCoinTemplate at start; AddCoins shows up to amount of "
-          "them scattered by spread along x and flies each to target over minAnimDuration .. maxAnimDuration "
-          "seconds, back into the pool on arrival. Positions are screen pixels of the interface.")
+          "them scattered by spread along x and flies each to the centre of target over minAnimDuration .. "
+          "maxAnimDuration seconds, back into the pool on arrival; AddCoinsAtOrigin shows them at the centre of "
+          "origin. Positions are screen pixels of the interface.")
       .Field("animatedCoinTemplate", &CurrencyMovementHandler::animatedCoinTemplate)
       .Required()
       .Field("target", &CurrencyMovementHandler::target)
       .Required()
+      .Field("origin", &CurrencyMovementHandler::origin)
       .Field("maxCoins", &CurrencyMovementHandler::maxCoins)
       .Field("minAnimDuration", &CurrencyMovementHandler::minAnimDuration)
       .Field("maxAnimDuration", &CurrencyMovementHandler::maxAnimDuration)
       .Field("spread", &CurrencyMovementHandler::spread)
       .Operation("AddCoins", &CurrencyMovementHandler::AddCoins)
+      .Operation("AddCoinsAtOrigin", &CurrencyMovementHandler::AddCoinsAtOrigin)
       .Validate([](const CurrencyMovementHandler& handler, Engine::ValidationContext& context) {
         const auto inRange = [](float seconds) { return seconds >= 0.0f && seconds <= 1.0f; };
         if (!inRange(handler.minAnimDuration)) {

@@ -18,7 +18,10 @@ namespace AppAssets::Scripts {
 // to the pool when it arrives. It only shows coins: the wallet is credited elsewhere.
 //
 // Positions are world positions of the interface: screen pixels, origin bottom-left, as the
-// canvas lays its elements out. A coin with a layout rectangle is kept drawn at its position.
+// canvas lays its elements out. A coin with a layout rectangle is kept drawn centred on its
+// position. The target is where the coins land: its centre on the screen, looked up again at
+// each burst and each frame of flight, so a window resized or a safe area applied after start-up
+// still brings them onto it.
 class CurrencyMovementHandler final : public Engine::Component {
 public:
   // The handler created last; never cleared, empty once that handler is destroyed.
@@ -26,13 +29,16 @@ public:
 
   // Authored.
   Engine::Ref<Engine::Template> animatedCoinTemplate;
-  Engine::Ref<Engine::RectTransform> target;  // the coin counter the coins fly to
+  Engine::Ref<Engine::RectTransform> target;  // the counter's coin icon the coins fly to
+  // Optional: an interface element where a burst of AddCoinsAtOrigin shows, so it keeps its place
+  // on the screen at any size.
+  Engine::Ref<Engine::RectTransform> origin;
   std::int32_t maxCoins = 100;                // coins made for the pool
   float minAnimDuration = 0.65f;              // seconds, 0 .. 1
   float maxAnimDuration = 0.65f;              // seconds, 0 .. 1
   float spread = 50.0f;                       // half-width of a burst's horizontal scatter
 
-  // Sets Instance, takes the target's position and makes the pool: maxCoins copies of the
+  // Sets Instance, looks up the target's position and makes the pool: maxCoins copies of the
   // template under this object, keeping the template's world placement, each deactivated.
   void Awake() override;
   // Moves the coins in flight; the ones that arrived go back to the pool.
@@ -41,6 +47,8 @@ public:
   // Shows up to `amount` coins from the pool around the point, each scattered along x by up to
   // spread either way, and sends them flying. Coins beyond what the pool holds are skipped.
   void AddCoins(Engine::Vector3 collectedCoinPosition, std::int32_t amount);
+  // AddCoins at the centre of `origin` on the screen now; nothing without an origin.
+  void AddCoinsAtOrigin(std::int32_t amount);
 
   const Engine::Vector3& TargetPosition() const { return targetPosition; }
   std::size_t FreeCoins() const { return coinsQueue.Count(); }
@@ -55,6 +63,8 @@ private:
     float scale = 1.0f;
   };
   static Placement PlacementUnder(const Engine::SceneObject& parent);
+  // targetPosition = where the target is on the screen now.
+  void FollowTarget();
   // Puts a coin at a position and, when it has a layout rectangle, draws it there.
   void Place(Engine::SceneObject& coin, const Engine::Vector3& position, const Placement& shared) const;
   void Land(Engine::SceneObject& coin);
@@ -64,8 +74,8 @@ private:
   CoinFlights _flights;
 };
 
-// Where an interface element lies: the pivot of its laid-out rectangle in screen pixels when it is
-// on a canvas, else its transform's world position.
+// Where an interface element lies: the centre of its rectangle in screen pixels when it is on a
+// canvas, else its transform's world position.
 Engine::Vector3 InterfacePosition(const Engine::RectTransform& element);
 
 }  // namespace AppAssets::Scripts

@@ -196,7 +196,7 @@ TEST_F(GameSceneScenario, ThreeDirectThrowsWinAndTheWinPanelMovesOnToTheNextLeve
   ASSERT_EQ(arrived.size(), 10u);
   for (const TraceLine& coin : flying) {
     EXPECT_EQ(coin.frame, flying[0].frame) << "one burst";
-    EXPECT_THAT(coin.text, HasSubstr(R"("to":[1040,1860,0])"));
+    EXPECT_THAT(coin.text, HasSubstr(R"("to":[1002,1832,0])")) << "the centre of the counter's coin icon";
   }
   EXPECT_THAT(flying.back().text, HasSubstr(R"("free":90)"));
   EXPECT_GE(arrived.front().time - flying[0].time, 0.55);
@@ -435,6 +435,29 @@ TEST_F(GameSceneScenario, TheMovementStickComesOutOnLevelThreeAndThrowsNothing) 
   EXPECT_GT(throws[0].index, ups[2].index);
 }
 
+// A win's coins fly to the centre of the counter's coin icon, where a tap at the icon lands, on a
+// phone-sized window and on a wide one with a safe rectangle clear of a notch at the left.
+TEST_F(GameSceneScenario, TheWinsCoinsFlyToTheCoinIconAtEveryWindowSize) {
+  const struct {
+    const char* screen;
+    const char* safeArea;
+  } cases[] = {{"540x960", "0,0,540,960"}, {"1280x720", "40,0,1200,690"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screen);
+    lines.clear();
+    Run(R"([{"at": 0.2, "tap": "#coinIcon"}, {"at": 0.3, "call": "@events/OnGameWon.Raise"}])", "0.5",
+        {"--screen", c.screen, "--safe-area", c.safeArea});
+    ASSERT_FALSE(HasFatalFailure());
+    const auto tap = Kind("input", "fingerUp");
+    ASSERT_EQ(tap.size(), 1u);
+    const std::string at = tap[0].text.substr(tap[0].text.find("\"position\":") + 11);
+    const std::string icon = at.substr(0, at.find(']'));
+    const auto flying = Kind("coin.fly");
+    ASSERT_EQ(flying.size(), 10u);
+    for (const TraceLine& coin : flying) EXPECT_THAT(coin.text, HasSubstr("\"to\":" + icon + ",0]"));
+  }
+}
+
 // The coin counter and the level label keep inside the screen's safe rectangle: a notch at the top
 // and a rounded corner at the right push them down and in.
 TEST_F(GameSceneScenario, TheHudKeepsInsideTheSafeArea) {
@@ -448,8 +471,8 @@ TEST_F(GameSceneScenario, TheHudKeepsInsideTheSafeArea) {
     const char* counter;
     const char* label;
   } cases[] = {
-      {"0,0,1080,1920", R"("position":[910,1816])", R"("position":[540,1816])"},
-      {"0,0,1000,1800", R"("position":[830,1696])", R"("position":[500,1696])"},
+      {"0,0,1080,1920", R"("position":[925,1832])", R"("position":[540,1832])"},
+      {"0,0,1000,1800", R"("position":[845,1712])", R"("position":[500,1712])"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.safeArea);

@@ -14,6 +14,7 @@
 #include "platform/core/transform.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/screen.h"
 #include "support/runtime_fixture.h"
 
 using AppAssets::Scripts::CurrencyMovementHandler;
@@ -164,6 +165,44 @@ TEST_F(CoinBurst, TheSameSeedGivesTheSameBurst) {
     return drawn;
   };
   EXPECT_EQ(burst(), burst());
+}
+
+// The counter's coin icon at its right end is the target: each coin ends centred on the icon,
+// wherever the screen's size puts it, also when the size changes after the handler was made (a
+// window resized, a phone turned round) and during a flight.
+TEST_F(CoinBurst, CoinsLandOnTheCentreOfTheIconAtEveryScreenSize) {
+  Engine::Screen::Scope screen;
+  SceneObject& iconObject = counter->GetSceneObject().CreateChild("Icon");
+  auto& icon = iconObject.AddComponent<Engine::RectTransform>();
+  icon.anchorMin = icon.anchorMax = icon.pivot = {1.0f, 0.5f};
+  icon.anchoredPosition = {-10.0f, 0.0f};
+  icon.sizeDelta = {40.0f, 40.0f};
+  counter->pivot = {1.0f, 1.0f};
+  CurrencyMovementHandler& handler = AddHandler(2, 0.0f, 0.5f, 0.5f);
+  handler.target = &icon;
+
+  const struct {
+    int width, height;
+    int changeAt;  // frame of the flight at which the screen takes the next case's size; -1: none
+  } cases[] = {{1080, 1920, -1}, {540, 960, -1}, {1280, 720, 10}, {360, 900, -1}};
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    Engine::Screen::SetSize(c.width, c.height);
+    handler.AddCoins({100.0f, 100.0f, 0.0f}, 1);
+    ASSERT_EQ(Shown(handler).size(), 1u);
+    SceneObject& flying = *Shown(handler).front();
+    for (int frame = 0; frame < 31; ++frame) {
+      if (frame == c.changeAt) Engine::Screen::SetSize(cases[i + 1].width, cases[i + 1].height);
+      Frames(1);
+    }
+    ASSERT_EQ(handler.FreeCoins(), 2u);
+    const Engine::Vector2 centre = icon.ScreenRect().Center();
+    EXPECT_EQ(handler.TargetPosition(), Vector3(centre.x, centre.y, 0.0f));
+    const Engine::Rect drawn = flying.GetComponent<Engine::RectTransform>()->ScreenRect();
+    EXPECT_NEAR(drawn.Center().x, centre.x, 1e-3f);
+    EXPECT_NEAR(drawn.Center().y, centre.y, 1e-3f);
+  }
 }
 
 TEST_F(CoinBurst, ACoinDestroyedInFlightEndsItsFlight) {
