@@ -7,6 +7,8 @@ namespace Engine {
 void CutWorkers::Work(CutJob& job, Buffers& buffers) {
   job.sliced = job.mesh && CutMesh(*job.mesh, job.plane, buffers.cut, job.pieces[0], job.pieces[1]);
   for (int piece = 0; piece < 2; ++piece) {
+    job.pieceMeshes[piece].reset();
+    job.pieceHulls[piece].clear();
     if (!job.sliced) {
       job.volumes[piece] = 0.0;
       job.hullCorners[piece].clear();
@@ -14,6 +16,8 @@ void CutWorkers::Work(CutJob& job, Buffers& buffers) {
     }
     job.volumes[piece] = MeshVolume(job.pieces[piece]);
     buffers.hull.Build(job.pieces[piece].positions, job.hullCorners[piece]);
+    job.pieceMeshes[piece] = std::make_shared<const Mesh>(job.pieces[piece]);
+    job.pieceHulls[piece].assign(job.hullCorners[piece].begin(), job.hullCorners[piece].end());
   }
 }
 

@@ -27,6 +27,10 @@ struct CutJob {
   Mesh pieces[2];  // negative, positive
   double volumes[2] = {0.0, 0.0};
   std::vector<Vector3> hullCorners[2];
+  // Each piece's mesh and hull corners at their exact sizes, made here on the worker so the main
+  // thread takes them over without allocating; the buffers above go back to work with the job.
+  std::shared_ptr<const Mesh> pieceMeshes[2];
+  std::vector<Vector3> pieceHulls[2];
 };
 
 // A small fixed pool of threads that cut meshes, each with its own reusable buffers. The threads

@@ -12,7 +12,7 @@ namespace {
 
 class BodyPiecePhysics final : public PiecePhysics {
 public:
-  void SetUpPiece(SceneObject& piece, const SceneObject& original, std::span<const Vector3> hullCorners,
+  void SetUpPiece(SceneObject& piece, const SceneObject& original, std::vector<Vector3>&& hullCorners,
                   double volumeShare) override {
     const Collider* originalCollider = original.GetComponent<Collider>();
     // The copies of the original's colliders go before the piece joins its scene, so they
@@ -22,7 +22,7 @@ public:
       Destroy(*copied);
     }
     auto& hull = piece.AddComponent<ConvexHullCollider>();
-    hull.points.assign(hullCorners.begin(), hullCorners.end());
+    hull.points = std::move(hullCorners);
     hull.isTrigger = originalCollider && originalCollider->isTrigger;
     if (originalCollider) hull.SetEnabled(originalCollider->Enabled());
     const Rigidbody* originalBody = original.GetComponent<Rigidbody>();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <memory>
-#include <span>
+#include <vector>
 
 #include "platform/core/math.h"
 
@@ -16,7 +16,8 @@ class SceneObject;
 class PiecePhysics {
 public:
   virtual ~PiecePhysics() = default;
-  virtual void SetUpPiece(SceneObject& piece, const SceneObject& original, std::span<const Vector3> hullCorners,
+  // It may take the corners over.
+  virtual void SetUpPiece(SceneObject& piece, const SceneObject& original, std::vector<Vector3>&& hullCorners,
                           double volumeShare) = 0;
 };
 

@@ -13,6 +13,8 @@ SliceService* g_service = nullptr;
 
 SliceService::SliceService(int workerThreads) : _workers(workerThreads) {
   if (!g_service) g_service = this;
+  constexpr std::size_t kPendingRoom = 16;
+  _pending.reserve(kPendingRoom);
 }
 
 SliceService::~SliceService() {
@@ -56,16 +58,23 @@ void SliceService::Submit(Slicer& slicer, SliceRequest request, int sliceId, Sli
   pending.request = std::move(request);
   pending.callback = std::move(callback);
   Trace::Write("slice.request", {{"object", pending.name}, {"sliceId", sliceId}, {"triangles", triangles}});
+  if (_firstPending == _pending.size()) {
+    _pending.clear();
+    _firstPending = 0;
+  }
   _pending.push_back(std::move(pending));
 }
 
 void SliceService::ApplyDue() {
   const std::int64_t frame = Runtime::Exists() ? Runtime::Current().GetClock().frameCount : 0;
   // A callback may ask for more cuts; they belong to this frame and wait for the next.
-  while (!_pending.empty() && _pending.front().frame < frame) {
-    Pending pending = std::move(_pending.front());
-    _pending.pop_front();
+  while (_firstPending < _pending.size() && _pending[_firstPending].frame < frame) {
+    Pending pending = std::move(_pending[_firstPending++]);
     Apply(pending);
+  }
+  if (_firstPending == _pending.size()) {
+    _pending.clear();
+    _firstPending = 0;
   }
 }
 
@@ -94,8 +103,8 @@ void SliceService::Apply(Pending& pending) {
     for (int piece = 0; piece < 2; ++piece) {
       triangles[piece] = job.pieces[piece].TriangleCount();
       const double share = total > 0.0 ? job.volumes[piece] / total : 0.5;
-      // The piece gets its own copy at its exact size; the job's buffers go back to work.
-      pieces[piece] = MakeSlicePiece(*original, Mesh(job.pieces[piece]), job.hullCorners[piece], share,
+      // The piece takes over the copies the worker made at their exact sizes.
+      pieces[piece] = MakeSlicePiece(*original, std::move(job.pieceMeshes[piece]), std::move(job.pieceHulls[piece]), share,
                                      original->Name() + suffixes[piece], pending.sliceId, slicer->capMaterial.Get());
     }
     if (pieces[0] && pieces[1]) {

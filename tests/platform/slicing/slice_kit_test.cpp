@@ -202,7 +202,7 @@ TEST_F(SliceKit, ACutWhoseOriginalWasDestroyedMeanwhileIsDropped) {
 class RecordingPhysics final : public PiecePhysics {
 public:
   explicit RecordingPhysics(std::vector<std::pair<std::size_t, double>>& calls) : _calls(calls) {}
-  void SetUpPiece(SceneObject& piece, const SceneObject& original, std::span<const Vector3> corners,
+  void SetUpPiece(SceneObject& piece, const SceneObject& original, std::vector<Vector3>&& corners,
                   double share) override {
     EXPECT_FALSE(piece.IsLive()) << "set up before the piece joins its scene";
     EXPECT_EQ(original.Name() + (_calls.empty() ? "_Negative" : "_Positive"), piece.Name());
