@@ -88,7 +88,14 @@ bool IsFinite(const btTransform& t) {
   return IsFinite(FromBullet(t.getOrigin())) && IsFinite(FromBullet(t.getRotation()));
 }
 
+namespace {
+// Spare entries kept at most; beyond them a removed entry is freed.
+constexpr std::size_t kMaxSpareEntries = 64;
+}  // namespace
+
 World::World(Runtime& runtime) : _runtime(runtime) {
+  _spareColliders.reserve(kMaxSpareEntries);
+  _spareBodies.reserve(kMaxSpareEntries);
   _configuration = std::make_unique<btDefaultCollisionConfiguration>();
   _dispatcher = std::make_unique<btCollisionDispatcher>(_configuration.get());
   _broadphase = std::make_unique<btDbvtBroadphase>();
@@ -147,9 +154,46 @@ void World::RunHook(FrameHook hook) {
 
 // ---- registration ----------------------------------------------------------------------------
 
+namespace {
+
+// Takes a spare entry, or makes one when there is none.
+template <class Entry>
+std::unique_ptr<Entry> TakeEntry(std::vector<std::unique_ptr<Entry>>& spares) {
+  if (spares.empty()) return std::make_unique<Entry>();
+  std::unique_ptr<Entry> entry = std::move(spares.back());
+  spares.pop_back();
+  return entry;
+}
+
+void Blank(ColliderEntry& entry) { entry = ColliderEntry{}; }
+
+void Blank(BodyEntry& entry) {
+  std::vector<ColliderEntry*> lists[3] = {std::move(entry.solids), std::move(entry.triggers), std::move(entry.parts)};
+  entry = BodyEntry{};
+  for (auto& list : lists) list.clear();
+  entry.solids = std::move(lists[0]);
+  entry.triggers = std::move(lists[1]);
+  entry.parts = std::move(lists[2]);
+}
+
+// Moves the entry out of `entries` into the spares, blank but for its lists' room, or frees it.
+template <class Entry>
+void RetireEntry(std::vector<std::unique_ptr<Entry>>& entries, std::vector<std::unique_ptr<Entry>>& spares,
+                 const Entry* retired) {
+  const auto found = std::find_if(entries.begin(), entries.end(), [retired](const auto& e) { return e.get() == retired; });
+  if (found == entries.end()) return;
+  std::unique_ptr<Entry> entry = std::move(*found);
+  entries.erase(found);
+  if (spares.size() >= kMaxSpareEntries) return;
+  Blank(*entry);
+  spares.push_back(std::move(entry));
+}
+
+}  // namespace
+
 void World::AddCollider(Collider& collider) {
   if (collider._entry) return;
-  auto entry = std::make_unique<ColliderEntry>();
+  std::unique_ptr<ColliderEntry> entry = TakeEntry(_spareColliders);
   entry->collider = &collider;
   entry->serial = _nextSerial++;
   entry->tag.collider = entry.get();
@@ -167,12 +211,12 @@ void World::RemoveCollider(Collider& collider) {
   Detach(*entry);
   RemoveOwnObject(*entry);
   collider._entry = nullptr;
-  std::erase_if(_colliders, [entry](const auto& e) { return e.get() == entry; });
+  RetireEntry(_colliders, _spareColliders, entry);
 }
 
 void World::AddBody(Rigidbody& body) {
   if (body._entry) return;
-  auto entry = std::make_unique<BodyEntry>();
+  std::unique_ptr<BodyEntry> entry = TakeEntry(_spareBodies);
   entry->rigidbody = &body;
   entry->serial = _nextSerial++;
   entry->tag.body = entry.get();
@@ -199,7 +243,7 @@ void World::RemoveBody(Rigidbody& body) {
     collider->needsRebuild = true;
   }
   body._entry = nullptr;
-  std::erase_if(_bodies, [entry](const auto& e) { return e.get() == entry; });
+  RetireEntry(_bodies, _spareBodies, entry);
   _structureDirty = true;
 }
 
