@@ -65,6 +65,8 @@ class HeadlessHapticsBackend final : public HapticsBackend {
 public:
   void Initialize() override;
   void Play(HapticKind kind, const HapticOptions& options) override;
+  // With room for a run's worth of kinds, so a request does not allocate.
+  HeadlessHapticsBackend() { played.reserve(256); }
 
   int initializations = 0;
   std::vector<HapticKind> played;
