@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <utility>
 #include <tuple>
 
 #include "platform/core/runtime.h"
@@ -98,15 +99,24 @@ void BM_ApplyFinishedCut(benchmark::State& state) {
   job.plane = kPlane;
   auto buffers = CutWorkers::MakeBuffers();
   CutWorkers::Work(job, *buffers);
+  // The worker hands each piece's mesh and hull over at their exact sizes; applying takes them.
+  const auto handOver = [&job](int piece) {
+    return std::make_pair(std::make_shared<const Mesh>(job.pieces[piece]), job.hullCorners[piece]);
+  };
+  auto negative = handOver(0), positive = handOver(1);
   for (auto _ : state) {
-    SceneObject* a = MakeSlicePiece(part, Mesh(job.pieces[0]), job.hullCorners[0], 0.5, "Bottle_Negative", 1, &cap);
-    SceneObject* b = MakeSlicePiece(part, Mesh(job.pieces[1]), job.hullCorners[1], 0.5, "Bottle_Positive", 1, &cap);
+    SceneObject* a = MakeSlicePiece(part, std::move(negative.first), std::move(negative.second), 0.5,
+                                    "Bottle_Negative", 1, &cap);
+    SceneObject* b = MakeSlicePiece(part, std::move(positive.first), std::move(positive.second), 0.5,
+                                    "Bottle_Positive", 1, &cap);
     part.SetActive(false);
     state.PauseTiming();
     Destroy(a);
     Destroy(b);
     runtime.ProcessDestructions();
     part.SetActive(true);
+    negative = handOver(0);
+    positive = handOver(1);
     state.ResumeTiming();
   }
 }
