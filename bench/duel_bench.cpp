@@ -2,8 +2,9 @@
 // levels with seed 5: the start tap and the player's three scoring swipes while the opponent
 // throws on its own cycle, through the same start-up as `cardduel headless`, until the win panel
 // is up. Each frame is timed from one input phase to the next (logic, physics and applying the
-// cuts; the cut itself runs on the slicing worker), and its heap allocations are counted on the
-// main thread only, so the worker's own are left out. Figures are medians over the repetitions:
+// cuts; the cut itself runs on the slicing worker), and its heap allocations, the physics
+// library's included, are counted on the main thread only, so the worker's own are left out.
+// Figures are medians over the repetitions:
 // frame time p50 and p99, the worst frame and which one it was, allocations per frame once the
 // first second of play is over, and game seconds per wall second for the whole level.
 // Run in release: build/release/bench/duel_bench
@@ -23,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include <LinearMath/btAlignedAllocator.h>
 #include <benchmark/benchmark.h>
 #include <cxxabi.h>
 #include <execinfo.h>
@@ -296,6 +298,8 @@ int PrintAllocationSites(const std::string& scriptPath) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The physics library allocates through its own hook; it counts as the game's allocations do.
+  btAlignedAllocSetCustom(&BenchSupport::CountedAllocate, &BenchSupport::CountedFree);
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]) == "--allocation_sites") {
       BenchSupport::TempFolder folder;
