@@ -101,7 +101,7 @@ void BM_ApplyFinishedCut(benchmark::State& state) {
   CutWorkers::Work(job, *buffers);
   // The worker hands each piece's mesh and hull over at their exact sizes; applying takes them.
   const auto handOver = [&job](int piece) {
-    return std::make_pair(std::make_shared<const Mesh>(job.pieces[piece]), job.hullCorners[piece]);
+    return std::make_pair(std::make_shared<const Mesh>(job.pieces[piece]), PieceHull{job.hullCorners[piece], {}});
   };
   auto negative = handOver(0), positive = handOver(1);
   for (auto _ : state) {

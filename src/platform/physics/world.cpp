@@ -326,6 +326,50 @@ void World::RemoveOwnObject(ColliderEntry& entry) {
   entry.object.reset();
 }
 
+}  // namespace Engine::PhysicsInternal
+
+namespace Engine {
+
+PreparedHull PrepareHull(std::vector<Vector3> source, const Vector3& scale) {
+  PreparedHull prepared;
+  prepared.scale = scale;
+  std::vector<btVector3> points;
+  points.reserve(source.size());
+  bool finite = true;
+  for (const Vector3& p : source) {
+    finite = finite && PhysicsInternal::IsFinite(p);
+    points.push_back(PhysicsInternal::ToBullet(p * scale));
+  }
+  prepared.source = std::move(source);
+  if (!finite) {
+    prepared.problem = "hull points that are not finite";
+    return prepared;
+  }
+  if (points.size() < 4) {
+    prepared.problem = "fewer than 4 hull points";
+    return prepared;
+  }
+  HullDesc description(QF_TRIANGLES, static_cast<unsigned>(points.size()), points.data());
+  description.mMaxVertices = static_cast<unsigned>(ConvexHullCollider::MaxHullPoints);
+  HullLibrary library;
+  HullResult result;
+  if (library.CreateConvexHull(description, result) != QE_OK || result.mNumOutputVertices < 4) {
+    prepared.problem = "hull points that span no volume";
+    return prepared;
+  }
+  prepared.vertices.reserve(result.mNumOutputVertices);
+  for (unsigned i = 0; i < result.mNumOutputVertices; ++i) {
+    prepared.vertices.push_back(PhysicsInternal::FromBullet(result.m_OutputVertices[i]));
+  }
+  library.ReleaseResult(result);
+  prepared.problem = nullptr;
+  return prepared;
+}
+
+}  // namespace Engine
+
+namespace Engine::PhysicsInternal {
+
 bool World::BuildShape(ColliderEntry& entry) {
   const Collider& collider = *entry.collider;
   entry.shape.reset();
@@ -383,32 +427,19 @@ bool World::BuildShape(ColliderEntry& entry) {
       case ColliderShape::ConvexHull: {
         const auto& hull = static_cast<const ConvexHullCollider&>(collider);
         entry.hullSource = hull.points;
-        std::vector<btVector3> points;
-        points.reserve(hull.points.size());
-        bool finite = true;
-        for (const Vector3& p : hull.points) {
-          finite = finite && IsFinite(p);
-          points.push_back(ToBullet(p * key.scale));
+        // Worked out here unless it was prepared from these very points at this scale.
+        const PreparedHull* prepared = &hull.prepared;
+        PreparedHull worked;
+        if (prepared->scale != key.scale || prepared->source != hull.points) {
+          worked = PrepareHull(hull.points, key.scale);
+          prepared = &worked;
         }
-        if (!finite) {
-          problem = "hull points that are not finite";
+        if (prepared->problem) {
+          problem = prepared->problem;
           break;
         }
-        if (points.size() < 4) {
-          problem = "fewer than 4 hull points";
-          break;
-        }
-        HullDesc description(QF_TRIANGLES, static_cast<unsigned>(points.size()), points.data());
-        description.mMaxVertices = static_cast<unsigned>(ConvexHullCollider::MaxHullPoints);
-        HullLibrary library;
-        HullResult result;
-        if (library.CreateConvexHull(description, result) != QE_OK || result.mNumOutputVertices < 4) {
-          problem = "hull points that span no volume";
-          break;
-        }
-        auto shape = std::make_unique<btConvexHullShape>(&result.m_OutputVertices[0].x(),
-                                                         static_cast<int>(result.mNumOutputVertices), sizeof(btVector3));
-        library.ReleaseResult(result);
+        auto shape = std::make_unique<btConvexHullShape>(&prepared->vertices[0].x,
+                                                         static_cast<int>(prepared->vertices.size()), sizeof(Vector3));
         btVector3 low, high;
         shape->getAabb(btTransform::getIdentity(), low, high);
         const btVector3 half = (high - low) * 0.5f;

@@ -8,7 +8,7 @@ void CutWorkers::Work(CutJob& job, Buffers& buffers) {
   job.sliced = job.mesh && CutMesh(*job.mesh, job.plane, buffers.cut, job.pieces[0], job.pieces[1]);
   for (int piece = 0; piece < 2; ++piece) {
     job.pieceMeshes[piece].reset();
-    job.pieceHulls[piece].clear();
+    job.pieceHulls[piece] = {};
     if (!job.sliced) {
       job.volumes[piece] = 0.0;
       job.hullCorners[piece].clear();
@@ -17,7 +17,9 @@ void CutWorkers::Work(CutJob& job, Buffers& buffers) {
     job.volumes[piece] = MeshVolume(job.pieces[piece]);
     buffers.hull.Build(job.pieces[piece].positions, job.hullCorners[piece]);
     job.pieceMeshes[piece] = std::make_shared<const Mesh>(job.pieces[piece]);
-    job.pieceHulls[piece].assign(job.hullCorners[piece].begin(), job.hullCorners[piece].end());
+    PieceHull& hull = job.pieceHulls[piece];
+    hull.corners.assign(job.hullCorners[piece].begin(), job.hullCorners[piece].end());
+    hull.shape = PrepareHull(hull.corners, job.hullScale);
   }
 }
 

@@ -21,7 +21,7 @@ public:
   }
 };
 
-SceneObject* MakeSlicePiece(SceneObject& original, std::shared_ptr<const Mesh> mesh, std::vector<Vector3>&& hullCorners,
+SceneObject* MakeSlicePiece(SceneObject& original, std::shared_ptr<const Mesh> mesh, PieceHull&& hull,
                             double volumeShare, std::string name, int sliceId, Material* capMaterial) {
   SceneObject* parent = original.Parent();
   Scene* scene = original.GetScene();
@@ -48,7 +48,7 @@ SceneObject* MakeSlicePiece(SceneObject& original, std::shared_ptr<const Mesh> m
       if (auto* copied = dynamic_cast<Slicer*>(map.Find(*slicer))) SlicePieceAccess::Inherit(*copied, *slicer, sliceId);
     }
   }
-  InstalledPiecePhysics().SetUpPiece(*piece, original, std::move(hullCorners), volumeShare);
+  InstalledPiecePhysics().SetUpPiece(*piece, original, std::move(hull), volumeShare);
   return parent ? &parent->AdoptChild(std::move(piece)) : &scene->AdoptRoot(std::move(piece));
 }
 

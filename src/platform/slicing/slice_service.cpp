@@ -51,6 +51,7 @@ void SliceService::Submit(Slicer& slicer, SliceRequest request, int sliceId, Sli
     job->sequence = _nextSequence++;
     job->mesh = filter->SharedMeshPointer();
     job->plane = request.plane.InSpaceOf(target->GetTransform().LocalToWorldMatrix());
+    job->hullScale = target->GetTransform().LossyScale();
     triangles = job->mesh->TriangleCount();
     pending.job = job;
     _workers.Queue(std::move(job));
