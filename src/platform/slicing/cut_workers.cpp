@@ -7,8 +7,6 @@ namespace Engine {
 void CutWorkers::Work(CutJob& job, Buffers& buffers) {
   job.sliced = job.mesh && CutMesh(*job.mesh, job.plane, buffers.cut, job.pieces[0], job.pieces[1]);
   for (int piece = 0; piece < 2; ++piece) {
-    job.pieceMeshes[piece].reset();
-    job.pieceHulls[piece] = {};
     if (!job.sliced) {
       job.volumes[piece] = 0.0;
       job.hullCorners[piece].clear();
@@ -16,6 +14,14 @@ void CutWorkers::Work(CutJob& job, Buffers& buffers) {
     }
     job.volumes[piece] = MeshVolume(job.pieces[piece]);
     buffers.hull.Build(job.pieces[piece].positions, job.hullCorners[piece]);
+  }
+}
+
+void CutWorkers::HandOver(CutJob& job) {
+  for (int piece = 0; piece < 2; ++piece) {
+    job.pieceMeshes[piece].reset();
+    job.pieceHulls[piece] = {};
+    if (!job.sliced) continue;
     job.pieceMeshes[piece] = std::make_shared<const Mesh>(job.pieces[piece]);
     PieceHull& hull = job.pieceHulls[piece];
     hull.corners.assign(job.hullCorners[piece].begin(), job.hullCorners[piece].end());
@@ -77,6 +83,7 @@ void CutWorkers::Run() {
     }
     if (before) before(*job);
     Work(*job, *buffers);
+    HandOver(*job);
     {
       std::lock_guard lock(_mutex);
       _done.push_back(job.get());
