@@ -1,5 +1,7 @@
 #include "platform/slicing/slice_service.h"
 
+#include <cstddef>
+
 #include "platform/core/runtime.h"
 #include "platform/core/scene_object.h"
 #include "platform/mesh/mesh_filter.h"
@@ -59,10 +61,6 @@ void SliceService::Submit(Slicer& slicer, SliceRequest request, int sliceId, Sli
   pending.request = std::move(request);
   pending.callback = std::move(callback);
   Trace::Write("slice.request", {{"object", pending.name}, {"sliceId", sliceId}, {"triangles", triangles}});
-  if (_firstPending == _pending.size()) {
-    _pending.clear();
-    _firstPending = 0;
-  }
   _pending.push_back(std::move(pending));
 }
 
@@ -73,10 +71,9 @@ void SliceService::ApplyDue() {
     Pending pending = std::move(_pending[_firstPending++]);
     Apply(pending);
   }
-  if (_firstPending == _pending.size()) {
-    _pending.clear();
-    _firstPending = 0;
-  }
+  // The applied ones leave; those asked for meanwhile move to the front, keeping the room.
+  _pending.erase(_pending.begin(), _pending.begin() + static_cast<std::ptrdiff_t>(_firstPending));
+  _firstPending = 0;
 }
 
 void SliceService::Apply(Pending& pending) {

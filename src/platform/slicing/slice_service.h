@@ -72,8 +72,8 @@ private:
   void Apply(Pending& pending);
 
   CutWorkers _workers;
-  // Waiting cuts from _firstPending on, in request order; the list keeps its room, so a steady
-  // flow of cuts queues without allocating.
+  // Waiting cuts in request order (from _firstPending on while they are applied); the list keeps
+  // its room, so a steady flow of cuts queues without allocating.
   std::vector<Pending> _pending;
   std::size_t _firstPending = 0;
   std::vector<std::shared_ptr<CutJob>> _spareJobs;
