@@ -11,6 +11,10 @@
 void KnifeSliceableAsync::Start() {
   Engine::ISliceable* found = GetSceneObject().GetComponentInParent<Engine::ISliceable>();
   if (auto* component = dynamic_cast<Engine::Component*>(found)) _sliceableAsync = *component;
+  // Cards that stick in a base part become its children: room for a level's worth of them, so
+  // a scoring hit does not grow its list.
+  constexpr std::size_t kStuckCardsRoom = 8;
+  if (isBaseObject) GetSceneObject().ReserveChildren(GetSceneObject().ChildCount() + kStuckCardsRoom);
 }
 
 void KnifeSliceableAsync::OnTriggerEnter(Engine::Collider& other) {
