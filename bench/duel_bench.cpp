@@ -2,15 +2,19 @@
 // levels with seed 5: the start tap and the player's three scoring swipes while the opponent
 // throws on its own cycle, through the same start-up as `cardduel headless`, until the win panel
 // is up. Each frame is timed from one input phase to the next (logic, physics and applying the
-// cuts; the cut itself runs on the slicing worker), and its heap allocations are counted on the
-// main thread only, so the worker's own are left out. Figures are medians over the repetitions:
+// cuts; the cut itself runs on the slicing worker), and its heap allocations, the physics
+// library's included, are counted on the main thread only, so the worker's own are left out.
+// Figures are medians over the repetitions:
 // frame time p50 and p99, the worst frame and which one it was, allocations per frame once the
 // first second of play is over, and game seconds per wall second for the whole level.
 // Run in release: build/release/bench/duel_bench
+// With --allocation_sites it plays the level once and prints, instead of figures, the call stacks
+// of the main thread's allocations in steady frames, grouped, so each can be traced to its source.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <ostream>
@@ -20,7 +24,10 @@
 #include <string_view>
 #include <vector>
 
+#include <LinearMath/btAlignedAllocator.h>
 #include <benchmark/benchmark.h>
+#include <cxxabi.h>
+#include <execinfo.h>
 
 #include "support/allocation_counter.h"
 #include "support/median_reporter.h"
@@ -79,10 +86,32 @@ struct LevelFigures {
   std::uint64_t steadyAllocations = 0;  // over all steady frames
   std::size_t allocatingFrames = 0;     // steady frames that allocated
   std::int64_t firstAllocatingFrame = -1;
+  std::int64_t lastFrame = 0;           // the last frame measured
   double realTimeFactor = 0.0;
 };
 
 std::vector<LevelFigures> g_runs;
+
+// The side mode's record of one steady-frame allocation: its frame, size and call stack, kept in
+// storage reserved up front so recording allocates nothing itself.
+constexpr int kSiteDepth = 40;
+struct AllocationSite {
+  std::int64_t frame = 0;
+  std::size_t size = 0;
+  int depth = 0;
+  void* stack[kSiteDepth] = {};
+};
+std::vector<AllocationSite> g_sites;
+bool g_recordingSites = false;
+std::int64_t g_siteFrame = 0;
+
+void RecordSite(std::size_t size) {
+  if (!g_recordingSites || g_sites.size() == g_sites.capacity()) return;
+  AllocationSite& site = g_sites.emplace_back();
+  site.frame = g_siteFrame;
+  site.size = size;
+  site.depth = backtrace(site.stack, kSiteDepth);
+}
 
 double Percentile(std::vector<double> values, double fraction) {
   std::sort(values.begin(), values.end());
@@ -123,11 +152,14 @@ bool PlayLevel(const std::string& scriptPath, LevelFigures& figures, std::string
       lastGameTime = clock.gameTime;
       frames.push_back({clock.frameCount, clock.gameTime, -1.0, 0});
       frameStart = now;
+      g_siteFrame = clock.frameCount;
+      g_recordingSites = clock.gameTime + 1e-9 >= kStartTap + kWarmUpSeconds;
       // Read again so this hook's own bookkeeping is not the frame's.
       allocationsAtStart = BenchSupport::ThisThreadAllocationCount();
     });
   });
   hook.Dispose();
+  g_recordingSites = false;
   if (status != 0) {
     error = "the headless run failed: " + err.str();
     return false;
@@ -159,6 +191,7 @@ bool PlayLevel(const std::string& scriptPath, LevelFigures& figures, std::string
     }
   }
   figures.frames = frames.size();
+  figures.lastFrame = frames.back().number;
   figures.p50 = Percentile(micros, 0.50);
   figures.p99 = Percentile(micros, 0.99);
   figures.worst = worst->seconds * 1e6;
@@ -194,9 +227,87 @@ Value Median(std::vector<Value> values) {
   return values[values.size() / 2];
 }
 
+// One line of a symbolised stack: "module(mangled+offset) [address]" with the name demangled.
+std::string FrameName(const char* symbol) {
+  std::string line(symbol);
+  const std::size_t open = line.find('('), plus = line.find('+', open == std::string::npos ? 0 : open);
+  if (open == std::string::npos || plus == std::string::npos || plus == open + 1) return line;
+  const std::string mangled = line.substr(open + 1, plus - open - 1);
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status);
+  std::string name = status == 0 && demangled != nullptr ? demangled : mangled;
+  std::free(demangled);
+  constexpr std::size_t kLongest = 180;
+  if (name.size() > kLongest) name = name.substr(0, kLongest) + "...";
+  return name;
+}
+
+// Plays the level once recording steady-frame allocations, and prints them grouped by call stack,
+// most frequent first.
+int PrintAllocationSites(const std::string& scriptPath) {
+  g_sites.reserve(1 << 14);
+  void* warm[4];
+  backtrace(warm, 4);  // the first call loads the unwinder, which allocates
+  BenchSupport::ObserveThisThreadAllocations(&RecordSite);
+  LevelFigures figures;
+  std::string error;
+  const bool played = PlayLevel(scriptPath, figures, error);
+  BenchSupport::ObserveThisThreadAllocations(nullptr);
+  if (!played) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  struct Group {
+    std::vector<std::int64_t> frames;
+    std::size_t bytes = 0;
+  };
+  // The first three entries are the recorder, the counting allocator and operator new.
+  constexpr int kSkipped = 3;
+  std::map<std::vector<void*>, Group> groups;
+  std::size_t counted = 0;
+  for (const AllocationSite& site : g_sites) {
+    // The frame that ends the run (shutting down) is not measured.
+    if (site.frame > figures.lastFrame) continue;
+    ++counted;
+    std::vector<void*> stack(site.stack + std::min(kSkipped, site.depth), site.stack + site.depth);
+    Group& group = groups[stack];
+    group.frames.push_back(site.frame);
+    group.bytes += site.size;
+  }
+  std::vector<const std::pair<const std::vector<void*>, Group>*> order;
+  for (const auto& entry : groups) order.push_back(&entry);
+  std::stable_sort(order.begin(), order.end(),
+                   [](const auto* a, const auto* b) { return a->second.frames.size() > b->second.frames.size(); });
+  std::printf("%zu steady-frame allocations on the main thread in %zu call stacks (%zu steady frames)\n",
+              counted, groups.size(), figures.steadyFrames);
+  for (const auto* entry : order) {
+    const std::vector<void*>& stack = entry->first;
+    const Group& group = entry->second;
+    std::printf("\n%zu allocations, %zu bytes, frames", group.frames.size(), group.bytes);
+    for (std::size_t i = 0; i < group.frames.size() && i < 12; ++i)
+      std::printf(" %lld", static_cast<long long>(group.frames[i]));
+    std::printf("%s\n", group.frames.size() > 12 ? " ..." : "");
+    char** symbols = backtrace_symbols(stack.data(), static_cast<int>(stack.size()));
+    for (std::size_t i = 0; i < stack.size(); ++i)
+      std::printf("    %s\n", symbols != nullptr ? FrameName(symbols[i]).c_str() : "?");
+    std::free(symbols);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The physics library allocates through its own hook; it counts as the game's allocations do.
+  btAlignedAllocSetCustom(&BenchSupport::CountedAllocate, &BenchSupport::CountedFree);
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--allocation_sites") {
+      BenchSupport::TempFolder folder;
+      const std::string scriptPath = folder.File("duel.json");
+      std::ofstream(scriptPath) << kScript;
+      return PrintAllocationSites(scriptPath);
+    }
+  }
   const bool smoke = BenchSupport::IsSmokeRun(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -240,8 +351,10 @@ int main(int argc, char** argv) {
               "frames, first at frame %lld (goal 0)\n",
               kStartTap + kWarmUpSeconds, first.steadyFrames, static_cast<unsigned long long>(first.steadyAllocations),
               perFrame, first.allocatingFrames, static_cast<long long>(first.firstAllocatingFrame));
-  // Not a failure yet: applying a cut (the pieces' objects and bodies), starting an effect and
-  // a throw's subscriptions still allocate on the main thread, in the frames they happen in.
+  // Not a failure yet: making a cut's pieces (their objects and components), putting bodies and
+  // triggers into Bullet (a card spawned or thrown, a piece) and the opponent's and the camera's
+  // timed subscriptions still allocate on the main thread, in the frames they happen in (see
+  // --allocation_sites).
   std::printf("  whole level: %.0f x real time (goal 300 x, %.2f x the goal)\n", factor, factor / 300.0);
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <utility>
 #include <tuple>
 
 #include "platform/core/runtime.h"
@@ -67,6 +68,23 @@ void BM_CutCapsHulls10k(benchmark::State& state) { CutCapsHulls(state, Part10k()
 BENCHMARK(BM_CutCapsHulls2k)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_CutCapsHulls10k)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The worker's second step after a 2k cut: the pieces' meshes copied at their sizes and their hull
+// shapes worked out by the physics library, which the main thread then takes over.
+void BM_HandOverPieces2k(benchmark::State& state) {
+  CutJob job;
+  job.mesh = Part2k();
+  job.plane = kPlane;
+  auto buffers = CutWorkers::MakeBuffers();
+  CutWorkers::Work(job, *buffers);
+  for (auto _ : state) {
+    CutWorkers::HandOver(job);
+    benchmark::DoNotOptimize(job.pieceHulls[1].shape.vertices.data());
+  }
+  state.counters["shape vertices"] =
+      static_cast<double>(job.pieceHulls[0].shape.vertices.size() + job.pieceHulls[1].shape.vertices.size());
+}
+BENCHMARK(BM_HandOverPieces2k)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 void BM_Split10k(benchmark::State& state) {
   CutWorkspace workspace;
   Mesh negative, positive;
@@ -98,15 +116,24 @@ void BM_ApplyFinishedCut(benchmark::State& state) {
   job.plane = kPlane;
   auto buffers = CutWorkers::MakeBuffers();
   CutWorkers::Work(job, *buffers);
+  // The worker hands each piece's mesh and hull over at their exact sizes; applying takes them.
+  const auto handOver = [&job](int piece) {
+    return std::make_pair(std::make_shared<const Mesh>(job.pieces[piece]), PieceHull{job.hullCorners[piece], {}});
+  };
+  auto negative = handOver(0), positive = handOver(1);
   for (auto _ : state) {
-    SceneObject* a = MakeSlicePiece(part, Mesh(job.pieces[0]), job.hullCorners[0], 0.5, "Bottle_Negative", 1, &cap);
-    SceneObject* b = MakeSlicePiece(part, Mesh(job.pieces[1]), job.hullCorners[1], 0.5, "Bottle_Positive", 1, &cap);
+    SceneObject* a = MakeSlicePiece(part, std::move(negative.first), std::move(negative.second), 0.5,
+                                    "Bottle_Negative", 1, &cap);
+    SceneObject* b = MakeSlicePiece(part, std::move(positive.first), std::move(positive.second), 0.5,
+                                    "Bottle_Positive", 1, &cap);
     part.SetActive(false);
     state.PauseTiming();
     Destroy(a);
     Destroy(b);
     runtime.ProcessDestructions();
     part.SetActive(true);
+    negative = handOver(0);
+    positive = handOver(1);
     state.ResumeTiming();
   }
 }
@@ -171,6 +198,9 @@ int main(int argc, char** argv) {
   report("BM_CutCapsHulls2k", 300.0);
   report("BM_Split10k", 1000.0);
   report("BM_ApplyFinishedCut", 100.0);
+  if (const double handOver = reporter.Median("BM_HandOverPieces2k"); handOver >= 0.0) {
+    std::printf("BM_HandOverPieces2k: median %.1f us on the worker, after the cut\n", handOver);
+  }
   const std::pair<const char*, const char*> pairs[] = {{"BM_CutCapsHulls2k", "BM_CgalClip2k"},
                                                        {"BM_CutCapsHulls10k", "BM_CgalClip10k"}};
   for (const auto& [ours, peer] : pairs) {

@@ -7,10 +7,17 @@ namespace {
 
 std::uint64_t g_allocations = 0;
 thread_local std::uint64_t t_allocations = 0;
+thread_local BenchSupport::AllocationObserver t_observer = nullptr;
+thread_local bool t_observing = false;
 
 void* Allocate(std::size_t size) {
   ++g_allocations;
   ++t_allocations;
+  if (t_observer != nullptr && !t_observing) {
+    t_observing = true;
+    t_observer(size);
+    t_observing = false;
+  }
   return std::malloc(size == 0 ? 1 : size);
 }
 
@@ -19,6 +26,9 @@ void* Allocate(std::size_t size) {
 namespace BenchSupport {
 std::uint64_t AllocationCount() { return g_allocations; }
 std::uint64_t ThisThreadAllocationCount() { return t_allocations; }
+void ObserveThisThreadAllocations(AllocationObserver observer) { t_observer = observer; }
+void* CountedAllocate(std::size_t size) { return Allocate(size); }
+void CountedFree(void* memory) { std::free(memory); }
 }  // namespace BenchSupport
 
 // Every plain allocation goes through malloc so the counter sees it; deletes mirror it. GCC cannot

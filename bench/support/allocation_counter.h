@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace BenchSupport {
@@ -10,5 +11,16 @@ std::uint64_t AllocationCount();
 // Heap allocations the calling thread has made so far: what a thread's own work allocates, without
 // what worker threads allocate meanwhile.
 std::uint64_t ThisThreadAllocationCount();
+
+// Called with the size of each heap allocation the calling thread makes while it is set (null stops
+// it); allocations the observer itself makes are counted but not observed again. For a side mode
+// that finds where allocations come from, not for measuring.
+using AllocationObserver = void (*)(std::size_t size);
+void ObserveThisThreadAllocations(AllocationObserver observer);
+
+// Allocates through the counter (and any observer), for libraries with allocator hooks of their
+// own, such as Bullet's; CountedFree releases it.
+void* CountedAllocate(std::size_t size);
+void CountedFree(void* memory);
 
 }  // namespace BenchSupport

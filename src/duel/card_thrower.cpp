@@ -9,6 +9,7 @@
 #include "platform/input/joystick.h"
 #include "platform/physics/physics.h"
 #include "platform/rx/rx.h"
+#include "platform/rx/scheduler.h"
 #include "platform/ui/rect_transform.h"
 
 void CardThrower::Start() {
@@ -121,12 +122,11 @@ void CardThrower::StartThrow() {
     }
     card->GetTransform().SetParent(nullptr, true);
   }
-  const Engine::Ref<CardThrower> self(this);
-  Engine::Rx::Timer(RespawnSeconds)
-      .Subscribe([self](const Engine::Rx::Unit&) {
-        if (CardThrower* thrower = self.Get()) thrower->SpawnCard();
-      })
-      .AddTo(GetSceneObject());
+  // A scheduled call, which goes with this thrower, rather than a timer subscription: a throw
+  // allocates nothing for it.
+  Engine::Rx::Scheduler::Current().Schedule(
+      RespawnSeconds, *this, [](Engine::Object& owner, std::uint32_t) { static_cast<CardThrower&>(owner).SpawnCard(); },
+      0);
 }
 
 namespace {

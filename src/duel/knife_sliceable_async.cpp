@@ -11,6 +11,10 @@
 void KnifeSliceableAsync::Start() {
   Engine::ISliceable* found = GetSceneObject().GetComponentInParent<Engine::ISliceable>();
   if (auto* component = dynamic_cast<Engine::Component*>(found)) _sliceableAsync = *component;
+  // Cards that stick in a base part become its children: room for a level's worth of them, so
+  // a scoring hit does not grow its list.
+  constexpr std::size_t kStuckCardsRoom = 8;
+  if (isBaseObject) GetSceneObject().ReserveChildren(GetSceneObject().ChildCount() + kStuckCardsRoom);
 }
 
 void KnifeSliceableAsync::OnTriggerEnter(Engine::Collider& other) {
@@ -22,12 +26,30 @@ void KnifeSliceableAsync::OnTriggerEnter(Engine::Collider& other) {
 }
 
 void KnifeSliceableAsync::Slice(Engine::Ref<Engine::Knife> cutter) {
-  const Engine::Ref<KnifeSliceableAsync> self(*this);
-  GetSceneObject().BindToLifetime(Engine::Rx::Scheduler::Current().Schedule(0.0, [self, cutter] {
-    KnifeSliceableAsync* part = self.Get();
-    const Engine::Knife* blade = cutter.Get();
-    if (part && blade) part->SliceNow(*blade);
-  }));
+  // The blade waits here and a scheduled call, which goes with this part, takes it: a hit
+  // allocates nothing.
+  if (_waitingCutters < _cutters.size() && _moreCutters.empty()) {
+    _cutters[(_firstCutter + _waitingCutters) % _cutters.size()] = std::move(cutter);
+    ++_waitingCutters;
+  } else {
+    _moreCutters.push_back(std::move(cutter));
+  }
+  Engine::Rx::Scheduler::Current().Schedule(0.0, *this, &SliceWaiting, 0);
+}
+
+void KnifeSliceableAsync::SliceWaiting(Engine::Object& owner, std::uint32_t) {
+  auto& part = static_cast<KnifeSliceableAsync&>(owner);
+  // Calls of one delay come in the order they were scheduled, so this one's blade is the oldest.
+  if (part._waitingCutters == 0) return;
+  const Engine::Ref<Engine::Knife> cutter = std::move(part._cutters[part._firstCutter]);
+  part._firstCutter = (part._firstCutter + 1) % part._cutters.size();
+  --part._waitingCutters;
+  if (!part._moreCutters.empty()) {
+    part._cutters[(part._firstCutter + part._waitingCutters) % part._cutters.size()] = std::move(part._moreCutters.front());
+    ++part._waitingCutters;
+    part._moreCutters.erase(part._moreCutters.begin());
+  }
+  if (const Engine::Knife* blade = cutter.Get()) part.SliceNow(*blade);
 }
 
 void KnifeSliceableAsync::SliceNow(const Engine::Knife& cutter) {

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
@@ -32,7 +37,15 @@ public:
   Engine::Vector3 GetCollisionPoint(const Engine::Knife& knife) const;
 
 private:
+  static void SliceWaiting(Engine::Object& owner, std::uint32_t);
   void SliceNow(const Engine::Knife& knife);
+
+  // Blades whose cut waits for the next frame, oldest first: a ring with room for the few a part
+  // sees at once, and beyond it a list that play never needs.
+  std::array<Engine::Ref<Engine::Knife>, 4> _cutters;
+  std::size_t _firstCutter = 0;
+  std::size_t _waitingCutters = 0;
+  std::vector<Engine::Ref<Engine::Knife>> _moreCutters;
 
   // The component implementing the kit's sliceable interface.
   Engine::Ref<Engine::Component> _sliceableAsync;

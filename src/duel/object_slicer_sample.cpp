@@ -13,14 +13,14 @@
 Engine::SliceRequest ObjectSlicerSample::PrepareData(const Engine::Plane& plane) {
   auto data = std::make_shared<ResultData>();
   Engine::SceneObject& part = GetSceneObject();
-  for (const Engine::MeshFilter* filter : part.GetComponentsInChildren<Engine::MeshFilter>()) {
-    data->vertexCount += filter->VertexCount();
-  }
+  part.ForEachComponentInChildren<Engine::MeshFilter>(
+      [&data](const Engine::MeshFilter& filter) { data->vertexCount += filter.VertexCount(); });
   data->started = std::chrono::steady_clock::now();
 
   Engine::SliceRequest request;
   request.target = part;
-  for (Engine::Collider* collider : part.GetComponentsInChildren<Engine::Collider>()) request.colliders.emplace_back(*collider);
+  part.ForEachComponentInChildren<Engine::Collider>(
+      [&request](Engine::Collider& collider) { request.colliders.emplace_back(collider); });
   request.plane = plane;
   request.additionalData = std::move(data);
   return request;

@@ -2,17 +2,21 @@
 
 #include "platform/assets/type_builder.h"
 #include "platform/core/scene_object.h"
-#include "platform/rx/rx.h"
+#include "platform/rx/scheduler.h"
 
 void EffectLifetime::OnEnable() {
-  const Engine::Ref<Engine::SceneObject> object(GetSceneObject());
-  _wait = Engine::Rx::Timer(duration).Subscribe([object](const Engine::Rx::Unit&) {
-    if (Engine::SceneObject* played = object.Get()) played->SetActive(false);
-  });
-  _wait.AddTo(GetSceneObject());
+  // A scheduled call rather than a timer subscription: an effect starts without an allocation.
+  ++_use;
+  Engine::Rx::Scheduler::Current().Schedule(duration, *this, &EndUse, _use);
 }
 
-void EffectLifetime::OnDisable() { _wait.Dispose(); }
+void EffectLifetime::OnDisable() { ++_use; }
+
+void EffectLifetime::EndUse(Engine::Object& owner, std::uint32_t use) {
+  auto& lifetime = static_cast<EffectLifetime&>(owner);
+  // A wait of an earlier use (ended early by someone else) finds its use over.
+  if (use == lifetime._use) lifetime.GetSceneObject().SetActive(false);
+}
 
 namespace {
 

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/core/component.h"
-#include "platform/core/disposable.h"
 
 // Deactivates its object once an effect has played, `duration` seconds of game time after each
 // enabling, which hands a pooled effect back to its pool. A use ended early by someone else
@@ -15,5 +16,8 @@ public:
   void OnDisable() override;
 
 private:
-  Engine::Disposable _wait;
+  static void EndUse(Engine::Object& owner, std::uint32_t use);
+
+  // Counts enablings and disablings, so only the wait of the current use ends it.
+  std::uint32_t _use = 0;
 };

@@ -19,9 +19,9 @@ std::unique_ptr<Component> CopyRegistered(const Component& original) {
   if (!type || !type->create) return nullptr;
   std::unique_ptr<Object> created = type->create();
   auto* copy = static_cast<Component*>(created.release());
-  for (const FieldInfo* field : registry.Fields(*type)) {
-    field->copy(static_cast<Object*>(copy), static_cast<const Object*>(&original));
-  }
+  registry.ForEachField(*type, [copy, &original](const FieldInfo& field) {
+    field.copy(static_cast<Object*>(copy), static_cast<const Object*>(&original));
+  });
   copy->SetEnabled(original.Enabled());
   return std::unique_ptr<Component>(copy);
 }
@@ -30,9 +30,9 @@ void RemapRegistered(Component& copy, const CopyMap& map) {
   const TypeRegistry& registry = TypeRegistry::Instance();
   const TypeInfo* type = registry.Find(std::type_index(typeid(copy)));
   if (!type) return;
-  for (const FieldInfo* field : registry.Fields(*type)) {
-    if (field->remap) field->remap(static_cast<Object*>(&copy), map);
-  }
+  registry.ForEachField(*type, [&copy, &map](const FieldInfo& field) {
+    if (field.remap) field.remap(static_cast<Object*>(&copy), map);
+  });
 }
 
 const TypeRegistration registration([] {

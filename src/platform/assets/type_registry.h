@@ -188,6 +188,14 @@ public:
   bool IsA(const TypeInfo& type, const TypeInfo& base) const;
   // Every field, base types first.
   std::vector<const FieldInfo*> Fields(const TypeInfo& type) const;
+  // Calls fn(const FieldInfo&) for the same fields in the same order, without gathering them: for
+  // copying components in play, which must not allocate.
+  template <class Fn>
+  void ForEachField(const TypeInfo& type, Fn&& fn) const {
+    RefreshNames();
+    if (const TypeInfo* base = Base(type)) ForEachField(*base, fn);
+    for (const FieldInfo& field : type.fields) fn(field);
+  }
   const FieldInfo* FindField(const TypeInfo& type, std::string_view name) const;
   // The first operation of that name: own operations first, then the base type's.
   const OperationInfo* FindOperation(const TypeInfo& type, std::string_view name) const;

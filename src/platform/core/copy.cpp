@@ -7,8 +7,30 @@
 
 namespace Engine {
 
-Object* CopyMap::Find(const Object& original) const {
-  auto it = _map.find(Key(original.Handle()));
+void CopyMap::Add(const Object& original, Object& copy) {
+  const std::uint64_t key = Key(original.Handle());
+  if (_map.empty()) {
+    for (std::size_t i = 0; i < _inlineCount; ++i) {
+      if (_inline[i].first == key) {
+        _inline[i].second = &copy;
+        return;
+      }
+    }
+    if (_inlineCount < InlineEntries) {
+      _inline[_inlineCount++] = {key, &copy};
+      return;
+    }
+    for (std::size_t i = 0; i < _inlineCount; ++i) _map.emplace(_inline[i]);
+    _inlineCount = 0;
+  }
+  _map[key] = &copy;
+}
+
+Object* CopyMap::FindKey(std::uint64_t key) const {
+  for (std::size_t i = 0; i < _inlineCount; ++i) {
+    if (_inline[i].first == key) return _inline[i].second;
+  }
+  auto it = _map.find(key);
   return it == _map.end() ? nullptr : it->second;
 }
 
@@ -26,6 +48,7 @@ std::unique_ptr<SceneObject> CopyNode(const SceneObject& original, CopyMap& map,
   copy->GetTransform().CopyLocalPoseFrom(original.GetTransform());
   map.Add(original, *copy);
   map.Add(original.GetTransform(), copy->GetTransform());
+  copy->ReserveComponents(original.Components().size());
   for (const auto& owned : original.Components()) {
     const Component& component = *owned;
     std::unique_ptr<Component> componentCopy = component.Clone();

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <utility>
 #include <unordered_map>
 
 #include "platform/core/object.h"
@@ -13,22 +17,29 @@ class SceneObject;
 // inside a copied tree point into the copy.
 class CopyMap {
 public:
-  void Add(const Object& original, Object& copy) { _map[Key(original.Handle())] = &copy; }
-  Object* Find(const Object& original) const;
+  void Add(const Object& original, Object& copy);
+  Object* Find(const Object& original) const { return FindKey(Key(original.Handle())); }
 
   // The copy's counterpart of a reference into the original tree; other references unchanged.
   template <class T>
   Ref<T> Remap(const Ref<T>& ref) const {
-    auto it = _map.find(Key(ref.Handle()));
-    if (it == _map.end() || !ref.IsAlive()) return ref;
-    T* cast = dynamic_cast<T*>(it->second);
-    return cast ? Ref<T>(*it->second, cast) : ref;
+    Object* found = FindKey(Key(ref.Handle()));
+    if (!found || !ref.IsAlive()) return ref;
+    T* cast = dynamic_cast<T*>(found);
+    return cast ? Ref<T>(*found, cast) : ref;
   }
 
 private:
   static std::uint64_t Key(ObjectHandle handle) {
     return (std::uint64_t{handle.index} << 32) | handle.generation;
   }
+  Object* FindKey(std::uint64_t key) const;
+
+  // A copy of one object with its components (a cut piece) fits in the inline entries and maps
+  // without allocating; a bigger tree moves them into the hash map.
+  static constexpr std::size_t InlineEntries = 16;
+  std::array<std::pair<std::uint64_t, Object*>, InlineEntries> _inline{};
+  std::size_t _inlineCount = 0;
   std::unordered_map<std::uint64_t, Object*> _map;
 };
 

@@ -55,6 +55,10 @@ public:
     return static_cast<T&>(AttachComponent(std::make_unique<T>(std::forward<Args>(args)...)));
   }
   Component& AttachComponent(std::unique_ptr<Component> component);
+  // Makes room for this many components in all, so adding them grows the list once at most.
+  void ReserveComponents(std::size_t count) { _components.reserve(count); }
+  // The same for children: for an object that things are parented to in play.
+  void ReserveChildren(std::size_t count) { _children.reserve(count); }
 
   template <class T>
   T* GetComponent() const;

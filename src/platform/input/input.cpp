@@ -34,9 +34,24 @@ void Input::RunInputPhase() {
 }
 
 void Input::DeliverQueued() {
-  std::vector<Queued> due;
-  due.swap(_queue);
-  for (const Queued& item : due) Deliver(item);
+  // Delivered from a kept list, so a steady flow of input allocates nothing; a delivery asked
+  // for from inside one (a handler) takes the queue into a list of its own.
+  if (_delivering) {
+    std::vector<Queued> due;
+    due.swap(_queue);
+    for (const Queued& item : due) Deliver(item);
+    return;
+  }
+  struct Done {
+    Input& input;
+    ~Done() {
+      input._due.clear();
+      input._delivering = false;
+    }
+  } done{*this};
+  _delivering = true;
+  _due.swap(_queue);
+  for (const Queued& item : _due) Deliver(item);
 }
 
 void Input::Deliver(const Queued& item) {

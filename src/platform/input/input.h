@@ -77,6 +77,9 @@ private:
   void Deliver(const Queued& item);
 
   std::vector<Queued> _queue;
+  // The queue being delivered, kept with its room; `_delivering` says a delivery is under way.
+  std::vector<Queued> _due;
+  bool _delivering = false;
   std::vector<FingerEvent> _down;
   Event<> _feeds;
 };

@@ -63,6 +63,8 @@ private:
 // for each request, and keeps the kinds it was asked for.
 class HeadlessHapticsBackend final : public HapticsBackend {
 public:
+  // With room for a run's worth of kinds, so a request does not allocate.
+  HeadlessHapticsBackend() { played.reserve(256); }
   void Initialize() override;
   void Play(HapticKind kind, const HapticOptions& options) override;
 

@@ -96,11 +96,24 @@ public:
 // The convex hull of a point cloud in the object's own axes (cut pieces, odd shapes). Bullet's hull
 // tools reduce it to at most MaxHullPoints points; fewer than 4 points, or points that span no
 // volume, give no shape (the collider then touches nothing and the world says so once).
+// A hull shape's vertices worked out ahead, on any thread: what the world works out from `source`
+// at `scale` when it builds a hull collider's shape, or the reason there is no shape. A cut piece
+// comes with one from the cut's worker, so the main thread does not work its hull out again.
+struct PreparedHull {
+  std::vector<Vector3> source;
+  Vector3 scale{0.0f};
+  std::vector<Vector3> vertices;
+  const char* problem = "not prepared";
+};
+PreparedHull PrepareHull(std::vector<Vector3> source, const Vector3& scale);
+
 class ConvexHullCollider final : public Collider {
 public:
   static constexpr std::size_t MaxHullPoints = 64;
 
   std::vector<Vector3> points;
+  // Not authored: used while the points and the object's world scale are still the prepared ones.
+  PreparedHull prepared;
 
   ColliderShape Shape() const override { return ColliderShape::ConvexHull; }
   const std::vector<Vector3>& Points() const { return points; }

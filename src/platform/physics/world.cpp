@@ -88,7 +88,14 @@ bool IsFinite(const btTransform& t) {
   return IsFinite(FromBullet(t.getOrigin())) && IsFinite(FromBullet(t.getRotation()));
 }
 
+namespace {
+// Spare entries kept at most; beyond them a removed entry is freed.
+constexpr std::size_t kMaxSpareEntries = 64;
+}  // namespace
+
 World::World(Runtime& runtime) : _runtime(runtime) {
+  _spareColliders.reserve(kMaxSpareEntries);
+  _spareBodies.reserve(kMaxSpareEntries);
   _configuration = std::make_unique<btDefaultCollisionConfiguration>();
   _dispatcher = std::make_unique<btCollisionDispatcher>(_configuration.get());
   _broadphase = std::make_unique<btDbvtBroadphase>();
@@ -147,9 +154,46 @@ void World::RunHook(FrameHook hook) {
 
 // ---- registration ----------------------------------------------------------------------------
 
+namespace {
+
+// Takes a spare entry, or makes one when there is none.
+template <class Entry>
+std::unique_ptr<Entry> TakeEntry(std::vector<std::unique_ptr<Entry>>& spares) {
+  if (spares.empty()) return std::make_unique<Entry>();
+  std::unique_ptr<Entry> entry = std::move(spares.back());
+  spares.pop_back();
+  return entry;
+}
+
+void Blank(ColliderEntry& entry) { entry = ColliderEntry{}; }
+
+void Blank(BodyEntry& entry) {
+  std::vector<ColliderEntry*> lists[3] = {std::move(entry.solids), std::move(entry.triggers), std::move(entry.parts)};
+  entry = BodyEntry{};
+  for (auto& list : lists) list.clear();
+  entry.solids = std::move(lists[0]);
+  entry.triggers = std::move(lists[1]);
+  entry.parts = std::move(lists[2]);
+}
+
+// Moves the entry out of `entries` into the spares, blank but for its lists' room, or frees it.
+template <class Entry>
+void RetireEntry(std::vector<std::unique_ptr<Entry>>& entries, std::vector<std::unique_ptr<Entry>>& spares,
+                 const Entry* retired) {
+  const auto found = std::find_if(entries.begin(), entries.end(), [retired](const auto& e) { return e.get() == retired; });
+  if (found == entries.end()) return;
+  std::unique_ptr<Entry> entry = std::move(*found);
+  entries.erase(found);
+  if (spares.size() >= kMaxSpareEntries) return;
+  Blank(*entry);
+  spares.push_back(std::move(entry));
+}
+
+}  // namespace
+
 void World::AddCollider(Collider& collider) {
   if (collider._entry) return;
-  auto entry = std::make_unique<ColliderEntry>();
+  std::unique_ptr<ColliderEntry> entry = TakeEntry(_spareColliders);
   entry->collider = &collider;
   entry->serial = _nextSerial++;
   entry->tag.collider = entry.get();
@@ -167,12 +211,12 @@ void World::RemoveCollider(Collider& collider) {
   Detach(*entry);
   RemoveOwnObject(*entry);
   collider._entry = nullptr;
-  std::erase_if(_colliders, [entry](const auto& e) { return e.get() == entry; });
+  RetireEntry(_colliders, _spareColliders, entry);
 }
 
 void World::AddBody(Rigidbody& body) {
   if (body._entry) return;
-  auto entry = std::make_unique<BodyEntry>();
+  std::unique_ptr<BodyEntry> entry = TakeEntry(_spareBodies);
   entry->rigidbody = &body;
   entry->serial = _nextSerial++;
   entry->tag.body = entry.get();
@@ -199,7 +243,7 @@ void World::RemoveBody(Rigidbody& body) {
     collider->needsRebuild = true;
   }
   body._entry = nullptr;
-  std::erase_if(_bodies, [entry](const auto& e) { return e.get() == entry; });
+  RetireEntry(_bodies, _spareBodies, entry);
   _structureDirty = true;
 }
 
@@ -282,6 +326,50 @@ void World::RemoveOwnObject(ColliderEntry& entry) {
   entry.object.reset();
 }
 
+}  // namespace Engine::PhysicsInternal
+
+namespace Engine {
+
+PreparedHull PrepareHull(std::vector<Vector3> source, const Vector3& scale) {
+  PreparedHull prepared;
+  prepared.scale = scale;
+  std::vector<btVector3> points;
+  points.reserve(source.size());
+  bool finite = true;
+  for (const Vector3& p : source) {
+    finite = finite && PhysicsInternal::IsFinite(p);
+    points.push_back(PhysicsInternal::ToBullet(p * scale));
+  }
+  prepared.source = std::move(source);
+  if (!finite) {
+    prepared.problem = "hull points that are not finite";
+    return prepared;
+  }
+  if (points.size() < 4) {
+    prepared.problem = "fewer than 4 hull points";
+    return prepared;
+  }
+  HullDesc description(QF_TRIANGLES, static_cast<unsigned>(points.size()), points.data());
+  description.mMaxVertices = static_cast<unsigned>(ConvexHullCollider::MaxHullPoints);
+  HullLibrary library;
+  HullResult result;
+  if (library.CreateConvexHull(description, result) != QE_OK || result.mNumOutputVertices < 4) {
+    prepared.problem = "hull points that span no volume";
+    return prepared;
+  }
+  prepared.vertices.reserve(result.mNumOutputVertices);
+  for (unsigned i = 0; i < result.mNumOutputVertices; ++i) {
+    prepared.vertices.push_back(PhysicsInternal::FromBullet(result.m_OutputVertices[i]));
+  }
+  library.ReleaseResult(result);
+  prepared.problem = nullptr;
+  return prepared;
+}
+
+}  // namespace Engine
+
+namespace Engine::PhysicsInternal {
+
 bool World::BuildShape(ColliderEntry& entry) {
   const Collider& collider = *entry.collider;
   entry.shape.reset();
@@ -339,32 +427,19 @@ bool World::BuildShape(ColliderEntry& entry) {
       case ColliderShape::ConvexHull: {
         const auto& hull = static_cast<const ConvexHullCollider&>(collider);
         entry.hullSource = hull.points;
-        std::vector<btVector3> points;
-        points.reserve(hull.points.size());
-        bool finite = true;
-        for (const Vector3& p : hull.points) {
-          finite = finite && IsFinite(p);
-          points.push_back(ToBullet(p * key.scale));
+        // Worked out here unless it was prepared from these very points at this scale.
+        const PreparedHull* prepared = &hull.prepared;
+        PreparedHull worked;
+        if (prepared->scale != key.scale || prepared->source != hull.points) {
+          worked = PrepareHull(hull.points, key.scale);
+          prepared = &worked;
         }
-        if (!finite) {
-          problem = "hull points that are not finite";
+        if (prepared->problem) {
+          problem = prepared->problem;
           break;
         }
-        if (points.size() < 4) {
-          problem = "fewer than 4 hull points";
-          break;
-        }
-        HullDesc description(QF_TRIANGLES, static_cast<unsigned>(points.size()), points.data());
-        description.mMaxVertices = static_cast<unsigned>(ConvexHullCollider::MaxHullPoints);
-        HullLibrary library;
-        HullResult result;
-        if (library.CreateConvexHull(description, result) != QE_OK || result.mNumOutputVertices < 4) {
-          problem = "hull points that span no volume";
-          break;
-        }
-        auto shape = std::make_unique<btConvexHullShape>(&result.m_OutputVertices[0].x(),
-                                                         static_cast<int>(result.mNumOutputVertices), sizeof(btVector3));
-        library.ReleaseResult(result);
+        auto shape = std::make_unique<btConvexHullShape>(&prepared->vertices[0].x,
+                                                         static_cast<int>(prepared->vertices.size()), sizeof(Vector3));
         btVector3 low, high;
         shape->getAabb(btTransform::getIdentity(), low, high);
         const btVector3 half = (high - low) * 0.5f;

@@ -288,6 +288,10 @@ private:
 
   std::vector<std::unique_ptr<ColliderEntry>> _colliders;
   std::vector<std::unique_ptr<BodyEntry>> _bodies;
+  // Entries of colliders and bodies switched off, kept blank for the next ones switched on (a
+  // pooled card coming back), so that costs no allocation; their lists keep their room.
+  std::vector<std::unique_ptr<ColliderEntry>> _spareColliders;
+  std::vector<std::unique_ptr<BodyEntry>> _spareBodies;
   std::vector<std::unique_ptr<JointEntry>> _joints;
   std::vector<std::unique_ptr<CharacterEntry>> _characters;
   std::uint32_t _nextSerial = 1;

@@ -17,6 +17,18 @@ void CutWorkers::Work(CutJob& job, Buffers& buffers) {
   }
 }
 
+void CutWorkers::HandOver(CutJob& job) {
+  for (int piece = 0; piece < 2; ++piece) {
+    job.pieceMeshes[piece].reset();
+    job.pieceHulls[piece] = {};
+    if (!job.sliced) continue;
+    job.pieceMeshes[piece] = std::make_shared<const Mesh>(job.pieces[piece]);
+    PieceHull& hull = job.pieceHulls[piece];
+    hull.corners.assign(job.hullCorners[piece].begin(), job.hullCorners[piece].end());
+    hull.shape = PrepareHull(hull.corners, job.hullScale);
+  }
+}
+
 CutWorkers::CutWorkers(int threads) : _threadCount(std::max(1, threads)) {}
 
 CutWorkers::~CutWorkers() {
@@ -71,6 +83,7 @@ void CutWorkers::Run() {
     }
     if (before) before(*job);
     Work(*job, *buffers);
+    HandOver(*job);
     {
       std::lock_guard lock(_mutex);
       _done.push_back(job.get());

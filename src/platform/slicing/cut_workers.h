@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/mesh/mesh.h"
+#include "platform/slicing/piece_physics.h"
 #include "platform/slicing/convex_hull.h"
 #include "platform/slicing/plane.h"
 #include "platform/slicing/plane_cut.h"
@@ -22,11 +23,17 @@ struct CutJob {
   std::uint64_t sequence = 0;
   std::shared_ptr<const Mesh> mesh;
   Plane plane;  // in the mesh's own space
+  Vector3 hullScale{1.0f};  // the target's world scale, which its pieces' hull shapes are made at
 
   bool sliced = false;
   Mesh pieces[2];  // negative, positive
   double volumes[2] = {0.0, 0.0};
   std::vector<Vector3> hullCorners[2];
+  // Each piece's mesh and hull (corners and physics shape) at their exact sizes, made on the
+  // worker (HandOver) so the main thread takes them over without allocating; the buffers above
+  // go back to work with the job.
+  std::shared_ptr<const Mesh> pieceMeshes[2];
+  PieceHull pieceHulls[2];
 };
 
 // A small fixed pool of threads that cut meshes, each with its own reusable buffers. The threads
@@ -54,6 +61,9 @@ public:
   // Does one job's work on the calling thread (the workers' own step; benchmarks call it
   // directly).
   static void Work(CutJob& job, Buffers& buffers);
+  // The workers' second step: makes each piece's mesh and hull shape (the physics library's hull
+  // reduction, which would otherwise run on the main thread) for the main thread to take over.
+  static void HandOver(CutJob& job);
   static std::unique_ptr<Buffers> MakeBuffers() { return std::make_unique<Buffers>(); }
 
 private:

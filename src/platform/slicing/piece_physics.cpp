@@ -12,8 +12,7 @@ namespace {
 
 class BodyPiecePhysics final : public PiecePhysics {
 public:
-  void SetUpPiece(SceneObject& piece, const SceneObject& original, std::span<const Vector3> hullCorners,
-                  double volumeShare) override {
+  void SetUpPiece(SceneObject& piece, const SceneObject& original, PieceHull&& pieceHull, double volumeShare) override {
     const Collider* originalCollider = original.GetComponent<Collider>();
     // The copies of the original's colliders go before the piece joins its scene, so they
     // never enter the world.
@@ -22,7 +21,8 @@ public:
       Destroy(*copied);
     }
     auto& hull = piece.AddComponent<ConvexHullCollider>();
-    hull.points.assign(hullCorners.begin(), hullCorners.end());
+    hull.points = std::move(pieceHull.corners);
+    hull.prepared = std::move(pieceHull.shape);
     hull.isTrigger = originalCollider && originalCollider->isTrigger;
     if (originalCollider) hull.SetEnabled(originalCollider->Enabled());
     const Rigidbody* originalBody = original.GetComponent<Rigidbody>();

@@ -1,13 +1,21 @@
 #pragma once
 
 #include <memory>
-#include <span>
+#include <vector>
 
 #include "platform/core/math.h"
+#include "platform/physics/collider.h"
 
 namespace Engine {
 
 class SceneObject;
+
+// A cut piece's hull: its corners in the piece's local space, and the physics shape worked out
+// from them (on the cut's worker) at the original's world scale.
+struct PieceHull {
+  std::vector<Vector3> corners;
+  PreparedHull shape;
+};
 
 // What a cut piece needs from physics, kept behind one seam: a convex hull collider from the
 // piece's hull corners (in the piece's local space) in place of the original's colliders, with
@@ -16,8 +24,8 @@ class SceneObject;
 class PiecePhysics {
 public:
   virtual ~PiecePhysics() = default;
-  virtual void SetUpPiece(SceneObject& piece, const SceneObject& original, std::span<const Vector3> hullCorners,
-                          double volumeShare) = 0;
+  // It may take the hull over.
+  virtual void SetUpPiece(SceneObject& piece, const SceneObject& original, PieceHull&& hull, double volumeShare) = 0;
 };
 
 // The physics the kit uses for pieces: the physics module's bodies and colliders unless a test

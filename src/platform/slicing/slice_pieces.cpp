@@ -21,16 +21,16 @@ public:
   }
 };
 
-SceneObject* MakeSlicePiece(SceneObject& original, Mesh&& mesh, std::span<const Vector3> hullCorners,
-                            double volumeShare, const std::string& name, int sliceId, Material* capMaterial) {
+SceneObject* MakeSlicePiece(SceneObject& original, std::shared_ptr<const Mesh> mesh, PieceHull&& hull,
+                            double volumeShare, std::string name, int sliceId, Material* capMaterial) {
   SceneObject* parent = original.Parent();
   Scene* scene = original.GetScene();
   if ((parent && parent->IsBeingDestroyed()) || (!parent && !scene)) return nullptr;
 
   CopyMap map;
   std::unique_ptr<SceneObject> piece = CopyObject(original, map);
-  piece->SetName(name);
-  auto shared = std::make_shared<const Mesh>(std::move(mesh));
+  piece->SetName(std::move(name));
+  std::shared_ptr<const Mesh> shared = mesh ? std::move(mesh) : std::make_shared<const Mesh>();
   MeshFilter* filter = piece->GetComponent<MeshFilter>();
   if (!filter) filter = &piece->AddComponent<MeshFilter>();
   filter->SetSharedMesh(shared);
@@ -48,7 +48,7 @@ SceneObject* MakeSlicePiece(SceneObject& original, Mesh&& mesh, std::span<const 
       if (auto* copied = dynamic_cast<Slicer*>(map.Find(*slicer))) SlicePieceAccess::Inherit(*copied, *slicer, sliceId);
     }
   }
-  InstalledPiecePhysics().SetUpPiece(*piece, original, hullCorners, volumeShare);
+  InstalledPiecePhysics().SetUpPiece(*piece, original, std::move(hull), volumeShare);
   return parent ? &parent->AdoptChild(std::move(piece)) : &scene->AdoptRoot(std::move(piece));
 }
 

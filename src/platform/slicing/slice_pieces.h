@@ -1,10 +1,12 @@
 #pragma once
 
-#include <span>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/math.h"
 #include "platform/mesh/mesh.h"
+#include "platform/slicing/piece_physics.h"
 
 namespace Engine {
 
@@ -15,7 +17,8 @@ class SceneObject;
 // alone, named `name`, showing `mesh`, with the cap material on the mesh's cap slot, its slicers
 // remembering `sliceId` besides the passes that cut the original, and its physics set up through
 // the installed PiecePhysics. None when the original's place is going away.
-SceneObject* MakeSlicePiece(SceneObject& original, Mesh&& mesh, std::span<const Vector3> hullCorners,
-                            double volumeShare, const std::string& name, int sliceId, Material* capMaterial);
+// The mesh and hull are taken over as they are.
+SceneObject* MakeSlicePiece(SceneObject& original, std::shared_ptr<const Mesh> mesh, PieceHull&& hull,
+                            double volumeShare, std::string name, int sliceId, Material* capMaterial);
 
 }  // namespace Engine

@@ -1,5 +1,7 @@
 #include "platform/slicing/slice_service.h"
 
+#include <cstddef>
+
 #include "platform/core/runtime.h"
 #include "platform/core/scene_object.h"
 #include "platform/mesh/mesh_filter.h"
@@ -13,6 +15,8 @@ SliceService* g_service = nullptr;
 
 SliceService::SliceService(int workerThreads) : _workers(workerThreads) {
   if (!g_service) g_service = this;
+  constexpr std::size_t kPendingRoom = 16;
+  _pending.reserve(kPendingRoom);
 }
 
 SliceService::~SliceService() {
@@ -49,6 +53,7 @@ void SliceService::Submit(Slicer& slicer, SliceRequest request, int sliceId, Sli
     job->sequence = _nextSequence++;
     job->mesh = filter->SharedMeshPointer();
     job->plane = request.plane.InSpaceOf(target->GetTransform().LocalToWorldMatrix());
+    job->hullScale = target->GetTransform().LossyScale();
     triangles = job->mesh->TriangleCount();
     pending.job = job;
     _workers.Queue(std::move(job));
@@ -62,11 +67,13 @@ void SliceService::Submit(Slicer& slicer, SliceRequest request, int sliceId, Sli
 void SliceService::ApplyDue() {
   const std::int64_t frame = Runtime::Exists() ? Runtime::Current().GetClock().frameCount : 0;
   // A callback may ask for more cuts; they belong to this frame and wait for the next.
-  while (!_pending.empty() && _pending.front().frame < frame) {
-    Pending pending = std::move(_pending.front());
-    _pending.pop_front();
+  while (_firstPending < _pending.size() && _pending[_firstPending].frame < frame) {
+    Pending pending = std::move(_pending[_firstPending++]);
     Apply(pending);
   }
+  // The applied ones leave; those asked for meanwhile move to the front, keeping the room.
+  _pending.erase(_pending.begin(), _pending.begin() + static_cast<std::ptrdiff_t>(_firstPending));
+  _firstPending = 0;
 }
 
 void SliceService::Apply(Pending& pending) {
@@ -94,8 +101,8 @@ void SliceService::Apply(Pending& pending) {
     for (int piece = 0; piece < 2; ++piece) {
       triangles[piece] = job.pieces[piece].TriangleCount();
       const double share = total > 0.0 ? job.volumes[piece] / total : 0.5;
-      // The piece gets its own copy at its exact size; the job's buffers go back to work.
-      pieces[piece] = MakeSlicePiece(*original, Mesh(job.pieces[piece]), job.hullCorners[piece], share,
+      // The piece takes over the copies the worker made at their exact sizes.
+      pieces[piece] = MakeSlicePiece(*original, std::move(job.pieceMeshes[piece]), std::move(job.pieceHulls[piece]), share,
                                      original->Name() + suffixes[piece], pending.sliceId, slicer->capMaterial.Get());
     }
     if (pieces[0] && pieces[1]) {

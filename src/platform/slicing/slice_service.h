@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -53,7 +52,7 @@ public:
   void Submit(Slicer& slicer, SliceRequest request, int sliceId, SliceCallback callback);
   // Applies, in order, every cut asked for before the current frame; the frame's fixed point.
   void ApplyDue();
-  std::size_t PendingCount() const { return _pending.size(); }
+  std::size_t PendingCount() const { return _pending.size() - _firstPending; }
   // The next pass id of this runtime.
   int NewSliceId() { return ++_lastSliceId > 0 ? _lastSliceId : (_lastSliceId = 1); }
 
@@ -73,7 +72,10 @@ private:
   void Apply(Pending& pending);
 
   CutWorkers _workers;
-  std::deque<Pending> _pending;
+  // Waiting cuts in request order (from _firstPending on while they are applied); the list keeps
+  // its room, so a steady flow of cuts queues without allocating.
+  std::vector<Pending> _pending;
+  std::size_t _firstPending = 0;
   std::vector<std::shared_ptr<CutJob>> _spareJobs;
   std::uint64_t _nextSequence = 1;
   int _lastSliceId = 0;

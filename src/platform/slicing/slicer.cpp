@@ -25,7 +25,8 @@ void Slicer::SliceAlong(const Vector3& point, const Vector3& normal) {
 SliceRequest Slicer::PrepareData(const Plane& plane) {
   SliceRequest request;
   request.target = &GetSceneObject();
-  for (Collider* collider : GetSceneObject().GetComponentsInChildren<Collider>()) request.colliders.emplace_back(collider);
+  GetSceneObject().ForEachComponentInChildren<Collider>(
+      [&request](Collider& collider) { request.colliders.emplace_back(&collider); });
   request.plane = plane;
   return request;
 }

@@ -142,6 +142,9 @@ TraceSession::TraceSession(std::ostream& out) {
   if (state.out) throw std::logic_error("only one trace session may be open at a time");
   state.out = &out;
   state.buffer.clear();
+  // Room for a busy frame's lines, so writing them does not grow the buffer in play.
+  constexpr std::size_t kBufferRoom = 1 << 16;
+  state.buffer.reserve(kBufferRoom);
   Trace::s_on = true;
 }
 

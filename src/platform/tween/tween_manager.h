@@ -77,7 +77,14 @@ struct TweenSlot {
 class TweenManager final : public RuntimeModule {
 public:
   // Use Current(); made by the runtime (Runtime::Module).
-  explicit TweenManager(Runtime& runtime) : _runtime(runtime) {}
+  // The bookkeeping lists start with room for a few dozen tweens, so the first tweens of play
+  // do not grow them.
+  explicit TweenManager(Runtime& runtime) : _runtime(runtime) {
+    constexpr std::size_t kRoom = 64;
+    _free.reserve(kRoom);
+    _order.reserve(kRoom);
+    _releasedInStep.reserve(kRoom);
+  }
   TweenManager(const TweenManager&) = delete;
   TweenManager& operator=(const TweenManager&) = delete;
 

@@ -54,6 +54,17 @@ void BreakLines(const StyledText& styled, const Faces& faces, bool wrap, float m
 
 }  // namespace
 
+TextLabel::TextLabel() {
+  constexpr std::size_t kCharacters = 64;
+  constexpr std::size_t kLines = 4;
+  _styled.characters.reserve(kCharacters);
+  _styled.styles.reserve(kLines);
+  _styled.decoded.reserve(kCharacters);
+  _glyphs.reserve(kCharacters);
+  _lines.reserve(kLines);
+  _ranges.reserve(kLines);
+}
+
 void TextLabel::LayOut(const Rect& rect, float /*scale*/) {
   // Compared field by field, and copied into the kept strings, so an unchanged label costs no
   // allocation and a changed one reuses their room.

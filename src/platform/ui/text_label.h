@@ -34,6 +34,10 @@ enum class TextAlignment {
 // A font that cannot be read leaves the label without glyphs (reported once per font).
 class TextLabel final : public Component {
 public:
+  // Its layout lists start with room for a line of text, so a label first shown in play (a
+  // panel coming up) lays out without allocating.
+  TextLabel();
+
   // One character placed by the last layout.
   struct Glyph {
     char32_t character = 0;

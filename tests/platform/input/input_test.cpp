@@ -109,6 +109,22 @@ TEST_F(InputTest, FingersQueuedByAHandlerWaitForTheNextFrame) {
   EXPECT_THAT(log.lines, ElementsAre("down 1 at 7,7", "update"));
 }
 
+TEST_F(InputTest, AHandlerMayDeliverWhatItQueuedAtOnce) {
+  input.fingerDown.Subscribe([this](const FingerEvent& e) {
+    if (e.finger != 0) return;
+    input.QueueFingerUp({0.0f, 0.0f});
+    input.DeliverQueued();
+  });
+  input.QueueFingerDown({0.0f, 0.0f});
+  input.QueueFingerDown({5.0f, 5.0f}, 1);
+  Frames(1);
+  // The handler's up comes inside its down; the rest of the frame's queue follows.
+  EXPECT_THAT(log.lines, ElementsAre("down 0 at 0,0", "up 0 at 0,0", "down 1 at 5,5", "update"));
+  log.Clear();
+  Frames(1);
+  EXPECT_THAT(log.lines, ElementsAre("update"));
+}
+
 TEST_F(InputTest, ADestroyedListenerHearsNothingMore) {
   Destroy(listener.GetSceneObject());
   Frames(1);

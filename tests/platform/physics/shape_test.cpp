@@ -36,6 +36,39 @@ TEST_F(Shapes, AHullOfManyPointsRestsLikeTheirConvexShape) {
   EXPECT_NEAR(hit->distance, 2.5f, 0.03f);
 }
 
+// A hull prepared ahead (as a cut's worker does) stands in for working it out only while the
+// collider's points and world scale are still those it was prepared from.
+TEST_F(Shapes, AHullPreparedAheadIsUsedOnlyForItsOwnPointsAndScale) {
+  const auto cube = [](float half) {
+    std::vector<Vector3> corners;
+    for (int i = 0; i < 8; ++i) corners.emplace_back(i & 1 ? half : -half, i & 2 ? half : -half, i & 4 ? half : -half);
+    return corners;
+  };
+  struct Case {
+    const char* name;
+    float preparedHalf;
+    float preparedScale;
+  };
+  const Case cases[] = {
+      {"its own points and scale", 0.5f, 1.0f},
+      {"other points", 1.0f, 1.0f},
+      {"another scale", 0.5f, 2.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneObject& piece = Object(c.name);
+    auto& hull = piece.AddComponent<ConvexHullCollider>();
+    hull.SetPoints(cube(0.5f));
+    hull.prepared = PrepareHull(cube(c.preparedHalf), Vector3(c.preparedScale));
+    ASSERT_EQ(hull.prepared.problem, nullptr);
+    const auto hit = Physics::Raycast(Vector3(3.0f, 0.0f, 0.0f), Vector3(-1.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_NEAR(hit->distance, 2.5f, 0.03f);
+    Destroy(piece);
+    Frames(1);
+  }
+}
+
 TEST_F(Shapes, CollidersScaleWithTheirObject) {
   SceneObject& parent = Object("Parent");
   parent.GetTransform().SetLocalScale(Vector3(2.0f));

@@ -202,11 +202,10 @@ TEST_F(SliceKit, ACutWhoseOriginalWasDestroyedMeanwhileIsDropped) {
 class RecordingPhysics final : public PiecePhysics {
 public:
   explicit RecordingPhysics(std::vector<std::pair<std::size_t, double>>& calls) : _calls(calls) {}
-  void SetUpPiece(SceneObject& piece, const SceneObject& original, std::span<const Vector3> corners,
-                  double share) override {
+  void SetUpPiece(SceneObject& piece, const SceneObject& original, PieceHull&& hull, double share) override {
     EXPECT_FALSE(piece.IsLive()) << "set up before the piece joins its scene";
     EXPECT_EQ(original.Name() + (_calls.empty() ? "_Negative" : "_Positive"), piece.Name());
-    _calls.emplace_back(corners.size(), share);
+    _calls.emplace_back(hull.corners.size(), share);
   }
 
 private:
