@@ -159,9 +159,10 @@ TEST_F(Http, RequestsOneAfterAnotherKeepTheirConnection) {
 }
 
 // A server that closes a kept-open connection between requests: the next request notices and
-// opens a new one.
+// opens a new one. The server keeps a connection open for one second (with none it could close a
+// new connection before its first request arrived), and the test waits past that.
 TEST(HttpReconnect, AfterTheServerClosedTheConnectionTheNextRequestOpensANewOne) {
-  HttpTestServer server(/*keepOpenSeconds=*/0);
+  HttpTestServer server(/*keepOpenSeconds=*/1);
   Runtime runtime;
   HeadlessDriver driver(runtime);
   std::vector<std::string> values;
@@ -175,7 +176,7 @@ TEST(HttpReconnect, AfterTheServerClosedTheConnectionTheNextRequestOpensANewOne)
       driver.RunFrames(1);
     }
     // Time for the server to close the connection, and for the network thread to see it close.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
     driver.RunFrames(1);
   }
   EXPECT_EQ(values, (std::vector<std::string>{"again 0", "again 1", "again 2"}));
