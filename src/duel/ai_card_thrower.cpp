@@ -49,15 +49,7 @@ void AICardThrower::OnDisable() { disposable.Dispose(); }
 
 void AICardThrower::OnDestroy() { disposable.Dispose(); }
 
-void AICardThrower::SpawnCard() {
-  CardSpawner* spawner = cardSpawner.Get();
-  Engine::SceneObject* spawned = spawner ? spawner->Spawn() : nullptr;
-  currentCard = spawned ? spawned->GetComponent<Card>() : nullptr;
-  Card* card = currentCard.Get();
-  Engine::Transform* parent = hand.Get();
-  Character* owner = character.Get();
-  if (card && parent && owner) card->OnSpawned(*parent, *owner);
-}
+void AICardThrower::SpawnCard() { currentCard = SpawnCardInHand(cardSpawner.Get(), hand.Get(), character.Get()); }
 
 void AICardThrower::SaveThrowValues() {
   SetRandomTarget();
