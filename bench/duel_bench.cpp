@@ -351,10 +351,9 @@ int main(int argc, char** argv) {
               "frames, first at frame %lld (goal 0)\n",
               kStartTap + kWarmUpSeconds, first.steadyFrames, static_cast<unsigned long long>(first.steadyAllocations),
               perFrame, first.allocatingFrames, static_cast<long long>(first.firstAllocatingFrame));
-  // Not a failure yet: making a cut's pieces (their objects and components), putting bodies and
-  // triggers into Bullet (a card spawned or thrown, a piece) and the opponent's and the camera's
-  // timed subscriptions still allocate on the main thread, in the frames they happen in (see
-  // --allocation_sites).
+  // Not a failure yet: making a cut's pieces (their objects and components) and putting bodies and
+  // triggers into Bullet (a card spawned or thrown, a piece) still allocate on the main thread, in
+  // the frames they happen in (see --allocation_sites).
   std::printf("  whole level: %.0f x real time (goal 300 x, %.2f x the goal)\n", factor, factor / 300.0);
   return 0;
 }

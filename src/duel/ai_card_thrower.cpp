@@ -1,11 +1,14 @@
 #include "duel/ai_card_thrower.h"
 
+#include <bit>
+
 #include "duel/card_throw_trace.h"
 #include "platform/assets/type_builder.h"
 #include "platform/core/random.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene_object.h"
 #include "platform/rx/rx.h"
+#include "platform/rx/scheduler.h"
 
 namespace {
 
@@ -29,13 +32,15 @@ void AICardThrower::Start() {
       })
       .AddTo(disposable);
   firstThrowDelay = Engine::Random::Range(MinRandomDelay, MaxRandomDelay);
-  // Outlives the session: a second start in the same scene asks again, into a disposed cycle.
+  // Outlives the session: a second start in the same scene asks again, into a stopped cycle.
   // Bound to the object, so each checks that this component is still there.
   const Engine::Ref<AICardThrower> self(this);
   Stream(onGameStart)
-      .Delay(firstThrowDelay)
       .Subscribe([self](const Engine::Rx::Unit&) {
-        if (AICardThrower* thrower = self.Get()) thrower->SaveThrowValues();
+        if (AICardThrower* thrower = self.Get()) {
+          Engine::Rx::Scheduler::Current().Schedule(thrower->firstThrowDelay, *thrower, &AICardThrower::FirstThrowDue,
+                                                    0);
+        }
       })
       .AddTo(GetSceneObject());
   Stream(onGameEnded)
@@ -49,27 +54,14 @@ void AICardThrower::OnDisable() { disposable.Dispose(); }
 
 void AICardThrower::OnDestroy() { disposable.Dispose(); }
 
-void AICardThrower::SpawnCard() {
-  CardSpawner* spawner = cardSpawner.Get();
-  Engine::SceneObject* spawned = spawner ? spawner->Spawn() : nullptr;
-  currentCard = spawned ? spawned->GetComponent<Card>() : nullptr;
-  Card* card = currentCard.Get();
-  Engine::Transform* parent = hand.Get();
-  Character* owner = character.Get();
-  if (card && parent && owner) card->OnSpawned(*parent, *owner);
-}
+void AICardThrower::SpawnCard() { currentCard = SpawnCardInHand(cardSpawner.Get(), hand.Get(), character.Get()); }
 
 void AICardThrower::SaveThrowValues() {
   SetRandomTarget();
   const GameAssets::Scripts::Level::GameLevel* level = currentLevel.Get();
   // Without a target part or the level's tuning there is no throw to schedule: the cycle stops.
-  if (!target || !level) return;
-  Engine::Rx::Timer(level->AIThrowInterval())
-      .TakeUntil(Stream(onGameEnded))
-      .Subscribe([this](const Engine::Rx::Unit&) {
-        if (CharacterAnimationHandler* handler = animationHandler.Get()) handler->PlayThrowAnimation();
-      })
-      .AddTo(disposable);
+  if (!target || !level || IsSilent()) return;
+  Engine::Rx::Scheduler::Current().Schedule(level->AIThrowInterval(), *this, &AICardThrower::ThrowDue, 0);
 }
 
 void AICardThrower::SetRandomTarget() {
@@ -92,15 +84,37 @@ void AICardThrower::StartThrow() {
     TraceDirectThrow(*card);
     card->GetTransform().SetParent(nullptr, true);
   }
-  const double pause = Engine::Random::Range(MinRandomDelay, MaxRandomDelay);
-  Engine::Rx::Timer(NextCardSeconds)
-      .TakeUntil(Stream(onGameEnded))
-      .Delay(pause)
-      .Subscribe([this](const Engine::Rx::Unit&) {
-        SpawnCard();
-        SaveThrowValues();
-      })
-      .AddTo(disposable);
+  const float pause = Engine::Random::Range(MinRandomDelay, MaxRandomDelay);
+  // The pause rides with the call, so throws close together each keep their own.
+  if (!IsSilent()) {
+    Engine::Rx::Scheduler::Current().Schedule(NextCardSeconds, *this, &AICardThrower::PauseDue,
+                                              std::bit_cast<std::uint32_t>(pause));
+  }
+}
+
+// Scheduled calls rather than timer subscriptions, so a cycle allocates nothing. They go with
+// this component; once the cycle is stopped one that comes due does nothing.
+void AICardThrower::FirstThrowDue(Engine::Object& owner, std::uint32_t) {
+  static_cast<AICardThrower&>(owner).SaveThrowValues();
+}
+
+void AICardThrower::ThrowDue(Engine::Object& owner, std::uint32_t) {
+  const AICardThrower& thrower = static_cast<AICardThrower&>(owner);
+  if (thrower.IsSilent()) return;
+  if (CharacterAnimationHandler* handler = thrower.animationHandler.Get()) handler->PlayThrowAnimation();
+}
+
+void AICardThrower::PauseDue(Engine::Object& owner, std::uint32_t pause) {
+  AICardThrower& thrower = static_cast<AICardThrower&>(owner);
+  if (thrower.IsSilent()) return;
+  Engine::Rx::Scheduler::Current().Schedule(std::bit_cast<float>(pause), thrower, &AICardThrower::NextCycleDue, 0);
+}
+
+void AICardThrower::NextCycleDue(Engine::Object& owner, std::uint32_t) {
+  AICardThrower& thrower = static_cast<AICardThrower&>(owner);
+  if (thrower.IsSilent()) return;
+  thrower.SpawnCard();
+  thrower.SaveThrowValues();
 }
 
 namespace {

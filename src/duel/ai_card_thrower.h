@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "duel/card.h"
@@ -61,6 +62,13 @@ public:
   bool IsSilent() const { return disposable.IsDisposed(); }
 
 private:
+  static void FirstThrowDue(Engine::Object& owner, std::uint32_t);
+  static void ThrowDue(Engine::Object& owner, std::uint32_t);
+  // The random pause before the next card, its float's bits in `pause`.
+  static void PauseDue(Engine::Object& owner, std::uint32_t pause);
+  static void NextCycleDue(Engine::Object& owner, std::uint32_t);
+
+  // Only the session's start subscription; disposed, it also marks the cycle as stopped for good.
   Engine::CompositeDisposable disposable;
   std::vector<Engine::Ref<ObjectSlicerSample>> cutableObjects;
   Engine::Ref<Card> currentCard;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "duel/card.h"
 #include "platform/assets/type_builder.h"
 #include "platform/core/scene.h"
 #include "services/pooling_system.h"
@@ -14,6 +15,13 @@ Engine::SceneObject* CardSpawner::Spawn() {
   const Engine::Template* card = cardTemplate.Get();
   if (!pool || !card) return nullptr;
   return pool->InstantiateItem(card->Name());
+}
+
+Card* SpawnCardInHand(CardSpawner* spawner, Engine::Transform* hand, Character* owner) {
+  Engine::SceneObject* spawned = spawner ? spawner->Spawn() : nullptr;
+  Card* card = spawned ? spawned->GetComponent<Card>() : nullptr;
+  if (card && hand && owner) card->OnSpawned(*hand, *owner);
+  return card;
 }
 
 namespace {

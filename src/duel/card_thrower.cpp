@@ -53,15 +53,7 @@ void CardThrower::FindTarget() {
   }
 }
 
-void CardThrower::SpawnCard() {
-  CardSpawner* spawner = cardSpawner.Get();
-  Engine::SceneObject* spawned = spawner ? spawner->Spawn() : nullptr;
-  currentCard = spawned ? spawned->GetComponent<Card>() : nullptr;
-  Card* card = currentCard.Get();
-  Engine::Transform* parent = hand.Get();
-  Character* owner = character.Get();
-  if (card && parent && owner) card->OnSpawned(*parent, *owner);
-}
+void CardThrower::SpawnCard() { currentCard = SpawnCardInHand(cardSpawner.Get(), hand.Get(), character.Get()); }
 
 void CardThrower::OnFingerDown(const Engine::FingerEvent& finger) {
   for (const Engine::Joystick* stick : Engine::FindObjectsOfType<Engine::Joystick>()) {

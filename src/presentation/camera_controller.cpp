@@ -2,6 +2,7 @@
 
 #include "platform/assets/type_builder.h"
 #include "platform/rx/rx.h"
+#include "platform/rx/scheduler.h"
 #include "platform/trace/trace.h"
 #include "presentation/time_manager.h"
 
@@ -30,18 +31,15 @@ void CameraController::OnCardSuccess() {
   if (Engine::Animator* rig = animator.Get()) rig->SetTrigger("Success");
   isCardSuccess = true;
   TraceShot("success", cachedTarget.Get());
-  // Every success runs its own timer; a later one does not cancel an earlier one.
-  const Engine::Ref<CameraController> self(*this);
-  Engine::Rx::Timer(SuccessShotSeconds)
-      .Where([self](const Engine::Rx::Unit&) {
-        const CameraController* controller = self.Get();
-        const BraskGame::GameManager* manager = controller ? controller->gameManager.Get() : nullptr;
-        return manager && !manager->IsGameEnded();
-      })
-      .Subscribe([self](const Engine::Rx::Unit&) {
-        if (CameraController* controller = self.Get()) controller->ResetAfterSuccess();
-      })
-      .AddTo(GetSceneObject());
+  // Every success runs its own scheduled call, which goes with this controller and allocates
+  // nothing; a later one does not cancel an earlier one.
+  Engine::Rx::Scheduler::Current().Schedule(SuccessShotSeconds, *this, &CameraController::SuccessShotDue, 0);
+}
+
+void CameraController::SuccessShotDue(Engine::Object& owner, std::uint32_t) {
+  CameraController& controller = static_cast<CameraController&>(owner);
+  const BraskGame::GameManager* manager = controller.gameManager.Get();
+  if (manager && !manager->IsGameEnded()) controller.ResetAfterSuccess();
 }
 
 void CameraController::ResetAfterSuccess() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/anim/animator.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
@@ -37,6 +39,8 @@ public:
 
 private:
   void OnCardSuccess();
+  // The success shot's end, unless the game has ended by then.
+  static void SuccessShotDue(Engine::Object& owner, std::uint32_t);
   void ResetAfterSuccess();
 
   bool isCardSuccess = false;

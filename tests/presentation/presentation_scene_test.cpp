@@ -211,6 +211,20 @@ TEST_F(PresentationScene, AGameThatEndsDuringTheShotKeepsTheShotForGood) {
   EXPECT_EQ(camera->CachedTarget(), &Card(2));
 }
 
+TEST_F(PresentationScene, AControllerRemovedDuringTheShotLeavesTheRigAndTheSlowMotionAlone) {
+  Load();
+  manager->StartGame();
+  camera->SetCameraFollowTarget(Card(1));
+  success->Raise();
+  const double raised = Time::GameTime();
+  Animator& rig = *camera->animator;
+  Destroy(*camera);
+  runtime.Frame(kFrame);
+  UntilGameTime(raised, 1.0);
+  EXPECT_EQ(rig.CurrentState(), "Success");
+  EXPECT_FLOAT_EQ(Time::TimeScale(), 0.3f);
+}
+
 TEST_F(PresentationScene, EffectsComeFromThePoolAndTheSplashReturnsOnItsOwn) {
   Load();
   auto* pool = GameAssets::Scripts::PoolingSystem::Instance.Get();
