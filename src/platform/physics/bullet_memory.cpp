@@ -2,7 +2,7 @@
 
 #include <array>
 #include <new>
-#include <thread>
+#include <type_traits>
 
 #include <LinearMath/btAlignedAllocator.h>
 
@@ -75,6 +75,9 @@ void BulletFree(void* memory) { BulletPool().Free(memory); }
 
 }  // namespace
 
+// The pool outlives every static, so its lock must need no destructor.
+static_assert(std::is_trivially_destructible_v<std::mutex>);
+
 BlockPool& BulletPool() {
   // Never destroyed: Bullet objects that statics hold may be freed late at exit. The chunks are
   // released when the last user and the last block are gone.
@@ -85,12 +88,8 @@ BlockPool& BulletPool() {
 
 BlockPool::~BlockPool() { ReleaseChunks(); }
 
-void BlockPool::Lock() const {
-  while (_locked.exchange(true, std::memory_order_acquire)) {
-    while (_locked.load(std::memory_order_relaxed)) std::this_thread::yield();
-  }
-}
-void BlockPool::Unlock() const { _locked.store(false, std::memory_order_release); }
+void BlockPool::Lock() const { _mutex.lock(); }
+void BlockPool::Unlock() const { _mutex.unlock(); }
 
 void BlockPool::Retain(std::size_t reserveBytes) {
   Lock();

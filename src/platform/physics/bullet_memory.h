@@ -3,9 +3,9 @@
 // Inside the physics folder only: where Bullet's own allocations come from.
 
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 namespace Engine::PhysicsInternal {
 
@@ -15,8 +15,9 @@ namespace Engine::PhysicsInternal {
 // the largest class, or more strictly aligned than a block, goes to the heap on its own.
 //
 // Thread-safe: the cut's worker builds hulls with Bullet while the main thread steps, and a block
-// may be freed on another thread than the one that took it. One short spin lock guards the pool;
-// it is held for a few pointer moves only.
+// may be freed on another thread than the one that took it. One mutex guards the pool, held for a
+// few pointer moves only: uncontended it measured faster than a spin lock (physics_bench), and
+// the worker contends for it only while it builds a hull.
 //
 // The chunks are kept while the pool has users (Retain) or live blocks, and released as soon as it
 // has neither, so nothing is held after the last world is gone and its objects are freed.
@@ -73,7 +74,7 @@ private:
   void ReleaseChunks();
 
   std::size_t _growBytes;
-  mutable std::atomic<bool> _locked{false};
+  mutable std::mutex _mutex;
   std::array<FreeBlock*, ClassCount> _free{};
   Chunk* _chunks = nullptr;
   std::byte* _cursor = nullptr;  // the uncarved rest of the newest chunk
