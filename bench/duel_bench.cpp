@@ -3,7 +3,7 @@
 // throws on its own cycle, through the same start-up as `cardduel headless`, until the win panel
 // is up. Each frame is timed from one input phase to the next (logic, physics and applying the
 // cuts; the cut itself runs on the slicing worker), and its heap allocations, the physics
-// library's included, are counted on the main thread only, so the worker's own are left out.
+// library's included (its pool takes chunks through operator new), are counted on the main thread only, so the worker's own are left out.
 // Figures are medians over the repetitions:
 // frame time p50 and p99, the worst frame and which one it was, allocations per frame once the
 // first second of play is over, and game seconds per wall second for the whole level.
@@ -24,7 +24,6 @@
 #include <string_view>
 #include <vector>
 
-#include <LinearMath/btAlignedAllocator.h>
 #include <benchmark/benchmark.h>
 #include <cxxabi.h>
 #include <execinfo.h>
@@ -298,8 +297,6 @@ int PrintAllocationSites(const std::string& scriptPath) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The physics library allocates through its own hook; it counts as the game's allocations do.
-  btAlignedAllocSetCustom(&BenchSupport::CountedAllocate, &BenchSupport::CountedFree);
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]) == "--allocation_sites") {
       BenchSupport::TempFolder folder;
@@ -351,9 +348,9 @@ int main(int argc, char** argv) {
               "frames, first at frame %lld (goal 0)\n",
               kStartTap + kWarmUpSeconds, first.steadyFrames, static_cast<unsigned long long>(first.steadyAllocations),
               perFrame, first.allocatingFrames, static_cast<long long>(first.firstAllocatingFrame));
-  // Not a failure yet: making a cut's pieces (their objects and components) and putting bodies and
-  // triggers into Bullet (a card spawned or thrown, a piece) still allocate on the main thread, in
-  // the frames they happen in (see --allocation_sites).
+  // Not a failure yet: making a cut's pieces (their objects and components) and our own entries for
+  // bodies and triggers put into Bullet (a card spawned or thrown, a piece) still allocate on the
+  // main thread, in the frames they happen in (see --allocation_sites).
   std::printf("  whole level: %.0f x real time (goal 300 x, %.2f x the goal)\n", factor, factor / 300.0);
   return 0;
 }

@@ -4,8 +4,11 @@
 //     same 100 boxes in a btDiscreteDynamicsWorld set up here; goals 0.5 ms and 1.2×. A second run
 //     puts a listener on every box, so the 100 stays are also delivered as collision records.
 //   - 10 fast cards swept through 30 trigger parts: goal 50 µs per step.
-//   - heap allocations per steady step, ours and Bullet's (counted through Bullet's allocator
-//     hook as well as operator new): goal 0. The program fails if a steady step of ours allocates,
+//   - Bullet's allocations (64 blocks of object-like sizes taken, then freed) through the physics
+//     module's pool against the same straight from malloc, alone and with two threads at once
+//     (the main thread stepping while the cut's worker builds a hull).
+//   - heap allocations per steady step, ours and Bullet's (Bullet's come from the physics module's
+//     pool, whose chunks operator new counts): goal 0. The program fails if a steady step of ours allocates,
 //     so the ctest smoke run guards it.
 // Bodies never sleep in either world, so every step does the full work.
 #include <cstdint>
@@ -22,6 +25,7 @@
 #include "platform/core/runtime.h"
 #include "platform/core/scene.h"
 #include "platform/core/transform.h"
+#include "platform/physics/bullet_memory.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_types.h"
 #include "platform/physics/rigidbody.h"
@@ -36,14 +40,7 @@ constexpr double Step = 1.0 / 60.0;
 constexpr int Grid = 10;  // 10 × 10 boxes
 constexpr int SettleSteps = 120;
 
-std::uint64_t g_bulletAllocations = 0;
-void* CountedBulletAlloc(std::size_t size) {
-  ++g_bulletAllocations;
-  return std::malloc(size);
-}
-void BulletFree(void* memory) { std::free(memory); }
-
-std::uint64_t Allocations() { return BenchSupport::AllocationCount() + g_bulletAllocations; }
+std::uint64_t Allocations() { return BenchSupport::AllocationCount(); }
 
 double g_worstOwnAllocationsPerStep = 0.0;
 
@@ -179,10 +176,40 @@ void BM_FastCardsThroughTriggerParts(benchmark::State& state) {
 }
 BENCHMARK(BM_FastCardsThroughTriggerParts)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
+// Sizes like those of Bullet's proxies, tree nodes, pairs, shapes and manifolds.
+constexpr std::size_t kBlockSizes[] = {48, 64, 96, 112, 176, 256, 416, 800};
+constexpr int kBlocksPerBatch = 64;
+
+template <typename Allocate, typename Free>
+void AllocateAndFreeBatches(benchmark::State& state, Allocate allocate, Free release) {
+  void* blocks[kBlocksPerBatch];
+  for (auto _ : state) {
+    for (int i = 0; i < kBlocksPerBatch; ++i) blocks[i] = allocate(kBlockSizes[i % std::size(kBlockSizes)]);
+    benchmark::DoNotOptimize(blocks);
+    for (int i = kBlocksPerBatch - 1; i >= 0; --i) release(blocks[i]);
+  }
+}
+
+void BM_BulletPoolBatch(benchmark::State& state) {
+  // Holding the reserve as a world does, so the chunks stay between batches.
+  PhysicsInternal::BulletMemoryUser user;
+  AllocateAndFreeBatches(state, [](std::size_t size) { return btAlignedAlloc(size, 16); },
+                         [](void* block) { btAlignedFree(block); });
+}
+void BM_MallocBatch(benchmark::State& state) {
+  AllocateAndFreeBatches(state, [](std::size_t size) { return std::malloc(size); },
+                         [](void* block) { std::free(block); });
+}
+void BM_BulletPoolBatchTwoThreads(benchmark::State& state) { BM_BulletPoolBatch(state); }
+void BM_MallocBatchTwoThreads(benchmark::State& state) { BM_MallocBatch(state); }
+BENCHMARK(BM_BulletPoolBatch)->Unit(benchmark::kNanosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BulletPoolBatchTwoThreads)->Threads(2)->Unit(benchmark::kNanosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MallocBatch)->Unit(benchmark::kNanosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MallocBatchTwoThreads)->Threads(2)->Unit(benchmark::kNanosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  btAlignedAllocSetCustom(&CountedBulletAlloc, &BulletFree);
   BenchSupport::MedianReporter reporter;
   if (!BenchSupport::RunWithMedians(argc, argv, reporter)) return 1;
   const double ours = reporter.Median("BM_OurStep100Bodies");
@@ -197,6 +224,17 @@ int main(int argc, char** argv) {
   }
   const double cards = reporter.Median("BM_FastCardsThroughTriggerParts");
   if (cards > 0.0) std::printf("10 fast cards through 30 trigger parts: median %.1f us per step\n", cards);
+  const double pool = reporter.Median("BM_BulletPoolBatch");
+  const double heap = reporter.Median("BM_MallocBatch");
+  if (pool > 0.0 && heap > 0.0) {
+    std::printf("64 Bullet-sized blocks taken and freed: pool median %.0f ns, %.2f x malloc (%.0f ns)\n", pool,
+                pool / heap, heap);
+  }
+  const double pool2 = reporter.Median("BM_BulletPoolBatchTwoThreads");
+  const double heap2 = reporter.Median("BM_MallocBatchTwoThreads");
+  if (pool2 > 0.0 && heap2 > 0.0) {
+    std::printf("  two threads at once: pool median %.0f ns, %.2f x malloc (%.0f ns)\n", pool2, pool2 / heap2, heap2);
+  }
   if (g_worstOwnAllocationsPerStep > 0.0) {
     std::fprintf(stderr, "a steady physics step allocated (%.3f allocations per step); expected none\n",
                  g_worstOwnAllocationsPerStep);

@@ -15,6 +15,7 @@
 #include "platform/core/scene.h"
 #include "platform/mesh/mesh_filter.h"
 #include "platform/mesh/primitives.h"
+#include "platform/physics/bullet_memory.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/slicing/cut_workers.h"
@@ -189,6 +190,9 @@ BENCHMARK(BM_CgalClip10k)->Unit(benchmark::kMicrosecond)->Repetitions(5)->Report
 }  // namespace
 
 int main(int argc, char** argv) {
+  // In the game a physics world holds Bullet's reserve while cuts run, so hull shapes built on
+  // the worker come from kept blocks; hold it here too.
+  Engine::PhysicsInternal::BulletMemoryUser bulletMemory;
   BenchSupport::MedianReporter reporter;
   if (!BenchSupport::RunWithMedians(argc, argv, reporter)) return 1;
   auto report = [&](const char* name, double goal) {

@@ -13,6 +13,7 @@
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/core/runtime_module.h"
+#include "platform/physics/bullet_memory.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_types.h"
 
@@ -278,6 +279,7 @@ private:
   ColliderEntry* Resolve(const btCollisionObject* object, int childIndex) const;
 
   Runtime& _runtime;
+  BulletMemoryUser _memory;  // first in, last out: Bullet's reserve outlives its objects
   std::unique_ptr<btDefaultCollisionConfiguration> _configuration;
   std::unique_ptr<btCollisionDispatcher> _dispatcher;
   std::unique_ptr<btDbvtBroadphase> _broadphase;
