@@ -27,8 +27,6 @@ namespace BenchSupport {
 std::uint64_t AllocationCount() { return g_allocations; }
 std::uint64_t ThisThreadAllocationCount() { return t_allocations; }
 void ObserveThisThreadAllocations(AllocationObserver observer) { t_observer = observer; }
-void* CountedAllocate(std::size_t size) { return Allocate(size); }
-void CountedFree(void* memory) { std::free(memory); }
 }  // namespace BenchSupport
 
 // Every plain allocation goes through malloc so the counter sees it; deletes mirror it. GCC cannot

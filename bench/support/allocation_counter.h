@@ -18,9 +18,4 @@ std::uint64_t ThisThreadAllocationCount();
 using AllocationObserver = void (*)(std::size_t size);
 void ObserveThisThreadAllocations(AllocationObserver observer);
 
-// Allocates through the counter (and any observer), for libraries with allocator hooks of their
-// own, such as Bullet's; CountedFree releases it.
-void* CountedAllocate(std::size_t size);
-void CountedFree(void* memory);
-
 }  // namespace BenchSupport
