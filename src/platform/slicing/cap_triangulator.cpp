@@ -301,6 +301,18 @@ void CapTriangulator::ClipEars(int startNode, std::vector<std::uint32_t>& triang
     triangles.push_back(_nodePoint[tip]);
     triangles.push_back(_nodePoint[next]);
   };
+  // Takes `gone` out of the outline. Exactly, that only makes its neighbours more convex; in
+  // rounding a nearly flat corner may turn the other way, and then it must be checked again.
+  auto unlink = [&](int prev, int gone, int next) {
+    _removed[gone] = 1;
+    _next[prev] = next;
+    _prev[next] = prev;
+    for (const int neighbour : {prev, next}) {
+      const bool reflex = MayBlock(neighbour);
+      if (reflex && !_reflex[neighbour]) _reflexNodes.push_back(neighbour);
+      _reflex[neighbour] = reflex;
+    }
+  };
 
   int misses = 0;
   node = startNode;
@@ -309,15 +321,8 @@ void CapTriangulator::ClipEars(int startNode, std::vector<std::uint32_t>& triang
     const int next = _next[node];
     // A corner repeated by a bridge of no length goes without a triangle.
     if (_nodePoint[node] == _nodePoint[next]) {
-      _removed[node] = 1;
-      _next[prev] = next;
-      _prev[next] = prev;
+      unlink(prev, node, next);
       --count;
-      for (const int neighbour : {prev, next}) {
-        const bool reflex = MayBlock(neighbour);
-        if (reflex && !_reflex[neighbour]) _reflexNodes.push_back(neighbour);
-        _reflex[neighbour] = reflex;
-      }
       misses = 0;
       node = next;
       continue;
@@ -326,17 +331,8 @@ void CapTriangulator::ClipEars(int startNode, std::vector<std::uint32_t>& triang
     // bridge): cut the corner anyway so the fill still closes and the loop ends.
     if (misses > count || isEar(prev, node, next)) {
       emit(prev, node, next);
-      _removed[node] = 1;
-      _next[prev] = next;
-      _prev[next] = prev;
+      unlink(prev, node, next);
       --count;
-      // Exactly, a clipped ear only makes its neighbours more convex; in rounding a nearly flat
-      // corner may turn the other way, and then it must be checked again.
-      for (const int neighbour : {prev, next}) {
-        const bool reflex = MayBlock(neighbour);
-        if (reflex && !_reflex[neighbour]) _reflexNodes.push_back(neighbour);
-        _reflex[neighbour] = reflex;
-      }
       misses = 0;
       node = next;
     } else {
