@@ -21,6 +21,7 @@
 #include "platform/slicing/cut_workers.h"
 #include "platform/slicing/plane_cut.h"
 #include "platform/slicing/slice_pieces.h"
+#include "platform/slicing/slice_service.h"
 #include "platform/slicing/slicer.h"
 #include "support/allocation_counter.h"
 #include "support/median_reporter.h"
@@ -97,11 +98,12 @@ void BM_Split10k(benchmark::State& state) {
 }
 BENCHMARK(BM_Split10k)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The main thread's part: the pieces' meshes copied out of the worker's buffers, two pieces made
-// beside the original (copies of its renderer, slicer, body and collider, a hull collider each),
-// the original switched off. Bullet builds the hull shapes in the next physics step, which is
-// not counted here.
-void BM_ApplyFinishedCut(benchmark::State& state) {
+// The main thread's part: two pieces made beside the original (copies of its renderer, slicer,
+// body and collider, a hull collider each) from the meshes and hulls the worker hands over, the
+// original switched off. Bullet builds the hull shapes in the next physics step, which is not
+// counted here. With pieces made ahead (blanks, as a part that joins its scene whole gets them)
+// against pieces copied at the cut, in the same run.
+void ApplyFinishedCut(benchmark::State& state, bool madeAhead) {
   Runtime runtime;
   Scene& scene = runtime.Scenes().CreateScene("Bench");
   Material body("Body"), cap("Cap");
@@ -121,12 +123,16 @@ void BM_ApplyFinishedCut(benchmark::State& state) {
   const auto handOver = [&job](int piece) {
     return std::make_pair(std::make_shared<const Mesh>(job.pieces[piece]), PieceHull{job.hullCorners[piece], {}});
   };
+  const auto blank = [&](int piece) {
+    return madeAhead ? MakePieceBlank(part, SliceService::PieceSuffix(piece)) : nullptr;
+  };
   auto negative = handOver(0), positive = handOver(1);
+  auto negativeBlank = blank(0), positiveBlank = blank(1);
   for (auto _ : state) {
-    SceneObject* a = MakeSlicePiece(part, std::move(negative.first), std::move(negative.second), 0.5,
-                                    "Bottle_Negative", 1, &cap);
-    SceneObject* b = MakeSlicePiece(part, std::move(positive.first), std::move(positive.second), 0.5,
-                                    "Bottle_Positive", 1, &cap);
+    SceneObject* a = MakeSlicePiece(part, std::move(negativeBlank), std::move(negative.first), std::move(negative.second),
+                                    0.5, SliceService::PieceSuffix(0), 1, &cap);
+    SceneObject* b = MakeSlicePiece(part, std::move(positiveBlank), std::move(positive.first), std::move(positive.second),
+                                    0.5, SliceService::PieceSuffix(1), 1, &cap);
     part.SetActive(false);
     state.PauseTiming();
     Destroy(a);
@@ -135,10 +141,15 @@ void BM_ApplyFinishedCut(benchmark::State& state) {
     part.SetActive(true);
     negative = handOver(0);
     positive = handOver(1);
+    negativeBlank = blank(0);
+    positiveBlank = blank(1);
     state.ResumeTiming();
   }
 }
+void BM_ApplyFinishedCut(benchmark::State& state) { ApplyFinishedCut(state, false); }
+void BM_ApplyFinishedCutMadeAhead(benchmark::State& state) { ApplyFinishedCut(state, true); }
 BENCHMARK(BM_ApplyFinishedCut)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ApplyFinishedCutMadeAhead)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 #ifdef CARDDUEL_HAVE_CGAL
 using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;

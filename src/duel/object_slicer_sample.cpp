@@ -10,8 +10,12 @@
 #include "platform/physics/fixed_joint.h"
 #include "platform/physics/rigidbody.h"
 
+ObjectSlicerSample::ObjectSlicerSample() : _resultData(std::make_shared<ResultData>()) {}
+
 Engine::SliceRequest ObjectSlicerSample::PrepareData(const Engine::Plane& plane) {
-  auto data = std::make_shared<ResultData>();
+  if (_resultData.use_count() != 1) _resultData = std::make_shared<ResultData>();
+  std::shared_ptr<ResultData> data = _resultData;
+  *data = ResultData{};
   Engine::SceneObject& part = GetSceneObject();
   part.ForEachComponentInChildren<Engine::MeshFilter>(
       [&data](const Engine::MeshFilter& filter) { data->vertexCount += filter.VertexCount(); });
@@ -19,6 +23,7 @@ Engine::SliceRequest ObjectSlicerSample::PrepareData(const Engine::Plane& plane)
 
   Engine::SliceRequest request;
   request.target = part;
+  request.colliders = TakeColliderList();
   part.ForEachComponentInChildren<Engine::Collider>(
       [&request](Engine::Collider& collider) { request.colliders.emplace_back(collider); });
   request.plane = plane;

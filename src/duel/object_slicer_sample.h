@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 #include "duel/game_configs.h"
@@ -26,9 +27,15 @@ public:
   Engine::Ref<GameAssets::Scripts::GameConfigs> gameConfigs;
   Engine::Ref<Engine::Component> cableComponent;
 
+  ObjectSlicerSample();
+
   Engine::SliceRequest PrepareData(const Engine::Plane& plane) override;
   // Frees both pieces (roots, no constraints) and pushes them by sliceForce: the negative piece
   // along (1, 1, 1), made dynamic and without its joint; the positive one along (-1, 1, 1), keeping
   // its joint and kinematic flag.
   void OnSliceFinished(const Engine::SliceResult& result) override;
+
+private:
+  // One cut is asked for at a time, so its record is reused once the last cut's is let go.
+  std::shared_ptr<ResultData> _resultData;
 };

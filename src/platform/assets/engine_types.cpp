@@ -26,6 +26,18 @@ std::unique_ptr<Component> CopyRegistered(const Component& original) {
   return std::unique_ptr<Component>(copy);
 }
 
+// The same into an earlier copy of the same type, in place.
+bool AssignRegistered(Component& copy, const Component& original) {
+  const TypeRegistry& registry = TypeRegistry::Instance();
+  const TypeInfo* type = registry.Find(std::type_index(typeid(original)));
+  if (!type || !type->create || typeid(copy) != typeid(original)) return false;
+  registry.ForEachField(*type, [&copy, &original](const FieldInfo& field) {
+    field.copy(static_cast<Object*>(&copy), static_cast<const Object*>(&original));
+  });
+  copy.SetEnabled(original.Enabled());
+  return true;
+}
+
 void RemapRegistered(Component& copy, const CopyMap& map) {
   const TypeRegistry& registry = TypeRegistry::Instance();
   const TypeInfo* type = registry.Find(std::type_index(typeid(copy)));
@@ -36,7 +48,7 @@ void RemapRegistered(Component& copy, const CopyMap& map) {
 }
 
 const TypeRegistration registration([] {
-  SetComponentCopier(&CopyRegistered, &RemapRegistered);
+  SetComponentCopier(&CopyRegistered, &RemapRegistered, &AssignRegistered);
   RegisterEngineType<Component>("Component")
       .Summary("Base of every component.")
       .Operation("SetEnabled", &Component::SetEnabled);

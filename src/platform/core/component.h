@@ -67,6 +67,10 @@ public:
   // Called on each copy after a whole tree was copied: point references into the original tree
   // at the matching objects of the copy.
   virtual void RemapReferences(const CopyMap& /*map*/) {}
+  // Copies `other` (a component of the same type) into this one in place, as Clone would copy
+  // it, reusing this one's storage; for copies that are made once and refreshed later. False
+  // when the type does not do this (types copied through their registered fields get it there).
+  virtual bool CopyStateFrom(const Component& /*other*/) { return false; }
 
 protected:
   // Copies the enabled switch; the copy has its own identity and no owner yet.

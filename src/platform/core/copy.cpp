@@ -1,5 +1,6 @@
 #include "platform/core/copy.h"
 
+#include <string>
 #include <typeinfo>
 
 #include "platform/core/log.h"
@@ -38,6 +39,7 @@ namespace {
 
 ComponentCopier g_copier = nullptr;
 ComponentRemapper g_remapper = nullptr;
+ComponentAssigner g_assigner = nullptr;
 
 std::unique_ptr<SceneObject> CopyNode(const SceneObject& original, CopyMap& map, bool withChildren) {
   auto copy = std::make_unique<SceneObject>(original.Name());
@@ -69,19 +71,22 @@ std::unique_ptr<SceneObject> CopyNode(const SceneObject& original, CopyMap& map,
 
 }  // namespace
 
-void SetComponentCopier(ComponentCopier copier, ComponentRemapper remapper) {
+void SetComponentCopier(ComponentCopier copier, ComponentRemapper remapper, ComponentAssigner assigner) {
   g_copier = copier;
   g_remapper = remapper;
+  g_assigner = assigner;
 }
 
 namespace {
 
+void RemapComponent(Component& component, const CopyMap& map) {
+  component.RemapReferences(map);
+  if (g_remapper) g_remapper(component, map);
+}
+
 void RemapCopy(SceneObject& copy, const CopyMap& map) {
   copy.VisitTree([&map](SceneObject& object) {
-    for (const auto& component : object.Components()) {
-      component->RemapReferences(map);
-      if (g_remapper) g_remapper(*component, map);
-    }
+    for (const auto& component : object.Components()) RemapComponent(*component, map);
   });
 }
 
@@ -102,6 +107,91 @@ std::unique_ptr<SceneObject> CopyTree(const SceneObject& original, CopyMap& map)
 std::unique_ptr<SceneObject> CopyTree(const SceneObject& original) {
   CopyMap map;
   return CopyTree(original, map);
+}
+
+namespace {
+
+// The copy's state from the original's, in place: the type's own way, or else its fields.
+bool AssignComponent(Component& copy, const Component& original) {
+  if (typeid(copy) != typeid(original)) return false;
+  if (copy.CopyStateFrom(original)) return true;
+  return g_assigner && g_assigner(copy, original);
+}
+
+// Whether a component can be copied into again. A type that copies itself may keep state its
+// fields do not hold, so only its own CopyStateFrom will do. It allocates: for making copies.
+bool CanAssign(const Component& component) {
+  if (std::unique_ptr<Component> probe = component.Clone()) return probe->CopyStateFrom(component);
+  if (!g_copier || !g_assigner) return false;
+  std::unique_ptr<Component> probe = g_copier(component);
+  return probe && g_assigner(*probe, component);
+}
+
+}  // namespace
+
+std::unique_ptr<ReusableCopy> ReusableCopy::Make(const SceneObject& original) {
+  for (const auto& component : original.Components()) {
+    if (!CanAssign(*component)) return nullptr;
+  }
+  auto made = std::unique_ptr<ReusableCopy>(new ReusableCopy());
+  CopyMap map;
+  made->_copy = CopyObject(original, map);
+  made->_pairs.reserve(original.Components().size());
+  for (const auto& component : original.Components()) {
+    auto* copy = dynamic_cast<Component*>(map.Find(*component));
+    if (!copy) return nullptr;
+    made->_pairs.push_back({component->Handle(), copy});
+  }
+  return made;
+}
+
+void ReusableCopy::ForgetRemovedComponents() {
+  for (Pair& pair : _pairs) {
+    if (!pair.copy) continue;
+    bool present = false;
+    for (const auto& component : _copy->Components()) present = present || component.get() == pair.copy;
+    if (!present) pair.copy = nullptr;
+  }
+}
+
+bool ReusableCopy::Refresh(const SceneObject& original, CopyMap& map, std::string_view nameSuffix) {
+  if (!_copy) return false;
+  const auto& components = original.Components();
+  if (components.size() != _pairs.size()) return false;
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    if (components[i]->Handle() != _pairs[i].original) return false;
+  }
+  SceneObject& copy = *_copy;
+  // Names, ids and tags rarely change; they are only reassigned when they did.
+  const std::string& name = copy.Name();
+  const std::string& base = original.Name();
+  if (name.size() != base.size() + nameSuffix.size() || name.compare(0, base.size(), base) != 0 ||
+      name.compare(base.size(), nameSuffix.size(), nameSuffix) != 0) {
+    std::string renamed;
+    renamed.reserve(base.size() + nameSuffix.size());
+    renamed.append(base).append(nameSuffix);
+    copy.SetName(std::move(renamed));
+  }
+  if (copy.FileId() != original.FileId()) copy.SetFileId(original.FileId());
+  if (copy.Tag() != original.Tag()) copy.SetTag(original.Tag());
+  copy.SetLayer(original.Layer());
+  copy.SetActive(original.ActiveSelf());
+  copy.GetTransform().CopyLocalPoseFrom(original.GetTransform());
+  map.Add(original, copy);
+  map.Add(original.GetTransform(), copy.GetTransform());
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    if (_pairs[i].copy) map.Add(*components[i], *_pairs[i].copy);
+  }
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    if (_pairs[i].copy && !AssignComponent(*_pairs[i].copy, *components[i])) {
+      _copy.reset();
+      return false;
+    }
+  }
+  for (const Pair& pair : _pairs) {
+    if (pair.copy) RemapComponent(*pair.copy, map);
+  }
+  return true;
 }
 
 }  // namespace Engine

@@ -4,8 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/core/object.h"
 
@@ -50,7 +52,9 @@ class Component;
 // fields.
 using ComponentCopier = std::unique_ptr<Component> (*)(const Component& original);
 using ComponentRemapper = void (*)(Component& copy, const CopyMap& map);
-void SetComponentCopier(ComponentCopier copier, ComponentRemapper remapper);
+// Copies a component's state into an earlier copy of it, in place (see ReusableCopy).
+using ComponentAssigner = bool (*)(Component& copy, const Component& original);
+void SetComponentCopier(ComponentCopier copier, ComponentRemapper remapper, ComponentAssigner assigner = nullptr);
 
 // Copies an object tree: name, tag, layer, active switches, local poses, copyable components and
 // children. The copy is detached (in no scene) and nothing in it has run.
@@ -58,5 +62,35 @@ std::unique_ptr<SceneObject> CopyTree(const SceneObject& original, CopyMap& map)
 std::unique_ptr<SceneObject> CopyTree(const SceneObject& original);
 // The same for the object alone, without its children.
 std::unique_ptr<SceneObject> CopyObject(const SceneObject& original, CopyMap& map);
+
+// A copy of one object (without its children) made ahead of the moment it is needed, which
+// Refresh later brings up to its original's state then without allocating, where the copy's
+// strings and lists already have the room. After Refresh the copy is what CopyObject would have
+// made at that moment, except for components that were removed from the copy in between (they
+// stay removed) and components added to it (they are left as they are).
+class ReusableCopy {
+public:
+  // None when a component of the original cannot be copied in place again, or at all.
+  static std::unique_ptr<ReusableCopy> Make(const SceneObject& original);
+
+  SceneObject& Copy() { return *_copy; }
+  // Copies the original's state into the copy and points the copy's references into it; `map`
+  // receives the pairs. The copy is named the original's name followed by `nameSuffix`. False,
+  // leaving the copy unusable, when the original now has other components than when the copy
+  // was made.
+  bool Refresh(const SceneObject& original, CopyMap& map, std::string_view nameSuffix = {});
+  // Forgets copies of components that are no longer on the copy (removed after Make).
+  void ForgetRemovedComponents();
+  // Hands the copy over.
+  std::unique_ptr<SceneObject> Take() { return std::move(_copy); }
+
+private:
+  struct Pair {
+    ObjectHandle original;
+    Component* copy = nullptr;  // none when removed from the copy
+  };
+  std::unique_ptr<SceneObject> _copy;
+  std::vector<Pair> _pairs;  // in the original's component order
+};
 
 }  // namespace Engine

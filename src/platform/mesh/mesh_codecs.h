@@ -11,7 +11,7 @@ template <>
 struct FieldCodec<SharedMesh> {
   static FieldType Type() { return {FieldKind::String, "mesh description (a primitive: box, cylinder, sphere, capsule, plane, card, lathe)"}; }
   static bool Read(SharedMesh& out, const Json& value, ReadContext& context);
-  static Json Write(const SharedMesh& value) { return value.source; }
+  static Json Write(const SharedMesh& value) { return value.source ? *value.source : Json(); }
 };
 
 template <>

@@ -16,7 +16,8 @@ namespace Engine {
 // none.
 struct SharedMesh {
   std::shared_ptr<const Mesh> mesh;
-  Json source;
+  // Shared by copies, so copying a filter never copies the description.
+  std::shared_ptr<const Json> source;
 };
 
 // Holds the mesh an object shows (and that cuts split).
@@ -28,9 +29,11 @@ public:
   const std::shared_ptr<const Mesh>& SharedMeshPointer() const { return mesh.mesh; }
   void SetSharedMesh(std::shared_ptr<const Mesh> shared) {
     mesh.mesh = std::move(shared);
-    mesh.source = Json();
+    mesh.source.reset();
   }
   int VertexCount() const { return mesh.mesh ? static_cast<int>(mesh.mesh->VertexCount()) : 0; }
+
+  bool CopyStateFrom(const Component& other) override;
 };
 
 // Draws the mesh filter's mesh on its object, one material per submesh slot.
@@ -42,6 +45,8 @@ public:
 
   // The first material, or none.
   Material* SharedMaterial() const { return materials.empty() ? nullptr : materials.front().Get(); }
+
+  bool CopyStateFrom(const Component& other) override;
 };
 
 }  // namespace Engine

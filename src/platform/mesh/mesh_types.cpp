@@ -7,6 +7,23 @@
 
 namespace Engine {
 
+bool MeshFilter::CopyStateFrom(const Component& other) {
+  const auto* filter = dynamic_cast<const MeshFilter*>(&other);
+  if (!filter) return false;
+  mesh = filter->mesh;
+  SetEnabled(filter->Enabled());
+  return true;
+}
+
+bool MeshRenderer::CopyStateFrom(const Component& other) {
+  const auto* renderer = dynamic_cast<const MeshRenderer*>(&other);
+  if (!renderer) return false;
+  materials = renderer->materials;
+  castShadows = renderer->castShadows;
+  SetEnabled(renderer->Enabled());
+  return true;
+}
+
 bool FieldCodec<SharedMesh>::Read(SharedMesh& out, const Json& value, ReadContext& context) {
   if (value.is_null()) {
     out = {};
@@ -14,7 +31,7 @@ bool FieldCodec<SharedMesh>::Read(SharedMesh& out, const Json& value, ReadContex
   }
   std::shared_ptr<const Mesh> mesh = MeshFromDescription(value, context);
   if (!mesh) return false;
-  out = {std::move(mesh), value};
+  out = {std::move(mesh), std::make_shared<const Json>(value)};
   return true;
 }
 

@@ -13,14 +13,23 @@ namespace {
 class BodyPiecePhysics final : public PiecePhysics {
 public:
   void SetUpPiece(SceneObject& piece, const SceneObject& original, PieceHull&& pieceHull, double volumeShare) override {
-    const Collider* originalCollider = original.GetComponent<Collider>();
+    ShapePiece(piece);
+    FillPiece(piece, original, std::move(pieceHull), volumeShare);
+  }
+
+  bool ShapePiece(SceneObject& piece) override {
     // The copies of the original's colliders go before the piece joins its scene, so they
-    // never enter the world.
-    for (Collider* copied : piece.GetComponents<Collider>()) {
-      copied->SetEnabled(false);
-      Destroy(*copied);
-    }
-    auto& hull = piece.AddComponent<ConvexHullCollider>();
+    // never enter the world; the hull takes their place.
+    for (Collider* copied : piece.GetComponents<Collider>()) Detail::DestroyComponentNow(*copied);
+    piece.AddComponent<ConvexHullCollider>();
+    return true;
+  }
+
+  void FillPiece(SceneObject& piece, const SceneObject& original, PieceHull&& pieceHull, double volumeShare) override {
+    const Collider* originalCollider = original.GetComponent<Collider>();
+    auto* hullCollider = piece.GetComponent<ConvexHullCollider>();
+    if (!hullCollider) return;
+    ConvexHullCollider& hull = *hullCollider;
     hull.points = std::move(pieceHull.corners);
     hull.prepared = std::move(pieceHull.shape);
     hull.isTrigger = originalCollider && originalCollider->isTrigger;

@@ -26,6 +26,14 @@ public:
   virtual ~PiecePhysics() = default;
   // It may take the hull over.
   virtual void SetUpPiece(SceneObject& piece, const SceneObject& original, PieceHull&& hull, double volumeShare) = 0;
+
+  // Pieces made ahead of their cut (so that applying a cut allocates nothing) take the set-up in
+  // two steps: ShapePiece, once, when the piece is made ahead, gives it its physics components;
+  // FillPiece, at the cut, sets them from the cut as SetUpPiece would. A physics that has no
+  // such steps says so by returning false from ShapePiece, and its pieces are made at the cut.
+  virtual bool ShapePiece(SceneObject& /*piece*/) { return false; }
+  virtual void FillPiece(SceneObject& /*piece*/, const SceneObject& /*original*/, PieceHull&& /*hull*/,
+                         double /*volumeShare*/) {}
 };
 
 // The physics the kit uses for pieces: the physics module's bodies and colliders unless a test

@@ -76,6 +76,13 @@ void SliceService::ApplyDue() {
   _firstPending = 0;
 }
 
+void SliceService::GiveBackColliderList(Slicer& slicer, SliceRequest& request) {
+  // The slicer's next request fills it again; the bigger of the two lists is kept.
+  if (slicer._colliderList.capacity() >= request.colliders.capacity()) return;
+  slicer._colliderList = std::move(request.colliders);
+  slicer._colliderList.clear();
+}
+
 void SliceService::Apply(Pending& pending) {
   if (pending.job) _workers.Wait(*pending.job);
   SceneObject* original = pending.request.target.Get();
@@ -86,7 +93,10 @@ void SliceService::Apply(Pending& pending) {
       pending.job->mesh.reset();
       _spareJobs.push_back(std::move(pending.job));
     }
-    if (slicer) slicer->_cutPending = false;
+    if (slicer) {
+      slicer->_cutPending = false;
+      GiveBackColliderList(*slicer, pending.request);
+    }
     return;
   }
   SliceResult result;
@@ -96,14 +106,15 @@ void SliceService::Apply(Pending& pending) {
   if (pending.job && pending.job->sliced) {
     CutJob& job = *pending.job;
     const double total = job.volumes[0] + job.volumes[1];
-    const char* suffixes[2] = {"_Negative", "_Positive"};
     SceneObject* pieces[2] = {nullptr, nullptr};
     for (int piece = 0; piece < 2; ++piece) {
       triangles[piece] = job.pieces[piece].TriangleCount();
       const double share = total > 0.0 ? job.volumes[piece] / total : 0.5;
-      // The piece takes over the copies the worker made at their exact sizes.
-      pieces[piece] = MakeSlicePiece(*original, std::move(job.pieceMeshes[piece]), std::move(job.pieceHulls[piece]), share,
-                                     original->Name() + suffixes[piece], pending.sliceId, slicer->capMaterial.Get());
+      // The piece takes over the copies the worker made at their exact sizes, and the blank the
+      // slicer made ahead.
+      pieces[piece] = MakeSlicePiece(*original, std::move(slicer->_blanks[piece]), std::move(job.pieceMeshes[piece]),
+                                     std::move(job.pieceHulls[piece]), share, PieceSuffix(piece), pending.sliceId,
+                                     slicer->capMaterial.Get());
     }
     if (pieces[0] && pieces[1]) {
       result.sliced = true;
@@ -120,9 +131,10 @@ void SliceService::Apply(Pending& pending) {
     _spareJobs.push_back(std::move(pending.job));
   }
   slicer->_cutPending = result.sliced;
+  GiveBackColliderList(*slicer, pending.request);
   if (Trace::On()) {
-    const std::string negative = result.sliced ? result.outObjectNeg->Name() : std::string();
-    const std::string positive = result.sliced ? result.outObjectPos->Name() : std::string();
+    const std::string_view negative = result.sliced ? std::string_view(result.outObjectNeg->Name()) : std::string_view();
+    const std::string_view positive = result.sliced ? std::string_view(result.outObjectPos->Name()) : std::string_view();
     Trace::Write("slice.result", {{"object", pending.name},
                                   {"sliced", result.sliced},
                                   {"negative", negative},

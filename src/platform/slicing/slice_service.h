@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/disposable.h"
@@ -58,6 +59,9 @@ public:
 
   CutWorkers& Workers() { return _workers; }
 
+  // The ending of a piece's name: "_Negative" (0) or "_Positive" (1).
+  static std::string_view PieceSuffix(int piece) { return piece == 0 ? "_Negative" : "_Positive"; }
+
 private:
   struct Pending {
     std::int64_t frame = 0;
@@ -70,6 +74,7 @@ private:
   };
 
   void Apply(Pending& pending);
+  static void GiveBackColliderList(Slicer& slicer, SliceRequest& request);
 
   CutWorkers _workers;
   // Waiting cuts in request order (from _firstPending on while they are applied); the list keeps

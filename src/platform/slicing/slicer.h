@@ -36,6 +36,8 @@ struct SliceResult {
 using SliceCallback = std::function<void(const SliceResult&)>;
 
 // The cutting entry point: parts find it on themselves or their ancestors.
+struct PieceBlank;
+
 class ISliceable {
 public:
   virtual ~ISliceable() = default;
@@ -49,6 +51,11 @@ public:
 // result. Derived types change PrepareData and OnSliceFinished.
 class Slicer : public Component, public ISliceable {
 public:
+  Slicer();
+  // A copy remembers the passes; the pieces made ahead stay with the original.
+  Slicer(const Slicer& other);
+  ~Slicer() override;
+
   // The material of the faces a cut makes; the first of the renderer's materials when none.
   Ref<Material> capMaterial;
 
@@ -65,11 +72,28 @@ public:
   // Whether the pass already cut this object, or the object it is a piece of.
   bool WasCutBy(int sliceId) const;
 
+  // A part that joins its scene uncut makes its two pieces ahead, and each of them the pieces of
+  // its own cut, so that cutting a part and then a piece of it allocates nothing on the frame.
+  void Awake() override;
+
+protected:
+  // An empty list for a request's colliders, with the room the last request's list had: the
+  // service gives each list back when its cut is applied.
+  std::vector<Ref<Collider>> TakeColliderList();
+
 private:
   friend class SliceService;
   friend class SlicePieceAccess;
+  // Passes a part remembers without growing its list.
+  static constexpr std::size_t kPassRoom = 4;
+
+  void MakeBlanks(int depth);
+
   std::vector<int> _cutBy;
   bool _cutPending = false;
+  std::vector<Ref<Collider>> _colliderList;
+  // The negative and the positive piece, made ahead; taken by the cut.
+  std::unique_ptr<PieceBlank> _blanks[2];
 };
 
 }  // namespace Engine

@@ -264,6 +264,68 @@ TEST_F(SliceKit, PiecesTakeOverTheBodyJointAndTriggerFlagWithAHullColliderEach) 
   EXPECT_FALSE(part.GetComponent<BoxCollider>()->IsInWorld()) << "the original is out of the world";
 }
 
+// A part that is whole when it joins its scene has its pieces made ahead, and they theirs; what
+// changed on the part since must still be on the pieces, down to pieces made at the cut.
+TEST_F(SliceKit, PiecesMadeAheadCarryThePartAsItIsAtTheCutDownToPiecesOfPieces) {
+  auto made = std::make_unique<SceneObject>("Crate");
+  made->SetTag("Cutable");
+  made->AddComponent<MeshFilter>().SetSharedMesh(std::make_shared<const Mesh>(MakeBox()));
+  made->AddComponent<MeshRenderer>().materials = {&body};
+  made->AddComponent<Rigidbody>().mass = 8.0f;
+  made->AddComponent<BoxCollider>();
+  made->AddComponent<Slicer>().capMaterial = &cap;
+  SceneObject& part = scene.AdoptRoot(std::move(made));
+  Frames();
+  part.SetTag("Fallen");
+  part.SetLayer(4);
+  part.GetTransform().SetLocalPosition({0, 0, 5});
+  part.GetComponent<Rigidbody>()->mass = 4.0f;
+  part.GetComponent<Rigidbody>()->isKinematic = true;
+
+  struct Cut {
+    Vector3 normal;
+    bool negative;  // which piece goes on
+    const char* name;
+    float mass;
+  };
+  // The third cut is of a piece whose pieces were not made ahead.
+  const Cut cuts[] = {{Axis::Up, true, "Crate_Negative", 3.0f},
+                      {Vector3(1, 0, 0), false, "Crate_Negative_Positive", 1.5f},
+                      {Axis::Forward, true, "Crate_Negative_Positive_Negative", 0.75f}};
+  SceneObject* current = &part;
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(cuts[i].name);
+    SliceResult heard;
+    const Vector3 through = current->GetTransform().Position() + (i == 0 ? Vector3(0, 0.25f, 0) : Vector3(0));
+    current->GetComponent<Slicer>()->Slice(At(through, cuts[i].normal), 10 + i,
+                                           [&heard](const SliceResult& result) { heard = result; });
+    Frames();
+    ASSERT_TRUE(heard.sliced);
+    current = cuts[i].negative ? heard.outObjectNeg.Get() : heard.outObjectPos.Get();
+    ASSERT_TRUE(current);
+    EXPECT_EQ(current->Name(), cuts[i].name);
+    EXPECT_EQ(current->Tag(), "Fallen");
+    EXPECT_EQ(current->Layer(), 4);
+    EXPECT_EQ(current->GetTransform().LocalPosition(), Vector3(0, 0, 5));
+    EXPECT_TRUE(current->ActiveInHierarchy());
+    const auto& materials = current->GetComponent<MeshRenderer>()->materials;
+    ASSERT_GE(materials.size(), 2u);
+    EXPECT_EQ(materials.front().Get(), &body);
+    EXPECT_EQ(materials.back().Get(), &cap);
+    ASSERT_EQ(current->GetComponents<Collider>().size(), 1u);
+    ASSERT_TRUE(current->GetComponent<ConvexHullCollider>());
+    EXPECT_GE(current->GetComponent<ConvexHullCollider>()->points.size(), 4u);
+    const Rigidbody* pieceBody = current->GetComponent<Rigidbody>();
+    ASSERT_TRUE(pieceBody);
+    EXPECT_NEAR(pieceBody->mass, cuts[i].mass, 1e-4f);
+    EXPECT_TRUE(pieceBody->isKinematic);
+    for (int pass = 10; pass <= 10 + i; ++pass) EXPECT_TRUE(current->GetComponent<Slicer>()->WasCutBy(pass));
+  }
+  Frames();
+  EXPECT_TRUE(current->GetComponent<ConvexHullCollider>()->IsInWorld());
+  EXPECT_EQ(Lines(Trace(), "slice.result").size(), 3u);
+}
+
 TEST(Knife, FollowsItsObjectAndStartsANewPassWhenEnabled) {
   Runtime runtime;
   Scene& scene = runtime.Scenes().CreateScene("Test");
