@@ -4,6 +4,7 @@
 
 #include "platform/assets/type_builder.h"
 #include "platform/core/runtime.h"
+#include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
 #include "platform/mesh/mesh_filter.h"
 #include "platform/physics/collider.h"
@@ -11,6 +12,16 @@
 #include "platform/physics/rigidbody.h"
 
 ObjectSlicerSample::ObjectSlicerSample() : _resultData(std::make_shared<ResultData>()) {}
+
+void ObjectSlicerSample::Awake() {
+  Engine::Slicer::Awake();
+  // Both pieces become roots, and so do the pieces of their own cuts.
+  constexpr std::size_t kRootsPerPart = 6;
+  Engine::SceneObject& part = GetSceneObject();
+  if (Engine::Scene* scene = part.GetScene(); scene && !WasEverCut()) {
+    scene->ReserveRoots(scene->RootCount() + kRootsPerPart);
+  }
+}
 
 Engine::SliceRequest ObjectSlicerSample::PrepareData(const Engine::Plane& plane) {
   if (_resultData.use_count() != 1) _resultData = std::make_shared<ResultData>();

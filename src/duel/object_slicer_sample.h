@@ -29,6 +29,9 @@ public:
 
   ObjectSlicerSample();
 
+  // Besides the pieces made ahead, room among the scene's roots for them and theirs.
+  void Awake() override;
+
   Engine::SliceRequest PrepareData(const Engine::Plane& plane) override;
   // Frees both pieces (roots, no constraints) and pushes them by sliceForce: the negative piece
   // along (1, 1, 1), made dynamic and without its joint; the positive one along (-1, 1, 1), keeping

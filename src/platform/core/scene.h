@@ -30,6 +30,8 @@ public:
   SceneObject& AdoptRoot(std::unique_ptr<SceneObject> root);
   const std::vector<std::unique_ptr<SceneObject>>& RootObjects() const { return _roots; }
   std::size_t RootCount() const { return _roots.size(); }
+  // Makes room for this many roots in all: for objects that become roots in play.
+  void ReserveRoots(std::size_t count) { _roots.reserve(count); }
   // The first object with this name, roots first then depth first; or none.
   SceneObject* FindObject(std::string_view name) const;
 

@@ -35,7 +35,10 @@ Slicer::Slicer(const Slicer& other)
 Slicer::~Slicer() = default;
 
 void Slicer::Awake() {
-  if (_cutBy.empty()) MakeBlanks(kBlankDepth);
+  if (WasEverCut()) return;
+  MakeBlanks(kBlankDepth);
+  // The pieces are made beside the part.
+  if (SceneObject* parent = GetSceneObject().Parent()) parent->ReserveChildren(parent->ChildCount() + 2);
 }
 
 void Slicer::MakeBlanks(int depth) {

@@ -71,6 +71,8 @@ public:
 
   // Whether the pass already cut this object, or the object it is a piece of.
   bool WasCutBy(int sliceId) const;
+  // Whether any pass cut this object or the object it is a piece of.
+  bool WasEverCut() const { return !_cutBy.empty(); }
 
   // A part that joins its scene uncut makes its two pieces ahead, and each of them the pieces of
   // its own cut, so that cutting a part and then a piece of it allocates nothing on the frame.
