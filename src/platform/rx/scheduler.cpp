@@ -22,6 +22,9 @@ constexpr std::size_t SweepThreshold = 64;
 constexpr std::size_t InitialSlots = 256;
 // Distinct delays that get a lane of their own; owned calls of further delays go into the heap.
 constexpr std::size_t MaxLanes = 8;
+// Room in each lane's ring before it first grows. The lanes are all made with the scheduler, so a
+// delay first used mid-play (a listener's delayed response to the end of a level) allocates nothing.
+constexpr std::size_t InitialLaneSlots = 64;
 
 void ReportFailure(const char* what) {
   Diagnostics::Error(std::string(what) + " failed: " + DescribeError(std::current_exception()) +
@@ -68,7 +71,9 @@ private:
 Scheduler::Scheduler(Runtime& runtime) : _runtime(runtime) {
   _heap.reserve(InitialSlots);
   _heldBack.reserve(InitialSlots);
-  _lanes.reserve(MaxLanes);
+  // Blank lanes, each taken by the first delay that finds no lane of its own.
+  _lanes.resize(MaxLanes);
+  for (Lane& lane : _lanes) lane.ring.resize(InitialLaneSlots);
 }
 
 Scheduler::~Scheduler() = default;
@@ -114,10 +119,6 @@ Scheduler::Lane* Scheduler::LaneFor(double delay, double due) {
     // A lane stays in due order only while game time does not go back.
     if (lane.delay == delay) return lane.count == 0 || lane.Back().due <= due ? &lane : nullptr;
     if (!empty && lane.count == 0) empty = &lane;
-  }
-  if (!empty && _lanes.size() < MaxLanes) {
-    empty = &_lanes.emplace_back();
-    empty->ring.resize(InitialSlots);
   }
   if (empty) empty->delay = delay;
   return empty;
