@@ -100,6 +100,9 @@ constexpr std::size_t kReservedEntries = 32;
 constexpr std::size_t kReservedBodyColliders = 4;
 // Room the listed entries take before growing.
 constexpr std::size_t kReservedListed = 128;
+// Room in a step's lists of contact points and of pairs, events and sweep hits.
+constexpr std::size_t kReservedContacts = 256;
+constexpr std::size_t kReservedPairs = 64;
 
 std::unique_ptr<ColliderEntry> MakeColliderEntry() {
   auto entry = std::make_unique<ColliderEntry>();
@@ -126,6 +129,14 @@ World::World(Runtime& runtime) : _runtime(runtime) {
   }
   _colliders.reserve(kReservedListed);
   _bodies.reserve(kReservedListed);
+  // The step's lists, with room for a busy step (a pile of pieces, a card passing several parts).
+  _stepContacts.reserve(kReservedContacts);
+  _contacts.reserve(kReservedContacts);
+  _previous.reserve(kReservedPairs);
+  _current.reserve(kReservedPairs);
+  _events.reserve(kReservedPairs);
+  _sweepHits.reserve(kReservedPairs);
+  _sweepFractions.reserve(kReservedPairs);
   _configuration = std::make_unique<btDefaultCollisionConfiguration>();
   _dispatcher = std::make_unique<btCollisionDispatcher>(_configuration.get());
   _broadphase = std::make_unique<btDbvtBroadphase>();
