@@ -56,12 +56,16 @@ void CardThrower::FindTarget() {
 void CardThrower::SpawnCard() { currentCard = SpawnCardInHand(cardSpawner.Get(), hand.Get(), character.Get()); }
 
 void CardThrower::OnFingerDown(const Engine::FingerEvent& finger) {
-  for (const Engine::Joystick* stick : Engine::FindObjectsOfType<Engine::Joystick>()) {
-    const Engine::RectTransform* rect = stick->GetSceneObject().GetComponent<Engine::RectTransform>();
-    if (stick->IsActiveAndEnabled() && rect && rect->ScreenRect().Contains(finger.position)) {
-      if (finger.finger >= 0 && finger.finger < 32) stickFingers |= 1u << finger.finger;
-      return;
-    }
+  // Walked in place rather than gathered, so a touch allocates nothing.
+  bool onStick = false;
+  Engine::ForEachObjectOfType<Engine::Joystick>([&](const Engine::Joystick& stick) {
+    if (onStick) return;
+    const Engine::RectTransform* rect = stick.GetSceneObject().GetComponent<Engine::RectTransform>();
+    onStick = stick.IsActiveAndEnabled() && rect && rect->ScreenRect().Contains(finger.position);
+  });
+  if (onStick) {
+    if (finger.finger >= 0 && finger.finger < 32) stickFingers |= 1u << finger.finger;
+    return;
   }
   startPos = finger.position;
 }
