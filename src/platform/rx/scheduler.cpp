@@ -22,9 +22,6 @@ constexpr std::size_t SweepThreshold = 64;
 constexpr std::size_t InitialSlots = 256;
 // Distinct delays that get a lane of their own; owned calls of further delays go into the heap.
 constexpr std::size_t MaxLanes = 8;
-// Room in each lane's ring before it first grows. The lanes are all made with the scheduler, so a
-// delay first used mid-play (a listener's delayed response to the end of a level) allocates nothing.
-constexpr std::size_t InitialLaneSlots = 64;
 
 void ReportFailure(const char* what) {
   Diagnostics::Error(std::string(what) + " failed: " + DescribeError(std::current_exception()) +
@@ -71,9 +68,10 @@ private:
 Scheduler::Scheduler(Runtime& runtime) : _runtime(runtime) {
   _heap.reserve(InitialSlots);
   _heldBack.reserve(InitialSlots);
-  // Blank lanes, each taken by the first delay that finds no lane of its own.
+  // Blank lanes, each taken by the first delay that finds no lane of its own: made now, so a delay
+  // first used mid-play (a listener's delayed response to the end of a level) allocates nothing.
   _lanes.resize(MaxLanes);
-  for (Lane& lane : _lanes) lane.ring.resize(InitialLaneSlots);
+  for (Lane& lane : _lanes) lane.ring.resize(InitialSlots);
 }
 
 Scheduler::~Scheduler() = default;
