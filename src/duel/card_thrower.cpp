@@ -56,11 +56,12 @@ void CardThrower::FindTarget() {
 void CardThrower::SpawnCard() { currentCard = SpawnCardInHand(cardSpawner.Get(), hand.Get(), character.Get()); }
 
 void CardThrower::OnFingerDown(const Engine::FingerEvent& finger) {
-  // Looked through in place: a finger going down must not allocate.
+  // Walked in place rather than gathered, so a touch allocates nothing.
   bool onStick = false;
   Engine::ForEachObjectOfType<Engine::Joystick>([&](const Engine::Joystick& stick) {
+    if (onStick) return;
     const Engine::RectTransform* rect = stick.GetSceneObject().GetComponent<Engine::RectTransform>();
-    onStick = onStick || (stick.IsActiveAndEnabled() && rect && rect->ScreenRect().Contains(finger.position));
+    onStick = stick.IsActiveAndEnabled() && rect && rect->ScreenRect().Contains(finger.position);
   });
   if (onStick) {
     if (finger.finger >= 0 && finger.finger < 32) stickFingers |= 1u << finger.finger;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/assets/type_builder.h"
+#include "platform/core/copy.h"
 #include "platform/rx/rx.h"
 
 namespace GameAssets::Scripts {
@@ -13,20 +14,45 @@ using Engine::SceneObject;
 void PoolingSystem::Awake() {
   Instance = this;
   _pooledItems.assign(poolingItems.size(), {});
+  _spares.clear();
+  _spares.resize(poolingItems.size());
+  std::size_t items = 0;
   for (std::size_t i = 0; i < poolingItems.size(); ++i) {
     const std::int32_t count = poolingItems[i].amount > 0 ? poolingItems[i].amount : defaultPoolAmount;
-    if (count < 1) continue;
-    _pooledItems[i].reserve(static_cast<std::size_t>(count));
+    const std::int32_t spares = poolExpand ? std::max(poolingItems[i].spares, 0) : 0;
+    const std::size_t room = static_cast<std::size_t>(std::max(count, 0)) + static_cast<std::size_t>(spares);
+    _pooledItems[i].reserve(room);
+    items += room;
+  }
+  // Room under the pool for every copy and spare, so handing a spare out does not grow it.
+  GetSceneObject().ReserveChildren(GetSceneObject().ChildCount() + items);
+  for (std::size_t i = 0; i < poolingItems.size(); ++i) {
+    const std::int32_t count = poolingItems[i].amount > 0 ? poolingItems[i].amount : defaultPoolAmount;
     for (std::int32_t n = 0; n < count; ++n) {
       if (!MakeCopy(i)) break;
     }
+  }
+  // Copied last, so the copies above are made fresh, as without spares.
+  for (std::size_t i = 0; i < poolingItems.size(); ++i) {
+    const Engine::Template* source = poolingItems[i].itemTemplate.Get();
+    const std::int32_t spares = poolExpand ? poolingItems[i].spares : 0;
+    if (!source || spares < 1) continue;
+    _spares[i].reserve(static_cast<std::size_t>(spares));
+    for (std::int32_t n = 0; n < spares; ++n) _spares[i].push_back(Engine::CopyTree(source->Root()));
   }
 }
 
 SceneObject* PoolingSystem::MakeCopy(std::size_t entry) {
   const Engine::Template* source = poolingItems[entry].itemTemplate.Get();
   if (!source) return nullptr;
-  SceneObject* copy = Engine::Instantiate(*source);
+  SceneObject* copy = nullptr;
+  if (entry < _spares.size() && !_spares[entry].empty()) {
+    std::unique_ptr<SceneObject> spare = std::move(_spares[entry].back());
+    _spares[entry].pop_back();
+    copy = Engine::Instantiate(std::move(spare));
+  } else {
+    copy = Engine::Instantiate(*source);
+  }
   if (!copy) return nullptr;
   copy->SetActive(false);
   _pooledItems[entry].emplace_back(copy);
@@ -107,10 +133,12 @@ const Engine::TypeRegistration registration([] {
   using Entry = PoolingSystem::PoolingItems;
   Engine::RegisterRecord<Entry>("PoolingItems")
       .Summary(
-          "One pool entry: the template to copy, whose name is the entry's key, and how many copies to make at "
-          "start (0 or less: the pool's defaultPoolAmount).")
+          "One pool entry: the template to copy, whose name is the entry's key, how many copies to make at "
+          "start (0 or less: the pool's defaultPoolAmount), and how many more to copy at start but keep out of "
+          "the scene until the pool grows into them (with poolExpand), so growing in play costs no copying.")
       .Field("template", &Entry::itemTemplate)
-      .Field("amount", &Entry::amount);
+      .Field("amount", &Entry::amount)
+      .Field("spares", &Entry::spares);
   Engine::RegisterComponent<PoolingSystem>("PoolingSystem")
       .Summary(
           "The scene's object pool: copies of templates made at start and handed out by template name; an item "

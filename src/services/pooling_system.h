@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,10 @@ public:
     Engine::Ref<Engine::Template> itemTemplate;
     // Copies made at start; 0 or less means the pool's defaultPoolAmount.
     std::int32_t amount = 0;
+    // Copies made at start but kept out of every scene until the pool grows into them: growing in
+    // play (cards that flew on stay out of circulation) then costs no copying. A spare joins the
+    // scene only when it is needed, exactly as a copy made then would, so it changes nothing else.
+    std::int32_t spares = 0;
 
     const Engine::Ref<Engine::Template>& Template() const { return itemTemplate; }
     std::int32_t Amount() const { return amount; }
@@ -40,7 +45,7 @@ public:
   bool poolExpand = true;
 
   // Sets Instance and makes every entry's copies: each one instantiated, deactivated, appended
-  // and parented under this object keeping its world pose.
+  // and parented under this object keeping its world pose; then copies the entries' spares.
   void Awake() override;
 
   // A free item of the entry keyed `itemType` (made now when none is free and poolExpand is on),
@@ -66,10 +71,13 @@ public:
   const std::vector<std::vector<Engine::Ref<Engine::SceneObject>>>& PooledItems() const { return _pooledItems; }
 
 private:
-  // Instantiates, deactivates, appends and parents one copy; none when nothing could be made.
+  // Instantiates (from a spare if the entry has one left), deactivates, appends and parents one
+  // copy; none when nothing could be made.
   Engine::SceneObject* MakeCopy(std::size_t entry);
 
   std::vector<std::vector<Engine::Ref<Engine::SceneObject>>> _pooledItems;
+  // Each entry's spares, taken from the back.
+  std::vector<std::vector<std::unique_ptr<Engine::SceneObject>>> _spares;
 };
 
 }  // namespace GameAssets::Scripts

@@ -36,6 +36,11 @@ public:
     _values[slot] = value;
     return slot;
   }
+  // Room for this many deliveries in flight before the lists grow.
+  void Reserve(std::size_t count) {
+    _values.reserve(count);
+    _free.reserve(_values.capacity());
+  }
   T Take(std::uint32_t slot) {
     T value = std::move(_values[slot]);
     _free.push_back(slot);
@@ -154,6 +159,12 @@ public:
   // A base response that nothing authors: absent unless code sets one. It runs before OnResponse.
   TResponse* Response() { return _response ? &*_response : nullptr; }
   void SetResponse(TResponse response) { _response = std::move(response); }
+
+  void OnEnable() override {
+    // Room for a few payloads on their way, so the first raises in play allocate nothing.
+    _pending.Reserve(4);
+    ChannelListener<TEvent, IGameEventListener<TType>>::OnEnable();
+  }
 
   void OnEventRaised(const TType& value) override {
     RaiseResponse(value);

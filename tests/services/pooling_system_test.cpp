@@ -139,6 +139,44 @@ TEST_F(Pool, AnEntryWithNoFreeCopyGrowsOnlyWhenExpansionIsOn) {
   }
 }
 
+// Spares are copied at start but stay out of the scene until the pool grows into them, so a pool
+// with spares calls its items' callbacks, hands out and parents its items exactly as one without;
+// once the spares are used up it copies afresh.
+TEST_F(Pool, SparesJoinTheSceneOnlyWhenThePoolGrowsIntoThem) {
+  pop.Root().AddComponent<Recorder>(log, "Pop");
+  struct Run {
+    std::vector<std::string> lines;
+    std::vector<std::string> parents;
+    std::size_t items = 0;
+  };
+  const auto play = [&](std::int32_t spares, bool expand) {
+    log.Clear();
+    Run run;
+    PoolingSystem& pool = MakePool({{&pop, 1, spares}}, 10, expand);
+    for (int i = 0; i < 4; ++i) {
+      SceneObject* item = pool.InstantiateItem("Pop", {static_cast<float>(i), 0.0f, 0.0f});
+      run.parents.push_back(item ? ParentOf(*item->GetComponent<Recorder>()) : "none");
+    }
+    run.lines = log.lines;
+    run.items = pool.PooledItems()[0].size();
+    return run;
+  };
+  for (const bool expand : {true, false}) {
+    SCOPED_TRACE(expand ? "expanding" : "fixed");
+    const Run fresh = play(0, expand);
+    const Run spared = play(2, expand);
+    EXPECT_EQ(spared.lines, fresh.lines);
+    EXPECT_EQ(spared.parents, fresh.parents);
+    EXPECT_EQ(spared.items, fresh.items);
+    EXPECT_EQ(fresh.items, expand ? 4u : 1u);
+  }
+  // Before it grows, a pool with spares has woken only its own copies.
+  log.Clear();
+  PoolingSystem& pool = MakePool({{&pop, 1, 3}});
+  EXPECT_THAT(log.lines, ElementsAre("Pop.Awake", "Pop.OnEnable", "Pop.OnDisable"));
+  EXPECT_EQ(pool.PooledItems()[0].size(), 1u);
+}
+
 TEST_F(Pool, AnItemIsFreeWhenItIsNotActiveInTheHierarchy) {
   PoolingSystem& pool = MakePool({{&splash, 1}}, 10, false);
   SceneObject& holder = scene.CreateObject("Holder");

@@ -37,11 +37,8 @@ void Analytics::GameStarted(std::string_view levelName) {
 
 void Analytics::GameFinished(bool completed, float score, std::string_view levelName,
                              const AnalyticsProperties& properties) {
-  if (Trace::On()) {
-    const Json extra = PropertiesJson(properties);
-    Trace::Write("analytics.finish",
-                 {{"completed", completed}, {"score", score}, {"level", levelName}, {"properties", extra}});
-  }
+  Trace::Write("analytics.finish",
+               {{"completed", completed}, {"score", score}, {"level", levelName}, {"properties", properties}});
   AnalyticsFile* file = s_current;
   if (!file) return;
   Json line = Json::object();

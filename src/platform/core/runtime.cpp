@@ -9,9 +9,21 @@
 #include "platform/core/scene_object.h"
 
 namespace Engine {
+namespace {
+// Room the frame loop's lists take up front, so a duel's components coming and going (cards from
+// the pool, cut pieces, effects) do not grow them mid-play.
+constexpr std::size_t kReservedUpdating = 512;
+constexpr std::size_t kReservedStarting = 128;
+constexpr std::size_t kReservedDestroys = 64;
+}  // namespace
+
 Runtime::Runtime() : _scenes(this, &_clock) {
   if (s_current) throw std::logic_error("only one engine runtime may exist at a time");
   s_current = this;
+  _pendingStart.reserve(kReservedStarting);
+  _updateList.reserve(kReservedUpdating);
+  _pendingDestroys.reserve(kReservedDestroys);
+  _dueDestroys.reserve(kReservedDestroys);
 }
 
 Runtime::~Runtime() {
@@ -183,11 +195,24 @@ void Runtime::Enqueue(const Object& object, double delaySeconds, bool tree) {
 void Runtime::ProcessDestructions() {
   // OnDestroy may ask for more destructions; the ones due now run in this same step.
   for (;;) {
-    auto split = std::stable_partition(_pendingDestroys.begin(), _pendingDestroys.end(),
-                                       [now = _clock.gameTime](const PendingDestroy& p) { return p.due > now; });
-    if (split == _pendingDestroys.end()) return;
-    std::vector<PendingDestroy> due(split, _pendingDestroys.end());
-    _pendingDestroys.erase(split, _pendingDestroys.end());
+    // The due ones move to the kept list in the order they were asked for; the rest stay in
+    // theirs. The list is taken out for the pass, so one that runs this again works on its own.
+    std::vector<PendingDestroy> due = std::move(_dueDestroys);
+    due.clear();
+    const double now = _clock.gameTime;
+    std::size_t kept = 0;
+    for (const PendingDestroy& pending : _pendingDestroys) {
+      if (pending.due > now) {
+        _pendingDestroys[kept++] = pending;
+      } else {
+        due.push_back(pending);
+      }
+    }
+    _pendingDestroys.resize(kept);
+    if (due.empty()) {
+      _dueDestroys = std::move(due);
+      return;
+    }
     // The handle is generation-checked, so a live one still names the object of the kind queued.
     for (const PendingDestroy& pending : due) {
       Object* object = Object::Resolve(pending.handle);
@@ -198,6 +223,8 @@ void Runtime::ProcessDestructions() {
         Detail::DestroyComponentNow(static_cast<Component&>(*object));
       }
     }
+    due.clear();
+    _dueDestroys = std::move(due);
   }
 }
 

@@ -133,6 +133,7 @@ private:
   bool _updateListHasHoles = false;
   int _updateIterations = 0;
   std::vector<PendingDestroy> _pendingDestroys;
+  std::vector<PendingDestroy> _dueDestroys;  // the ones being run; kept for its room
   std::array<Event<>, static_cast<std::size_t>(FrameHook::Count)> _hooks;
   std::vector<std::shared_ptr<RuntimeModule>> _modules;  // in the order they were added
   std::vector<RuntimeModule*> _modulesBySlot;            // indexed by Detail::ModuleSlot<T>()

@@ -30,7 +30,20 @@ SceneObject* Scene::FindObject(std::string_view name) const {
   return nullptr;
 }
 
+namespace {
+// Room for what play adds to a loaded scene: thrown cards and cut pieces become roots, and a cut
+// part's parent holds its pieces for a moment, so neither list grows mid-duel.
+constexpr std::size_t kRootsRoom = 64;
+constexpr std::size_t kChildrenRoom = 8;
+}  // namespace
+
 void Scene::MarkLoaded() {
+  _roots.reserve(_roots.size() + kRootsRoom);
+  for (const auto& root : _roots) {
+    root->VisitTree([](SceneObject& object) {
+      if (object.ChildCount() > 0) object.ReserveChildren(object.ChildCount() + kChildrenRoom);
+    });
+  }
   _loaded = true;
   for (std::size_t i = 0; i < _roots.size(); ++i) _roots[i]->RefreshState();
 }

@@ -44,6 +44,10 @@ SceneObject* Instantiate(const SceneObject& original, SceneObject* parent) {
 
 SceneObject* Instantiate(const Template& original, SceneObject* parent) { return Instantiate(original.Root(), parent); }
 
+SceneObject* Instantiate(std::unique_ptr<SceneObject> copy, SceneObject* parent) {
+  return copy ? Place(std::move(copy), parent, false) : nullptr;
+}
+
 SceneObject* Instantiate(const SceneObject& original, const Vector3& position, const Quaternion& rotation,
                          SceneObject* parent) {
   std::unique_ptr<SceneObject> copy = CopyTree(original);

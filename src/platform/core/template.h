@@ -32,5 +32,8 @@ SceneObject* Instantiate(const SceneObject& original, const Vector3& position, c
                          SceneObject* parent = nullptr);
 SceneObject* Instantiate(const Template& original, const Vector3& position, const Quaternion& rotation,
                          SceneObject* parent = nullptr);
+// Places a copy made ahead (CopyTree, kept out of every scene) as Instantiate places a fresh one,
+// so the copying can happen before it is needed.
+SceneObject* Instantiate(std::unique_ptr<SceneObject> copy, SceneObject* parent = nullptr);
 
 }  // namespace Engine

@@ -58,6 +58,8 @@ private:
 // stopped when it loops.
 class HeadlessAudioBackend final : public AudioBackend {
 public:
+  // Room for the voices a busy moment plays at once, so starting one in play allocates nothing.
+  HeadlessAudioBackend() { _voices.reserve(32); }
   AudioVoice Start(const AudioPlayRequest& request) override;
   void SetVolume(AudioVoice voice, float volume, bool muted) override;
   void Stop(AudioVoice voice) override;

@@ -23,6 +23,11 @@ void ReportUnplayable(const AudioClip& sound) {
 
 AudioSource::~AudioSource() { Stop(); }
 
+void AudioSource::Awake() {
+  // Room for the one-shots that overlap in a busy moment, so playing one allocates nothing.
+  _oneShots.reserve(8);
+}
+
 float AudioSource::Volume(float scale) const { return std::clamp(volume * scale, 0.0f, 1.0f); }
 
 AudioVoice AudioSource::StartVoice(const AudioClip& sound, float scale, bool looping, bool oneShot) {
@@ -32,8 +37,7 @@ AudioVoice AudioSource::StartVoice(const AudioClip& sound, float scale, bool loo
   }
   AudioPlayRequest request;
   request.clip = &sound;
-  const std::string owner = IsAttached() ? GetSceneObject().Name() : std::string();
-  request.source = owner;
+  if (IsAttached()) request.source = GetSceneObject().Name();
   request.volume = Volume(scale);
   request.muted = mute;
   request.loop = looping;

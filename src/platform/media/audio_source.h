@@ -35,6 +35,7 @@ public:
   // Whether Play's clip is still playing.
   bool IsPlaying() const;
 
+  void Awake() override;
   void OnDisable() override;
 
 private:

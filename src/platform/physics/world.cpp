@@ -91,11 +91,52 @@ bool IsFinite(const btTransform& t) {
 namespace {
 // Spare entries kept at most; beyond them a removed entry is freed.
 constexpr std::size_t kMaxSpareEntries = 64;
+// Entries made with the world, blank and with room in their lists, so that parts, cut pieces and
+// cards coming into play mid-duel cost no allocation: a duel of the game's levels has at most
+// about twenty colliders and as many bodies at once (the parts, their pieces, the cards in play
+// and the ones that flew on).
+constexpr std::size_t kReservedEntries = 32;
+// Room in a body's lists of colliders: a card or a piece has one or two.
+constexpr std::size_t kReservedBodyColliders = 4;
+// Room the listed entries take before growing.
+constexpr std::size_t kReservedListed = 128;
+// Room in a step's lists of contact points and of pairs, events and sweep hits.
+constexpr std::size_t kReservedContacts = 256;
+constexpr std::size_t kReservedPairs = 64;
+
+std::unique_ptr<ColliderEntry> MakeColliderEntry() {
+  auto entry = std::make_unique<ColliderEntry>();
+  entry->hullSource.reserve(ConvexHullCollider::MaxHullPoints);
+  return entry;
+}
+
+std::unique_ptr<BodyEntry> MakeBodyEntry() {
+  auto entry = std::make_unique<BodyEntry>();
+  entry->solids.reserve(kReservedBodyColliders);
+  entry->triggers.reserve(kReservedBodyColliders);
+  entry->parts.reserve(kReservedBodyColliders);
+  return entry;
+}
+
 }  // namespace
 
 World::World(Runtime& runtime) : _runtime(runtime) {
   _spareColliders.reserve(kMaxSpareEntries);
   _spareBodies.reserve(kMaxSpareEntries);
+  for (std::size_t i = 0; i < kReservedEntries; ++i) {
+    _spareColliders.push_back(MakeColliderEntry());
+    _spareBodies.push_back(MakeBodyEntry());
+  }
+  _colliders.reserve(kReservedListed);
+  _bodies.reserve(kReservedListed);
+  // The step's lists, with room for a busy step (a pile of pieces, a card passing several parts).
+  _stepContacts.reserve(kReservedContacts);
+  _contacts.reserve(kReservedContacts);
+  _previous.reserve(kReservedPairs);
+  _current.reserve(kReservedPairs);
+  _events.reserve(kReservedPairs);
+  _sweepHits.reserve(kReservedPairs);
+  _sweepFractions.reserve(kReservedPairs);
   _configuration = std::make_unique<btDefaultCollisionConfiguration>();
   _dispatcher = std::make_unique<btCollisionDispatcher>(_configuration.get());
   _broadphase = std::make_unique<btDbvtBroadphase>();
@@ -158,14 +199,19 @@ namespace {
 
 // Takes a spare entry, or makes one when there is none.
 template <class Entry>
-std::unique_ptr<Entry> TakeEntry(std::vector<std::unique_ptr<Entry>>& spares) {
-  if (spares.empty()) return std::make_unique<Entry>();
+std::unique_ptr<Entry> TakeEntry(std::vector<std::unique_ptr<Entry>>& spares, std::unique_ptr<Entry> (*make)()) {
+  if (spares.empty()) return make();
   std::unique_ptr<Entry> entry = std::move(spares.back());
   spares.pop_back();
   return entry;
 }
 
-void Blank(ColliderEntry& entry) { entry = ColliderEntry{}; }
+void Blank(ColliderEntry& entry) {
+  std::vector<Vector3> points = std::move(entry.hullSource);
+  entry = ColliderEntry{};
+  points.clear();
+  entry.hullSource = std::move(points);
+}
 
 void Blank(BodyEntry& entry) {
   std::vector<ColliderEntry*> lists[3] = {std::move(entry.solids), std::move(entry.triggers), std::move(entry.parts)};
@@ -193,7 +239,7 @@ void RetireEntry(std::vector<std::unique_ptr<Entry>>& entries, std::vector<std::
 
 void World::AddCollider(Collider& collider) {
   if (collider._entry) return;
-  std::unique_ptr<ColliderEntry> entry = TakeEntry(_spareColliders);
+  std::unique_ptr<ColliderEntry> entry = TakeEntry(_spareColliders, &MakeColliderEntry);
   entry->collider = &collider;
   entry->serial = _nextSerial++;
   entry->tag.collider = entry.get();
@@ -216,7 +262,7 @@ void World::RemoveCollider(Collider& collider) {
 
 void World::AddBody(Rigidbody& body) {
   if (body._entry) return;
-  std::unique_ptr<BodyEntry> entry = TakeEntry(_spareBodies);
+  std::unique_ptr<BodyEntry> entry = TakeEntry(_spareBodies, &MakeBodyEntry);
   entry->rigidbody = &body;
   entry->serial = _nextSerial++;
   entry->tag.body = entry.get();

@@ -68,7 +68,10 @@ private:
 Scheduler::Scheduler(Runtime& runtime) : _runtime(runtime) {
   _heap.reserve(InitialSlots);
   _heldBack.reserve(InitialSlots);
-  _lanes.reserve(MaxLanes);
+  // Blank lanes, each taken by the first delay that finds no lane of its own: made now, so a delay
+  // first used mid-play (a listener's delayed response to the end of a level) allocates nothing.
+  _lanes.resize(MaxLanes);
+  for (Lane& lane : _lanes) lane.ring.resize(InitialSlots);
 }
 
 Scheduler::~Scheduler() = default;
@@ -114,10 +117,6 @@ Scheduler::Lane* Scheduler::LaneFor(double delay, double due) {
     // A lane stays in due order only while game time does not go back.
     if (lane.delay == delay) return lane.count == 0 || lane.Back().due <= due ? &lane : nullptr;
     if (!empty && lane.count == 0) empty = &lane;
-  }
-  if (!empty && _lanes.size() < MaxLanes) {
-    empty = &_lanes.emplace_back();
-    empty->ring.resize(InitialSlots);
   }
   if (empty) empty->delay = delay;
   return empty;

@@ -461,7 +461,17 @@ SaveStore::SaveStore(std::string path, sqlite3* db, Statements statements, bool 
       _db(db),
       _statements(statements),
       _persistent(persistent),
-      _openFailed(openFailed) {}
+      _openFailed(openFailed) {
+  constexpr std::size_t kSpareValues = 16;
+  constexpr std::size_t kKeyRoom = 47;
+  _spareValues.reserve(kSpareValues);
+  for (std::size_t i = 0; i < kSpareValues; ++i) {
+    Values made;
+    std::string key;
+    key.reserve(kKeyRoom);
+    _spareValues.push_back(made.extract(made.emplace(std::move(key), 0).first));
+  }
+}
 
 SaveStore::~SaveStore() {
   for (sqlite3_stmt* statement : {_statements.list, _statements.set,
@@ -675,7 +685,13 @@ bool SaveStore::SetInt(std::string_view key, int value) {
   if (rc == SQLITE_OK) rc = sqlite3_step(statement);
   if (rc == SQLITE_DONE) {
     auto it = _values.find(key);
-    if (it == _values.end()) {
+    if (it == _values.end() && !_spareValues.empty()) {
+      Values::node_type entry = std::move(_spareValues.back());
+      _spareValues.pop_back();
+      entry.key().assign(key);
+      entry.mapped() = value;
+      _values.insert(std::move(entry));
+    } else if (it == _values.end()) {
       _values.emplace(std::string(key), value);
     } else {
       it->second = value;
@@ -698,7 +714,10 @@ bool SaveStore::DeleteKey(std::string_view key) {
   if (rc == SQLITE_OK) rc = sqlite3_step(statement);
   if (rc == SQLITE_DONE) {
     auto it = _values.find(key);
-    if (it != _values.end()) _values.erase(it);
+    if (it != _values.end()) {
+      Values::node_type entry = _values.extract(it);
+      if (_spareValues.size() < _spareValues.capacity()) _spareValues.push_back(std::move(entry));
+    }
     Change change;
     change.kind = Change::Kind::Delete;
     change.key = key;

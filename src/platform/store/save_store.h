@@ -142,7 +142,11 @@ private:
   std::string _path;
   sqlite3* _db = nullptr;
   Statements _statements;
-  std::map<std::string, int, std::less<>> _values;
+  using Values = std::map<std::string, int, std::less<>>;
+  Values _values;
+  // Blank entries with room for a key, taken by keys written for the first time in play (the
+  // first coins of a fresh save) so that costs no allocation; a deleted key's entry comes back.
+  std::vector<Values::node_type> _spareValues;
   WriteObserver _observer;
   bool _persistent = false;
   bool _openFailed = false;

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <charconv>
 #include <cmath>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 
@@ -12,9 +13,20 @@
 namespace Engine {
 namespace {
 
+// Hands a JSON writer's output to the line being built.
+class LineOutput final : public nlohmann::detail::output_adapter_protocol<char> {
+public:
+  void write_character(char c) override { line->push_back(c); }
+  void write_characters(const char* text, std::size_t length) override { line->append(text, length); }
+  std::string* line = nullptr;
+};
+
 struct TraceState {
   std::ostream* out = nullptr;
   std::string buffer;
+  // One JSON writer for the run's documents: each made afresh sets up a buffer of its own.
+  std::shared_ptr<LineOutput> documentOutput = std::make_shared<LineOutput>();
+  nlohmann::detail::serializer<Json> documents{documentOutput, ' ', Json::error_handler_t::replace};
 };
 
 TraceState& State() {
@@ -95,9 +107,31 @@ void TraceValue::AppendTo(std::string& line) const {
     case Kind::Triple:
       AppendFloats(line, &(*static_cast<const Vector3*>(_pointer))[0], 3);
       return;
-    case Kind::Document:
-      line += static_cast<const Json*>(_pointer)->dump(-1, ' ', false, Json::error_handler_t::replace);
+    case Kind::Document: {
+      // Compact, as Json::dump(-1, ' ', false, replace) writes it.
+      TraceState& state = State();
+      state.documentOutput->line = &line;
+      state.documents.dump(*static_cast<const Json*>(_pointer), false, false, 0);
+      state.documentOutput->line = nullptr;
       return;
+    }
+    case Kind::NamedTexts: {
+      const auto& texts = *static_cast<const NamedTexts*>(_pointer);
+      line += '{';
+      bool first = true;
+      for (auto at = texts.begin(); at != texts.end(); ++at) {
+        const auto named = [&at](const auto& text) { return text.first == at->first; };
+        if (std::any_of(texts.begin(), at, named)) continue;  // written in its first place
+        const auto last = std::find_if(texts.rbegin(), texts.rend(), named);
+        if (!first) line += ',';
+        first = false;
+        AppendString(line, at->first);
+        line += ':';
+        AppendString(line, last->second);
+      }
+      line += '}';
+      return;
+    }
   }
 }
 

@@ -6,6 +6,8 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/assets/json.h"
 #include "platform/core/math.h"
@@ -37,11 +39,15 @@ public:
   TraceValue(const Vector3& value) : _kind(Kind::Triple), _pointer(&value) {}
   // Any JSON value, such as a call's arguments; written compactly.
   TraceValue(const Json& value) : _kind(Kind::Document), _pointer(&value) {}
+  // Named texts written as a JSON object of strings, as a document built from them would be (a
+  // name given again keeps its first place and takes the last text), without building one.
+  using NamedTexts = std::vector<std::pair<std::string, std::string>>;
+  TraceValue(const NamedTexts& value) : _kind(Kind::NamedTexts), _pointer(&value) {}
 
   void AppendTo(std::string& line) const;
 
 private:
-  enum class Kind { Bool, Signed, Unsigned, Float, Double, Text, Pair, Triple, Document };
+  enum class Kind { Bool, Signed, Unsigned, Float, Double, Text, Pair, Triple, Document, NamedTexts };
   Kind _kind;
   union {
     bool boolean;

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -67,6 +68,32 @@ struct TweenSlot {
   std::function<void()> onComplete;
 };
 
+// Tween slots by index, in blocks that stay put while callbacks make more during a step. The first
+// block is made with the store, so the tweens of play (a hit's moves, a win's coins) find room
+// without allocating; past it another block is added.
+class TweenSlotStore {
+public:
+  static constexpr std::size_t SlotsPerBlock = 64;
+
+  TweenSlotStore() {
+    _blocks.reserve(16);
+    _blocks.push_back(std::make_unique<TweenSlot[]>(SlotsPerBlock));
+  }
+  std::size_t size() const { return _size; }
+  TweenSlot& operator[](std::size_t index) { return _blocks[index / SlotsPerBlock][index % SlotsPerBlock]; }
+  // One more slot at the end, blank.
+  TweenSlot& emplace_back() {
+    if (_size == _blocks.size() * SlotsPerBlock) _blocks.push_back(std::make_unique<TweenSlot[]>(SlotsPerBlock));
+    TweenSlot& slot = (*this)[_size++];
+    slot = TweenSlot{};
+    return slot;
+  }
+
+private:
+  std::vector<std::unique_ptr<TweenSlot[]>> _blocks;
+  std::size_t _size = 0;
+};
+
 // Runs the tweens of one runtime. A module of the runtime, made on first use and run in the
 // frame loop's tween step; it lives exactly as long as that runtime.
 //
@@ -124,8 +151,7 @@ private:
   void Clear(TweenSlot& slot);
 
   Runtime& _runtime;
-  // A deque, so slots stay put while callbacks make more during a step.
-  std::deque<TweenSlot> _slots;
+  TweenSlotStore _slots;
   std::vector<std::uint32_t> _free;
   // Handles in the order the tweens were made; stale entries are dropped after each step.
   std::vector<Tween> _order;

@@ -34,6 +34,14 @@ Rect Canvas::ToScreen(const Rect& r) const {
   return {r.x * scale, r.y * scale, r.width * scale, r.height * scale};
 }
 
+void Canvas::Start() {
+  std::size_t elements = 0;
+  GetSceneObject().VisitTree([&elements](SceneObject& object) {
+    if (object.GetComponent<RectTransform>()) ++elements;
+  });
+  _drawList.reserve(elements);
+}
+
 void Canvas::Layout() {
   _drawList.clear();
   SceneObject& root = GetSceneObject();

@@ -56,6 +56,9 @@ public:
   // Live canvases in draw order.
   static std::vector<Canvas*> InDrawOrder();
 
+  // Room in the draw list for every element below it, shown or not, so a panel shown mid-play
+  // does not grow it.
+  void Start() override;
   void LateUpdate() override { Layout(); }
 
 private:

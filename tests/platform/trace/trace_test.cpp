@@ -34,6 +34,9 @@ TEST(TraceValues, AreWrittenAsCompactJson) {
   const Json args = Json::array({1, "two", 3.5, nullptr});
   const Vector2 position{540.0f, 0.1f};
   const Vector3 point{-1.0f, 2.5f, 1e20f};
+  const Json nested = {{"a", Json::array({true, "x"})}, {"b", {{"c", 1e-7}}}};
+  const TraceValue::NamedTexts none;
+  const TraceValue::NamedTexts named = {{"mode", "hard"}, {"who", "say \"hi\""}, {"mode", "easy"}, {"b\xff", "\xff"}};
   struct Case {
     const char* name;
     TraceValue value;
@@ -57,6 +60,10 @@ TEST(TraceValues, AreWrittenAsCompactJson) {
       {"Vector2", position, "[540,0.1]"},
       {"Vector3", point, "[-1,2.5,1e+20]"},
       {"JSON", args, R"([1,"two",3.5,null])"},
+      {"nested JSON", nested, nested.dump()},
+      {"no named texts", none, "{}"},
+      // As a document built from them writes them: a name given again keeps its first place.
+      {"named texts", named, "{\"mode\":\"easy\",\"who\":\"say \\\"hi\\\"\",\"b\xEF\xBF\xBD\":\"\xEF\xBF\xBD\"}"},
   };
   for (const Case& c : cases) EXPECT_EQ(Written(c.value), c.expected) << c.name;
 }

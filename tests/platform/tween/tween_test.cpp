@@ -308,6 +308,23 @@ TEST_F(Tweens, SettersMayKillTheirOwnTween) {
   EXPECT_LT(holder.value, 65.0f);
 }
 
+// Slots come in blocks: tweens made from a completion callback while the step walks the running
+// ones, past the end of a block, neither move the running ones nor get lost.
+TEST_F(Tweens, ManyTweensMadeFromCallbacksAcrossBlocksAllRun) {
+  constexpr std::size_t Count = 3 * TweenSlotStore::SlotsPerBlock / 2;
+  std::vector<Holder*> targets;
+  for (std::size_t i = 0; i < 2 * Count; ++i) targets.push_back(&scene.CreateObject("T").AddComponent<Holder>());
+  for (std::size_t i = 0; i < Count; ++i) {
+    ValueTo(*targets[i], 1.0f, 0.1f).OnComplete([&targets, i] { ValueTo(*targets[Count + i], 2.0f, 0.1f); });
+  }
+  Frames(20);
+  for (std::size_t i = 0; i < Count; ++i) {
+    EXPECT_EQ(targets[i]->value, 1.0f) << i;
+    EXPECT_EQ(targets[Count + i]->value, 2.0f) << Count + i;
+  }
+  EXPECT_EQ(TweenManager::Current().ActiveCount(), 0u);
+}
+
 TEST_F(Tweens, EndlessRiseAndFallCycleReusesItsTweens) {
   // A rise kept for restarts and a fresh fall per cycle, each restarting the other when done.
   int cycles = 0;
