@@ -48,12 +48,16 @@ public:
   static std::unique_ptr<AnalyticsFile> BesideSave(const SaveStore& store);
 
   // Appends one line; false when it could not be written (reported as above).
-  bool Append(const std::string& line);
+  bool Append(std::string_view line);
 
   const std::filesystem::path& Path() const { return _path; }
   // The time text of a line: ISO 8601 in UTC with milliseconds.
   static std::string UtcText(std::chrono::system_clock::time_point time);
+  // The same into a buffer, without allocating; returns its length.
+  static constexpr std::size_t UtcTextSize = 96;
+  static std::size_t WriteUtcText(std::chrono::system_clock::time_point time, char (&out)[UtcTextSize]);
   std::string Now() const;
+  const Clock& TimeSource() const { return _clock; }
 
   // Makes a file the one reports are appended to while alive (null: none); puts the one before
   // back when destroyed.
@@ -70,9 +74,13 @@ public:
   static AnalyticsFile* Current();
 
 private:
+  friend class Analytics;
+
   std::filesystem::path _path;
   Clock _clock;
   bool _failing = false;
+  // The line being reported, kept so reports made in play reuse its room.
+  std::string _line;
 };
 
 }  // namespace Engine

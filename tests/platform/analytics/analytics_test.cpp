@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/assets/json.h"
 #include "platform/core/log.h"
 #include "platform/store/save_store.h"
 #include "platform/trace/trace.h"
@@ -87,6 +89,48 @@ TEST_F(AnalyticsTest, TheFileGetsOneObjectPerReportAppendedWithItsUtcTime) {
           R"({"event":"from an earlier run"})",
           R"({"time":"2026-12-24T07:38:37.123Z","event":"level.started","level":"Level0"})",
           R"({"time":"2026-12-24T07:38:37.123Z","event":"level.finished","completed":false,"score":12.5,"level":"Level0","properties":{}})"));
+}
+
+// The file's lines are written without building a document; whatever the values, they must be
+// the lines the JSON library writes for the same report.
+TEST_F(AnalyticsTest, FinishLinesAreWhatTheJsonLibraryWritesForAnyValues) {
+  struct Report {
+    float score;
+    std::string level;
+    AnalyticsProperties properties;
+  };
+  const Report reports[] = {
+      {340.0f, "Level12", {}},
+      {2.55f, "Level0", {{"mode", "daily"}, {"tries", "3"}}},
+      {-0.0f, "Level0", {}},
+      {1e20f, "Level0", {}},
+      {1e-40f, "Level0", {}},
+      {std::numeric_limits<float>::quiet_NaN(), "Level0", {}},
+      {-std::numeric_limits<float>::infinity(), "Level0", {}},
+      {1.0f, "Level \"7\"\\\n\x01\x7f", {}},
+      {1.0f, "Niveau \xc3\xa9t\xc3\xa9 \xff", {{"na\tme", "v\xe2\x82\xacl"}}},
+      {1.0f, "Level0", {{"a", "1"}, {"b", "2"}, {"a", "3"}}},
+  };
+  const std::filesystem::path path = folder / "analytics.jsonl";
+  AnalyticsFile file(path, &AnalyticsTest::FixedTime);
+  std::vector<std::string> expected;
+  {
+    AnalyticsFile::CurrentScope scope(&file);
+    for (const Report& report : reports) {
+      Analytics::GameFinished(true, report.score, report.level, report.properties);
+      Json line = Json::object();
+      line["time"] = "2026-12-24T07:38:37.123Z";
+      line["event"] = "level.finished";
+      line["completed"] = true;
+      line["score"] = report.score;
+      line["level"] = report.level;
+      Json properties = Json::object();
+      for (const auto& [name, value] : report.properties) properties[name] = value;
+      line["properties"] = properties;
+      expected.push_back(line.dump(-1, ' ', false, Json::error_handler_t::replace));
+    }
+  }
+  EXPECT_EQ(Lines(Read(path)), expected);
 }
 
 TEST_F(AnalyticsTest, UtcTextKeepsMillisecondsAndDatesBeforeTheEpoch) {
