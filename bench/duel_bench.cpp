@@ -7,15 +7,21 @@
 // Figures are medians over the repetitions:
 // frame time p50 and p99, the worst frame and which one it was, allocations per frame once the
 // first second of play is over, and game seconds per wall second for the whole level.
+// Then every level is played once more to its end for the allocation goal alone: level 1 lost
+// (the player only taps to start), levels 2 and 3 with the same swipes until the opponent wins.
+// The program fails when a steady frame of any of these runs allocates on the main thread.
 // Run in release: build/release/bench/duel_bench
-// With --allocation_sites it plays the level once and prints, instead of figures, the call stacks
-// of the main thread's allocations in steady frames, grouped, so each can be traced to its source.
+// With --allocation_sites [N] it plays run N (0: the level 1 win, the default; 1 to 3: the runs
+// above) once and prints, instead of figures, the call stacks of the main thread's allocations in
+// steady frames, grouped, so each can be traced to its source.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -34,6 +40,7 @@
 #include "support/temp_folder.h"
 #include "app/command_line.h"
 #include "app/headless_command.h"
+#include "app/save_command.h"
 #include "platform/core/runtime.h"
 
 namespace {
@@ -42,33 +49,50 @@ using Clock = std::chrono::steady_clock;
 
 // The start tap, then three swipes that each point at the board as the camera shows it then, so
 // all three are direct throws and the third wins level 1 with this seed.
-constexpr const char* kScript = R"([
+constexpr const char* kWinningScript = R"([
   {"at": 0.3, "tap": [540, 960]},
   {"at": 0.6, "fingerDown": [540, 200]}, {"at": 0.7, "fingerUp": [540, 670]},
   {"at": 2.5, "fingerDown": [540, 200]}, {"at": 2.6, "fingerUp": [540, 1000]},
   {"at": 4.5, "fingerDown": [540, 200]}, {"at": 4.6, "fingerUp": [540, 935]}
 ])";
-constexpr const char* kSeconds = "8";
+constexpr const char* kStartOnlyScript = R"([{"at": 0.3, "tap": [540, 960]}])";
 constexpr double kStartTap = 0.3;
 // Frames that begin this much game time after the start tap are steady play.
 constexpr double kWarmUpSeconds = 1.0;
 
-// Takes the trace and drops it, noting only whether the level was won: the run writes its lines
-// whole, in batches, and none reach a disk.
+// One whole level played headless with seed 5, until the channel `ending` is raised.
+struct Scenario {
+  const char* name;
+  const char* script;
+  int savedLevel;  // the level the save starts on (0 is level 1)
+  const char* seconds;
+  const char* ending;
+};
+// The first is timed; all of them must not allocate once play is steady.
+const Scenario kScenarios[] = {
+    {"level 1 won", kWinningScript, 0, "8", "events/OnGameWon"},
+    {"level 1 lost", kStartOnlyScript, 0, "70", "events/OnGameLost"},
+    {"level 2 to its end", kWinningScript, 1, "60", "events/OnGameEnded"},
+    {"level 3 to its end", kWinningScript, 2, "60", "events/OnGameEnded"},
+};
+
+// Takes the trace and drops it, noting only whether a channel was raised: the run writes its
+// lines whole, in batches, and none reach a disk.
 class DiscardingBuffer final : public std::streambuf {
 public:
-  bool SawWin() const { return _sawWin; }
+  explicit DiscardingBuffer(std::string_view channel) : _channel(channel) {}
+  bool SawChannel() const { return _saw; }
 
 protected:
   int_type overflow(int_type c) override { return traits_type::not_eof(c); }
   std::streamsize xsputn(const char* text, std::streamsize count) override {
-    if (std::string_view(text, static_cast<std::size_t>(count)).find("events/OnGameWon") != std::string_view::npos)
-      _sawWin = true;
+    if (std::string_view(text, static_cast<std::size_t>(count)).find(_channel) != std::string_view::npos) _saw = true;
     return count;
   }
 
 private:
-  bool _sawWin = false;
+  std::string _channel;
+  bool _saw = false;
 };
 
 struct Frame {
@@ -118,8 +142,23 @@ double Percentile(std::vector<double> values, double fraction) {
   return values[at];
 }
 
-// Plays the level once; false with the reason in `error` if the run failed.
-bool PlayLevel(const std::string& scriptPath, LevelFigures& figures, std::string& error) {
+// Plays the scenario's level once, with its script and save in `folder`; false with the reason in
+// `error` if the run failed.
+bool PlayLevel(const Scenario& scenario, BenchSupport::TempFolder& folder, LevelFigures& figures, std::string& error) {
+  const std::string scriptPath = folder.File("duel.json");
+  std::ofstream(scriptPath, std::ios::trunc) << scenario.script;
+  // Level 1 plays on a save in memory, as `cardduel headless` does by default; a later level on a
+  // save file that starts there.
+  const std::string savePath = folder.File("save.db");
+  if (scenario.savedLevel > 0) {
+    std::filesystem::remove(savePath);
+    std::ostringstream saveOut, saveErr;
+    if (App::RunSaveCommand({"set", "level", std::to_string(scenario.savedLevel)}, savePath, saveOut, saveErr) != 0) {
+      error = "the save could not be set up: " + saveErr.str();
+      return false;
+    }
+  }
+
   std::vector<Frame> frames;
   frames.reserve(1 << 14);
   Clock::time_point frameStart{};
@@ -130,8 +169,9 @@ bool PlayLevel(const std::string& scriptPath, LevelFigures& figures, std::string
 
   App::CommandLine line;
   line.command = "headless";
-  line.words = {"--script", scriptPath, "--seconds", kSeconds, "--seed", "5"};
-  DiscardingBuffer discard;
+  line.words = {"--script", scriptPath, "--seconds", scenario.seconds, "--seed", "5"};
+  if (scenario.savedLevel > 0) line.savePath = savePath;
+  DiscardingBuffer discard(scenario.ending);
   std::ostream trace(&discard);
   std::ostringstream err;
   const int status = App::RunHeadlessCommand(line, trace, err, [&](Engine::Runtime& runtime) {
@@ -163,8 +203,8 @@ bool PlayLevel(const std::string& scriptPath, LevelFigures& figures, std::string
     error = "the headless run failed: " + err.str();
     return false;
   }
-  if (!discard.SawWin()) {
-    error = "the script no longer wins level 1";
+  if (!discard.SawChannel()) {
+    error = std::string("the run ") + scenario.name + " no longer raises " + scenario.ending;
     return false;
   }
   // The last frame has no next input phase to end it.
@@ -202,12 +242,10 @@ bool PlayLevel(const std::string& scriptPath, LevelFigures& figures, std::string
 
 void BM_DuelLevel1(benchmark::State& state) {
   BenchSupport::TempFolder folder;
-  const std::string scriptPath = folder.File("duel.json");
-  std::ofstream(scriptPath) << kScript;
   for (auto _ : state) {
     LevelFigures figures;
     std::string error;
-    if (!PlayLevel(scriptPath, figures, error)) {
+    if (!PlayLevel(kScenarios[0], folder, figures, error)) {
       state.SkipWithError(error.c_str());
       return;
     }
@@ -243,14 +281,15 @@ std::string FrameName(const char* symbol) {
 
 // Plays the level once recording steady-frame allocations, and prints them grouped by call stack,
 // most frequent first.
-int PrintAllocationSites(const std::string& scriptPath) {
+int PrintAllocationSites(const Scenario& scenario) {
   g_sites.reserve(1 << 14);
   void* warm[4];
   backtrace(warm, 4);  // the first call loads the unwinder, which allocates
   BenchSupport::ObserveThisThreadAllocations(&RecordSite);
   LevelFigures figures;
   std::string error;
-  const bool played = PlayLevel(scriptPath, figures, error);
+  BenchSupport::TempFolder folder;
+  const bool played = PlayLevel(scenario, folder, figures, error);
   BenchSupport::ObserveThisThreadAllocations(nullptr);
   if (!played) {
     std::fprintf(stderr, "%s\n", error.c_str());
@@ -277,8 +316,8 @@ int PrintAllocationSites(const std::string& scriptPath) {
   for (const auto& entry : groups) order.push_back(&entry);
   std::stable_sort(order.begin(), order.end(),
                    [](const auto* a, const auto* b) { return a->second.frames.size() > b->second.frames.size(); });
-  std::printf("%zu steady-frame allocations on the main thread in %zu call stacks (%zu steady frames)\n",
-              counted, groups.size(), figures.steadyFrames);
+  std::printf("%s: %zu steady-frame allocations on the main thread in %zu call stacks (%zu steady frames)\n",
+              scenario.name, counted, groups.size(), figures.steadyFrames);
   for (const auto* entry : order) {
     const std::vector<void*>& stack = entry->first;
     const Group& group = entry->second;
@@ -299,10 +338,13 @@ int PrintAllocationSites(const std::string& scriptPath) {
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]) == "--allocation_sites") {
-      BenchSupport::TempFolder folder;
-      const std::string scriptPath = folder.File("duel.json");
-      std::ofstream(scriptPath) << kScript;
-      return PrintAllocationSites(scriptPath);
+      const int run = i + 1 < argc ? std::atoi(argv[i + 1]) : 0;
+      constexpr int kRuns = static_cast<int>(std::size(kScenarios));
+      if (run < 0 || run >= kRuns) {
+        std::fprintf(stderr, "--allocation_sites takes a run from 0 to %d\n", kRuns - 1);
+        return 2;
+      }
+      return PrintAllocationSites(kScenarios[run]);
     }
   }
   const bool smoke = BenchSupport::IsSmokeRun(argc, argv);
@@ -348,9 +390,26 @@ int main(int argc, char** argv) {
               "frames, first at frame %lld (goal 0)\n",
               kStartTap + kWarmUpSeconds, first.steadyFrames, static_cast<unsigned long long>(first.steadyAllocations),
               perFrame, first.allocatingFrames, static_cast<long long>(first.firstAllocatingFrame));
-  // Not a failure yet: making a cut's pieces (their objects and components) and our own entries for
-  // bodies and triggers put into Bullet (a card spawned or thrown, a piece) still allocate on the
-  // main thread, in the frames they happen in (see --allocation_sites).
   std::printf("  whole level: %.0f x real time (goal 300 x, %.2f x the goal)\n", factor, factor / 300.0);
+
+  // The other runs, once each, for the allocation goal alone.
+  bool allocated = first.steadyAllocations > 0;
+  BenchSupport::TempFolder folder;
+  for (std::size_t i = 1; i < std::size(kScenarios); ++i) {
+    LevelFigures figures;
+    std::string error;
+    if (!PlayLevel(kScenarios[i], folder, figures, error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+    std::printf("  %s (%zu frames): main-thread allocations %llu in %zu of %zu steady frames%s\n", kScenarios[i].name,
+                figures.frames, static_cast<unsigned long long>(figures.steadyAllocations), figures.allocatingFrames,
+                figures.steadyFrames, figures.steadyAllocations > 0 ? " (goal 0)" : "");
+    allocated = allocated || figures.steadyAllocations > 0;
+  }
+  if (allocated) {
+    std::printf("FAILED: a steady frame allocated on the main thread; --allocation_sites N shows where\n");
+    return 1;
+  }
   return 0;
 }
