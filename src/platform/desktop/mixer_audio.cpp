@@ -57,8 +57,11 @@ int MixerAudioBackend::ChannelOf(AudioVoice voice) const {
 AudioVoice MixerAudioBackend::Start(const AudioPlayRequest& request) {
   const AudioVoice voice = _voices.Start(request);
   if (voice == 0 || request.clip == nullptr) return voice;
-  const std::string file = request.clip->path.string();
-  auto& chunk = _chunks[file];
+  // Looked up by the path's own text, so a sound played again allocates nothing.
+  const std::string& file = request.clip->path.native();
+  auto found = _chunks.find(file);
+  if (found == _chunks.end()) found = _chunks.emplace(file, nullptr).first;
+  auto& chunk = found->second;
   if (!chunk) {
     chunk = std::make_unique<Chunk>();
     chunk->chunk = Mix_LoadWAV(file.c_str());
