@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "duel/knife_sliceable_async.h"
 #include "platform/assets/type_builder.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene.h"
@@ -13,12 +14,17 @@
 
 ObjectSlicerSample::ObjectSlicerSample() : _resultData(std::make_shared<ResultData>()) {}
 
+bool ObjectSlicerSample::CutInPlay() const {
+  const auto* part = GetComponent<KnifeSliceableAsync>();
+  return !part || !part->IsBaseObject();
+}
+
 void ObjectSlicerSample::Awake() {
   Engine::Slicer::Awake();
   // Both pieces become roots, and so do the pieces of their own cuts.
   constexpr std::size_t kRootsPerPart = 6;
   Engine::SceneObject& part = GetSceneObject();
-  if (Engine::Scene* scene = part.GetScene(); scene && !WasEverCut()) {
+  if (Engine::Scene* scene = part.GetScene(); scene && !WasEverCut() && CutInPlay()) {
     scene->ReserveRoots(scene->RootCount() + kRootsPerPart);
   }
 }

@@ -38,6 +38,10 @@ public:
   // its joint and kinematic flag.
   void OnSliceFinished(const Engine::SliceResult& result) override;
 
+protected:
+  // A base part is never cut by a card.
+  bool CutInPlay() const override;
+
 private:
   // One cut is asked for at a time, so its record is reused once the last cut's is let go.
   std::shared_ptr<ResultData> _resultData;

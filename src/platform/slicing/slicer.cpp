@@ -35,7 +35,7 @@ Slicer::Slicer(const Slicer& other)
 Slicer::~Slicer() = default;
 
 void Slicer::Awake() {
-  if (WasEverCut()) return;
+  if (WasEverCut() || !CutInPlay()) return;
   MakeBlanks(kBlankDepth);
   // The pieces are made beside the part.
   if (SceneObject* parent = GetSceneObject().Parent()) parent->ReserveChildren(parent->ChildCount() + 2);

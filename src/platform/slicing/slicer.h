@@ -79,6 +79,9 @@ public:
   void Awake() override;
 
 protected:
+  // Whether play may cut this part, so that its pieces are worth making ahead; a part that is
+  // never cut in play can still be cut (its pieces are then copied at the cut).
+  virtual bool CutInPlay() const { return true; }
   // An empty list for a request's colliders, with the room the last request's list had: the
   // service gives each list back when its cut is applied.
   std::vector<Ref<Collider>> TakeColliderList();
