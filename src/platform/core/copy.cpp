@@ -129,6 +129,18 @@ bool CanAssign(const Component& component) {
 
 }  // namespace
 
+void NameAfter(SceneObject& object, std::string_view base, std::string_view suffix) {
+  const std::string& name = object.Name();
+  if (name.size() == base.size() + suffix.size() && name.compare(0, base.size(), base) == 0 &&
+      name.compare(base.size(), suffix.size(), suffix) == 0) {
+    return;
+  }
+  std::string renamed;
+  renamed.reserve(base.size() + suffix.size());
+  renamed.append(base).append(suffix);
+  object.SetName(std::move(renamed));
+}
+
 std::unique_ptr<ReusableCopy> ReusableCopy::Make(const SceneObject& original) {
   for (const auto& component : original.Components()) {
     if (!CanAssign(*component)) return nullptr;
@@ -163,15 +175,7 @@ bool ReusableCopy::Refresh(const SceneObject& original, CopyMap& map, std::strin
   }
   SceneObject& copy = *_copy;
   // Names, ids and tags rarely change; they are only reassigned when they did.
-  const std::string& name = copy.Name();
-  const std::string& base = original.Name();
-  if (name.size() != base.size() + nameSuffix.size() || name.compare(0, base.size(), base) != 0 ||
-      name.compare(base.size(), nameSuffix.size(), nameSuffix) != 0) {
-    std::string renamed;
-    renamed.reserve(base.size() + nameSuffix.size());
-    renamed.append(base).append(nameSuffix);
-    copy.SetName(std::move(renamed));
-  }
+  NameAfter(copy, original.Name(), nameSuffix);
   if (copy.FileId() != original.FileId()) copy.SetFileId(original.FileId());
   if (copy.Tag() != original.Tag()) copy.SetTag(original.Tag());
   copy.SetLayer(original.Layer());

@@ -63,6 +63,10 @@ std::unique_ptr<SceneObject> CopyTree(const SceneObject& original);
 // The same for the object alone, without its children.
 std::unique_ptr<SceneObject> CopyObject(const SceneObject& original, CopyMap& map);
 
+// Names an object `base` followed by `suffix`, reassigning the name only when it differs (so a
+// name already right costs nothing).
+void NameAfter(SceneObject& object, std::string_view base, std::string_view suffix);
+
 // A copy of one object (without its children) made ahead of the moment it is needed, which
 // Refresh later brings up to its original's state then without allocating, where the copy's
 // strings and lists already have the room. After Refresh the copy is what CopyObject would have

@@ -25,21 +25,6 @@ public:
 
 namespace {
 
-bool HasName(const SceneObject& piece, const SceneObject& original, std::string_view suffix) {
-  const std::string& name = piece.Name();
-  const std::string& base = original.Name();
-  return name.size() == base.size() + suffix.size() && name.compare(0, base.size(), base) == 0 &&
-         name.compare(base.size(), suffix.size(), suffix) == 0;
-}
-
-void Name(SceneObject& piece, const SceneObject& original, std::string_view suffix) {
-  if (HasName(piece, original, suffix)) return;
-  std::string name;
-  name.reserve(original.Name().size() + suffix.size());
-  name.append(original.Name()).append(suffix);
-  piece.SetName(std::move(name));
-}
-
 // The cap slot's material; slots the original had no material for keep showing its last one.
 void AddCapMaterial(MeshRenderer& renderer, std::size_t capSlot, Material* capMaterial) {
   auto& materials = renderer.materials;
@@ -57,7 +42,7 @@ std::unique_ptr<PieceBlank> MakePieceBlank(const SceneObject& original, std::str
   SceneObject& piece = copy->Copy();
   if (!InstalledPiecePhysics().ShapePiece(piece)) return nullptr;
   copy->ForgetRemovedComponents();
-  Name(piece, original, suffix);
+  NameAfter(piece, original.Name(), suffix);
   // Room for what the cut adds: the cap's material (a piece of a piece adds one more) and the pass.
   if (auto* renderer = piece.GetComponent<MeshRenderer>()) renderer->materials.reserve(renderer->materials.size() + 2);
   for (const auto& component : original.Components()) {
@@ -91,8 +76,8 @@ SceneObject* MakeSlicePiece(SceneObject& original, std::unique_ptr<PieceBlank> b
   } else {
     map = CopyMap();
     piece = CopyObject(original, map);
+    NameAfter(*piece, original.Name(), suffix);
   }
-  Name(*piece, original, suffix);
   std::shared_ptr<const Mesh> shared = mesh ? std::move(mesh) : std::make_shared<const Mesh>();
   MeshFilter* filter = piece->GetComponent<MeshFilter>();
   if (!filter) filter = &piece->AddComponent<MeshFilter>();
