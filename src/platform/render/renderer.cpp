@@ -57,23 +57,34 @@ struct Renderer::State {
   std::vector<Canvas*> canvases;
   std::vector<ParticleBurst*> bursts;
   std::vector<TrailRibbon*> ribbons;
+  std::vector<const SceneObject*> walk;  // objects still to visit
   std::int64_t frames = 0;
 
-  // Every live mesh renderer, canvas, playing burst and ribbon below an object, in lookup order.
-  void Collect(const SceneObject& object) {
-    if (!object.ActiveInHierarchy()) return;
-    for (const auto& component : object.Components()) {
-      if (auto* renderer = dynamic_cast<MeshRenderer*>(component.get()); renderer != nullptr) {
-        if (renderer->IsActiveAndEnabled()) renderers.push_back(renderer);
-      } else if (auto* canvas = dynamic_cast<Canvas*>(component.get()); canvas != nullptr) {
-        if (canvas->IsActiveAndEnabled()) canvases.push_back(canvas);
-      } else if (auto* burst = dynamic_cast<ParticleBurst*>(component.get()); burst != nullptr) {
-        if (burst->IsActiveAndEnabled() && burst->Playing()) bursts.push_back(burst);
-      } else if (auto* ribbon = dynamic_cast<TrailRibbon*>(component.get()); ribbon != nullptr) {
-        if (ribbon->IsActiveAndEnabled() && ribbon->Count() > 1) ribbons.push_back(ribbon);
+  // Every live mesh renderer, canvas, playing burst and ribbon below an object, parents before
+  // their children and children in order. The walk keeps its own stack, so a hierarchy of any
+  // depth is gathered.
+  void Collect(const SceneObject& root) {
+    walk.clear();
+    walk.push_back(&root);
+    while (!walk.empty()) {
+      const SceneObject& object = *walk.back();
+      walk.pop_back();
+      if (!object.ActiveInHierarchy()) continue;
+      for (const auto& component : object.Components()) {
+        if (auto* renderer = dynamic_cast<MeshRenderer*>(component.get()); renderer != nullptr) {
+          if (renderer->IsActiveAndEnabled()) renderers.push_back(renderer);
+        } else if (auto* canvas = dynamic_cast<Canvas*>(component.get()); canvas != nullptr) {
+          if (canvas->IsActiveAndEnabled()) canvases.push_back(canvas);
+        } else if (auto* burst = dynamic_cast<ParticleBurst*>(component.get()); burst != nullptr) {
+          if (burst->IsActiveAndEnabled() && burst->Playing()) bursts.push_back(burst);
+        } else if (auto* ribbon = dynamic_cast<TrailRibbon*>(component.get()); ribbon != nullptr) {
+          if (ribbon->IsActiveAndEnabled() && ribbon->Count() > 1) ribbons.push_back(ribbon);
+        }
       }
+      // Pushed last to first, so the first child is visited next.
+      const auto& children = object.Children();
+      for (auto child = children.rbegin(); child != children.rend(); ++child) walk.push_back(child->get());
     }
-    for (const auto& child : object.Children()) Collect(*child);
   }
 };
 
@@ -99,6 +110,7 @@ std::unique_ptr<Renderer> Renderer::Create(std::string& error) {
   s.canvases.reserve(16);
   s.bursts.reserve(32);
   s.ribbons.reserve(32);
+  s.walk.reserve(256);
   return renderer;
 }
 
