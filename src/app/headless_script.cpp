@@ -3,6 +3,8 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <map>
 
 #include "platform/assets/asset_database.h"
@@ -520,27 +522,66 @@ std::set<std::string, std::less<>> KnownObjectIds(const Engine::AssetDatabase& a
   return ids;
 }
 
+namespace {
+
+// {"save": {KEY: whole number, ...}}: the values a recorded game's save started with.
+void ReadStartingSave(const Json& save, ReadContext& context, Script& script) {
+  ReadContext::Step where(context, "save");
+  if (!save.is_object()) {
+    context.Error("expected an object of save keys and whole numbers, found " + DescribeJson(save));
+    return;
+  }
+  for (auto entry = save.begin(); entry != save.end(); ++entry) {
+    ReadContext::Step key(context, entry.key());
+    const Json& value = entry.value();
+    if (!value.is_number_integer() || value.get<std::int64_t>() < std::numeric_limits<int>::min() ||
+        value.get<std::int64_t>() > std::numeric_limits<int>::max()) {
+      context.Error("a save value is a whole number of 32 bits, found " + DescribeJson(value));
+      continue;
+    }
+    script.startingSave.emplace_back(entry.key(), value.get<int>());
+  }
+}
+
+}  // namespace
+
 bool ReadScript(const Json& document, const std::string& file, const ScriptChecks& checks, Engine::LoadReport& report,
                 Script& script) {
   script = {};
   script.file = file;
   ReadContext context(report, file, checks.assets);
-  if (!document.is_array()) {
-    context.Error("expected an array of steps [{\"at\": seconds, ...}, ...], found " + DescribeJson(document));
+  const std::size_t before = report.Count();
+  // A recording is an object with the steps and the save they were played on; a script written
+  // by hand is the array of steps alone.
+  const Json* steps = &document;
+  std::optional<ReadContext::Step> underSteps;
+  if (document.is_object() && document.contains("steps")) {
+    for (auto entry = document.begin(); entry != document.end(); ++entry) {
+      if (entry.key() != "steps" && entry.key() != "save") {
+        ReadContext::Step where(context, entry.key());
+        context.Error("unknown key of a recording; it has \"save\" and \"steps\"");
+      }
+    }
+    if (document.contains("save")) ReadStartingSave(document["save"], context, script);
+    steps = &document["steps"];
+    underSteps.emplace(context, "steps");
+  }
+  if (!steps->is_array()) {
+    context.Error("expected an array of steps [{\"at\": seconds, ...}, ...], found " + DescribeJson(*steps));
     return false;
   }
-  const std::size_t before = report.Count();
   ReadState state;
   state.screen = checks.screenSize;
   state.safeArea = checks.safeArea;
-  for (std::size_t i = 0; i < document.size(); ++i) {
+  for (std::size_t i = 0; i < steps->size(); ++i) {
     ReadContext::Step step(context, i);
     ScriptStep read;
     read.index = i;
-    if (ReadStep(document[i], context, checks, state, read)) script.steps.push_back(std::move(read));
+    if (ReadStep((*steps)[i], context, checks, state, read)) script.steps.push_back(std::move(read));
   }
   if (report.Count() != before) {
     script.steps.clear();
+    script.startingSave.clear();
     return false;
   }
   return true;
