@@ -45,7 +45,7 @@ public:
 }  // namespace
 
 int RunHeadlessDemo(std::ostream& out, double gameSeconds) {
-  out << "No window yet: running a " << gameSeconds << "-second headless demo of the engine.\n";
+  out << "A " << gameSeconds << "-second headless demo of the engine, without the game:\n";
   Random::InitState(7);
   Template card("Card");
   card.Root().AddComponent<Spinner>();
