@@ -154,8 +154,14 @@ int Window::TouchFinger(std::int64_t touchId, std::int64_t fingerId, bool create
   return finger;
 }
 
+void Window::SetPaused(bool paused) {
+  _paused = paused;
+  if (paused) _fingers.clear();  // what the game has not had yet stays out of the pause
+}
+
 void Window::AddFinger(Phase phase, int finger, Vector2 position) {
-  if (_fed && !_paused) _fingers.push_back({phase, finger, position});
+  // A paused or minimised game runs no frames, so what came now would reach it late, all at once.
+  if (_fed && !_paused && !Hidden()) _fingers.push_back({phase, finger, position});
 }
 
 Disposable Window::FeedInput(Input& input) {
@@ -188,8 +194,7 @@ void Window::PollEvents() {
       case SDL_WINDOWEVENT:
         switch (event.window.event) {
           case SDL_WINDOWEVENT_FOCUS_LOST:
-            _paused = true;
-            _fingers.clear();  // what the game has not had yet stays out of the pause
+            SetPaused(true);
             break;
           case SDL_WINDOWEVENT_CLOSE:
             _quit = true;
@@ -201,10 +206,7 @@ void Window::PollEvents() {
         break;
       case SDL_KEYDOWN:
         if (event.key.repeat != 0) break;
-        if (event.key.keysym.sym == SDLK_ESCAPE) {
-          _paused = !_paused;
-          if (_paused) _fingers.clear();
-        }
+        if (event.key.keysym.sym == SDLK_ESCAPE) SetPaused(!_paused);
         if (event.key.keysym.sym == SDLK_F11) SetFullscreen(!_fullscreen);
         break;
       case SDL_MOUSEBUTTONDOWN:

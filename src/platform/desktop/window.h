@@ -54,7 +54,7 @@ public:
   bool QuitRequested() const { return _quit; }
   // Paused by Esc (which also resumes) or by losing focus (resumed with Esc or a click).
   bool Paused() const { return _paused; }
-  void SetPaused(bool paused) { _paused = paused; }
+  void SetPaused(bool paused);
   // Nothing to draw on: minimised or sized 0 x 0.
   bool Hidden() const;
   bool Fullscreen() const { return _fullscreen; }
