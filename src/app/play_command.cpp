@@ -248,7 +248,7 @@ int RunPlayCommand(const CommandLine& line, std::ostream& out, std::ostream& err
   {
     LogStateGuard logState;
     DiagnosticsCounter diagnostics(err);
-    // Without --trace the lines go nowhere; the session is there so that the run is the same.
+    // Without --trace no session is open and the lines go nowhere.
     std::optional<Engine::TraceSession> session;
     if (options.trace) {
       session.emplace(traceFile);
@@ -270,20 +270,21 @@ int RunPlayCommand(const CommandLine& line, std::ostream& out, std::ostream& err
     Engine::Input& input = Engine::Input::Current();
     std::optional<InputRecorder> recorder;
     if (options.record) recorder.emplace(input, host.StartingSave());
+    // The player's fingers first, then the script's steps, each frame.
+    Engine::Disposable windowFeed;
+    if (!options.screenshot) windowFeed = window->FeedInput(input);
     Engine::Disposable scriptFeed;
     if (!script.steps.empty()) {
       scriptFeed = input.AddFeed([&player, &input] { player.RunDue(input, Engine::Time::GameTime()); });
     }
-    Engine::Disposable windowFeed;
-    if (!options.screenshot) windowFeed = window->FeedInput(input);
 
     // A refused start scene is an error diagnostic, counted below.
     if (host.StartScene().Succeeded()) {
       framesRun = options.screenshot ? RunForScreenshot(*window, *renderer, host.Runtime(), options, err, status)
                                      : RunInWindow(*window, *renderer, host.Runtime(), haptics, onDrawn);
     }
-    windowFeed.Dispose();
     scriptFeed.Dispose();
+    windowFeed.Dispose();
     finalScreen = Engine::Screen::Size();
     // The save is committed as it is written, so closing needs nothing but taking scenes down.
     host.Quit();
