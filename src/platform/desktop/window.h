@@ -37,14 +37,15 @@ public:
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  // Reads every waiting event. The window's size goes to the screen once it changes (the first
-  // size is the caller's to give the game: Metrics()); Esc, focus and closing change the flags
-  // below; fingers wait for the input feed, unless the window is paused or has none.
+  // Reads every waiting event. The window's size goes to the screen with each window event (the
+  // size it opened with, Metrics(), is the caller's to give the game); Esc, focus and closing
+  // change the flags below; fingers wait for the input feed, unless the window is paused or has
+  // none.
   void PollEvents();
   // Makes the window a feed of `input`: each input phase queues there the fingers read since the
   // last one, in order. The left mouse button is finger 0, touches are fingers 1, 2 ... in the
   // order they first touched; positions are screen pixels, origin bottom-left. Without a feed
-  // (a screenshot) the player's fingers are dropped. Dispose before the input goes.
+  // (a screenshot) the player's fingers are dropped. Dispose it before the input or the window go.
   Disposable FeedInput(Input& input);
   // Blocks until an event arrives, for when nothing is drawn (minimised or paused): no spinning.
   void WaitForEvent(int timeoutMilliseconds);
