@@ -7,7 +7,7 @@
 namespace App {
 
 bool ReadCommandOptions(const std::vector<std::string>& words, const std::vector<CommandOption>& table, bool& help,
-                        std::string& error) {
+                        std::string& error, std::vector<std::string>* operands) {
   std::set<std::string> seen;
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
@@ -15,9 +15,17 @@ bool ReadCommandOptions(const std::vector<std::string>& words, const std::vector
       help = true;
       continue;
     }
-    if (!word.starts_with("--")) {
-      error = "unexpected argument '" + word + "'";
+    if (word.starts_with("-") && !word.starts_with("--") && word.size() > 1) {
+      error = "unknown option " + word;
       return false;
+    }
+    if (!word.starts_with("--")) {
+      if (!operands) {
+        error = "unexpected argument '" + word + "'";
+        return false;
+      }
+      operands->push_back(word);
+      continue;
     }
     const std::size_t equals = word.find('=');
     const std::string name = word.substr(0, equals);

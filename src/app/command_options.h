@@ -28,11 +28,12 @@ struct CommandOption {
 };
 
 // Reads a command's words against its table, the same way for every command: `--name VALUE` or
-// `--name=VALUE`, each option at most once, `--help` or `-h` anywhere. False, with one line in
-// `error`, for an unknown option, a word that is no option, a missing value, an option given
-// twice or a value its reader refuses.
+// `--name=VALUE`, each option at most once, `--help` or `-h` anywhere. Words that are no option
+// go to `operands` for a command that takes some. False, with one line in `error`, for an unknown
+// option (any other word starting with "-"), a word that is no option where no operands are
+// taken, a missing value, an option given twice or a value its reader refuses.
 bool ReadCommandOptions(const std::vector<std::string>& words, const std::vector<CommandOption>& table, bool& help,
-                        std::string& error);
+                        std::string& error, std::vector<std::string>* operands = nullptr);
 
 // Whether `word` (with or without `=VALUE`) names an option of the table.
 bool NamesCommandOption(const std::vector<CommandOption>& table, const std::string& word);

@@ -44,6 +44,7 @@ TEST(PlayOptionsTest, RefusesWhatItCannotRead) {
   } cases[] = {
       {{"--speed", "2"}, "unknown option --speed"},
       {{"Level1"}, "unexpected argument 'Level1'"},
+      {{"-v"}, "unknown option -v"},
       {{"--scene"}, "--scene needs a value"},
       {{"--record", "--trace", "t.jsonl"}, "--record needs a value"},
       {{"--trace="}, "--trace needs a value"},
