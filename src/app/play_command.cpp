@@ -248,6 +248,8 @@ int RunPlayCommand(const CommandLine& line, std::ostream& out, std::ostream& err
   {
     LogStateGuard logState;
     DiagnosticsCounter diagnostics(err);
+    std::optional<LogDropped> logDropped;
+    if (!options.trace) logDropped.emplace();
     // Without --trace no session is open and the lines go nowhere.
     std::optional<Engine::TraceSession> session;
     if (options.trace) {

@@ -21,6 +21,19 @@ private:
   bool _enabled;
 };
 
+// Sends the game's own log nowhere for its lifetime: in the window without a trace, the player's
+// terminal gets the program's messages and the engine's diagnostics, not the game's chatter.
+class LogDropped {
+public:
+  LogDropped() : _previous(Engine::Log::SetSink([](const Engine::LogLine&) {})) {}
+  ~LogDropped() { Engine::Log::SetSink(std::move(_previous)); }
+  LogDropped(const LogDropped&) = delete;
+  LogDropped& operator=(const LogDropped&) = delete;
+
+private:
+  Engine::LogSink _previous;
+};
+
 // Sends engine diagnostics to the command's error stream and counts the errors among them.
 class DiagnosticsCounter {
 public:

@@ -6,7 +6,10 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "support/temp_asset_root.h"
 #include "support/virtual_display.h"
@@ -116,6 +119,46 @@ TEST_F(PlayCommandTest, ExitsWithOneAfterTheErrorsItReported) {
   }
   const Ran fine = Run("--assets assets play --screenshot shot.png --frames 2");
   EXPECT_EQ(fine.code, 0) << fine.output;
+}
+
+// A window opened where there is no sound device (an ALSA card no machine has) says so in one
+// line and plays on: nothing of the sound library's own, nor the game's log, on the terminal.
+TEST_F(PlayCommandTest, WithoutASoundDeviceTheWindowSaysSoInOneLine) {
+  const char* program = std::getenv("CARDDUEL_BIN");
+  ASSERT_NE(program, nullptr);
+  const std::string errors = root.File("stderr.txt");
+  const std::string assets = root.Root();
+  const std::string save = root.File("save.db");
+  const pid_t child = fork();
+  if (child == 0) {
+    const int file = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (file < 0) _exit(126);
+    dup2(file, STDERR_FILENO);
+    setenv("DISPLAY", display.Display().c_str(), 1);
+    setenv("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1", 1);
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    setenv("AUDIODEV", "hw:97,0", 1);
+    execl(program, program, "--assets", assets.c_str(), "--save", save.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(child, 0);
+  usleep(1500 * 1000);  // time to open the window, fail to open the sound and play some frames
+  kill(child, SIGTERM);
+  int status = 0;
+  pid_t ended = 0;
+  for (int waited = 0; waited < 100 && ended == 0; ++waited) {
+    usleep(50 * 1000);
+    ended = waitpid(child, &status, WNOHANG);
+  }
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "the game did not quit within 5 seconds of being closed";
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::string written = TempAssetRoot::ReadFile(errors);
+  EXPECT_THAT(written, ::testing::MatchesRegex("cardduel: no sound device \\([^\n]*\\); playing without sound\n"));
 }
 
 // The trace without its first and last lines, which say how the run was started and ended.
