@@ -14,6 +14,7 @@
 #include "app/headless_script.h"
 #include "platform/assets/asset_database.h"
 #include "platform/core/headless_driver.h"
+#include "platform/core/join.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"
@@ -63,9 +64,7 @@ private:
 };
 
 std::string JoinedScenes(const std::vector<std::string>& scenes) {
-  std::string text;
-  for (const std::string& scene : scenes) text += (text.empty() ? "" : ", ") + scene;
-  return text.empty() ? "none" : text;
+  return scenes.empty() ? "none" : Engine::JoinWithCommas(scenes);
 }
 
 struct Prepared {
