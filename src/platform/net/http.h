@@ -53,9 +53,10 @@ private:
 };
 
 // An HTTP POST as a stream: each subscription sends the request once and then delivers the
-// response text followed by completion, or an HttpError. A status of 4xx or 5xx is an error;
-// redirects are not followed (a 3xx response is delivered as it is). TLS certificates and host
-// names are verified. When the headers name no Content-Type, "text/plain; charset=utf-8" is sent.
+// response text followed by completion, or an HttpError. A status of 4xx or 5xx is an error, and
+// so is an answer past options.maxAnswerBytes or one cut off (inside its headers too); redirects
+// are not followed (a 3xx response is delivered as it is). TLS certificates and host names are
+// verified. When the headers name no Content-Type, "text/plain; charset=utf-8" is sent.
 // The request goes out through HttpClient (off the main thread but for writing it out on a kept
 // open connection); notifications come on the main thread, in the inbox step of a later frame
 // (after the scene step, before Start). Disposing the subscription first drops the result and
