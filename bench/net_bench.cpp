@@ -6,7 +6,7 @@
 // the work is spread over threads and the server. The stack writes the request out on the main
 // thread and the network thread picks up the answer, so neither way costs a thread wake-up more
 // than the peer's; the main thread spins frames here, so the way back costs next to nothing, while
-// in the game a result waits for the next frame's reactive phase. "allocs" counts the heap
+// in the game a result waits for the next frame's inbox step. "allocs" counts the heap
 // allocations of a round trip in every thread, the server's included, so the difference between
 // the two is what the stack adds. On a loaded machine the figures swing from run to run; run it a
 // few times.
@@ -114,6 +114,7 @@ void BM_CurlEasyPeer(benchmark::State& state) {
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
   curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, 15000L);
+  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(1 << 20));
   curl_easy_setopt(easy, CURLOPT_POSTFIELDS, kBody.data());
   curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(kBody.size()));
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);

@@ -15,6 +15,7 @@
 #include "app/run_diagnostics.h"
 #include "platform/assets/asset_database.h"
 #include "platform/core/headless_driver.h"
+#include "platform/core/join.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"
@@ -31,9 +32,7 @@ constexpr int kBadCommandLine = 2;
 constexpr const char* kPrefix = "cardduel headless: ";
 
 std::string JoinedScenes(const std::vector<std::string>& scenes) {
-  std::string text;
-  for (const std::string& scene : scenes) text += (text.empty() ? "" : ", ") + scene;
-  return text.empty() ? "none" : text;
+  return scenes.empty() ? "none" : Engine::JoinWithCommas(scenes);
 }
 
 struct Prepared {

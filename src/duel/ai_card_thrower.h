@@ -11,6 +11,7 @@
 #include "levels/game_level.h"
 #include "duel/object_slicer_sample.h"
 #include "levels/game_level_system.h"
+#include "platform/assets/authoring_only.h"
 #include "platform/core/component.h"
 #include "platform/core/disposable.h"
 #include "platform/core/object.h"
@@ -30,7 +31,7 @@ public:
   static constexpr double NextCardSeconds = 1.0;
 
   // Not read: the opponent's throws are all direct.
-  Engine::Ref<GameAssets::Scripts::GameConfigs> gameConfigs;
+  Engine::AuthoringOnly<Engine::Ref<GameAssets::Scripts::GameConfigs>> gameConfigs;
   Engine::Ref<Engine::Transform> hand;
   Engine::Ref<CardSpawner> cardSpawner;
   // Wired to the session's started and ended channels.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/assets/authoring_only.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/input/joystick.h"
@@ -29,7 +30,7 @@ public:
   float allowPlayerRotation = 0.1f;  // dead zone on the squared deflection length
   Engine::Ref<Engine::CharacterController> controller;
   Engine::Ref<Engine::Joystick> joystick;
-  Engine::Ref<Corvane::GameEvent> onNextLevelLoaded;  // not read
+  Engine::AuthoringOnly<Engine::Ref<Corvane::GameEvent>> onNextLevelLoaded;
   Engine::Ref<Corvane::GameEvent> onGameStart;
   Engine::Ref<Corvane::GameEvent> onGameEnded;
 

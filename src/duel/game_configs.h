@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/assets/authoring_only.h"
 #include "platform/core/data_asset.h"
 #include "platform/tween/ease.h"
 
@@ -18,25 +19,25 @@ public:
   // Per screen pixel of the swipe.
   float throwForceInY = 1.0f;
   float throwForceInX = 2.0f;
-  // Kept for authored data; no behaviour reads the four below.
-  float maxXandYVelocity = 30.0f;
-  float cardRotateForce = 30.0f;
-  float sliceForce = 150.0f;
-  float aiThrowForceInZ = 50.0f;
-  float aiThrowForceInXandY = 1.0f;
-  float successShootZVelocity = 1.5f;
+  float cardRotateForce = 30.0f;  // a thrown card's spin
+  float sliceForce = 150.0f;      // the push apart of a cut's pieces
+  // Kept for authored data; play never reads them.
+  Engine::AuthoringOnly<float> maxXandYVelocity{30.0f};
+  Engine::AuthoringOnly<float> aiThrowForceInZ{50.0f};
+  Engine::AuthoringOnly<float> aiThrowForceInXandY{1.0f};
+  Engine::AuthoringOnly<float> successShootZVelocity{1.5f};
   // The ease's number, so authored data keeps its meaning whatever names the eases carry.
   std::int32_t cardBounceAnimationEase = static_cast<std::int32_t>(Engine::Ease::InOutElastic);
 
   float ThrowForceInZ() const { return throwForceInZ; }
   float ThrowForceInY() const { return throwForceInY; }
   float ThrowForceInX() const { return throwForceInX; }
-  float MaxXandYVelocity() const { return maxXandYVelocity; }
+  float MaxXandYVelocity() const { return maxXandYVelocity.Authored(); }
   float CardRotateForce() const { return cardRotateForce; }
   float SliceForce() const { return sliceForce; }
-  float AIThrowForceInZ() const { return aiThrowForceInZ; }
-  float AIThrowForceInXandY() const { return aiThrowForceInXandY; }
-  float SuccessShootZVelocity() const { return successShootZVelocity; }
+  float AIThrowForceInZ() const { return aiThrowForceInZ.Authored(); }
+  float AIThrowForceInXandY() const { return aiThrowForceInXandY.Authored(); }
+  float SuccessShootZVelocity() const { return successShootZVelocity.Authored(); }
   // A number no ease has gives the tweens' default ease (Unset).
   Engine::Ease CardBounceAnimationEase() const {
     return Engine::EaseFromNumber(cardBounceAnimationEase).value_or(Engine::Ease::Unset);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/assets/authoring_only.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
@@ -19,9 +20,9 @@ class KnifeSliceableAsync final : public Engine::Component {
 public:
   // Authored. gameManager and knife are kept for authored data; the knife that cuts is always
   // the entering card's.
-  Engine::Ref<BraskGame::GameManager> gameManager;
+  Engine::AuthoringOnly<Engine::Ref<BraskGame::GameManager>> gameManager;
   bool isBaseObject = false;
-  Engine::Ref<Engine::Knife> knife;
+  Engine::AuthoringOnly<Engine::Ref<Engine::Knife>> knife;
 
   bool IsBaseObject() const { return isBaseObject; }
 

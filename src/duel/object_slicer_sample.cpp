@@ -33,17 +33,11 @@ Engine::SliceRequest ObjectSlicerSample::PrepareData(const Engine::Plane& plane)
   if (_resultData.use_count() != 1) _resultData = std::make_shared<ResultData>();
   std::shared_ptr<ResultData> data = _resultData;
   *data = ResultData{};
-  Engine::SceneObject& part = GetSceneObject();
-  part.ForEachComponentInChildren<Engine::MeshFilter>(
+  GetSceneObject().ForEachComponentInChildren<Engine::MeshFilter>(
       [&data](const Engine::MeshFilter& filter) { data->vertexCount += filter.VertexCount(); });
   data->started = std::chrono::steady_clock::now();
 
-  Engine::SliceRequest request;
-  request.target = part;
-  request.colliders = TakeColliderList();
-  part.ForEachComponentInChildren<Engine::Collider>(
-      [&request](Engine::Collider& collider) { request.colliders.emplace_back(collider); });
-  request.plane = plane;
+  Engine::SliceRequest request = Slicer::PrepareData(plane);
   request.additionalData = std::move(data);
   return request;
 }

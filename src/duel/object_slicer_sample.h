@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "duel/game_configs.h"
+#include "platform/assets/authoring_only.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/slicing/slicer.h"
@@ -25,7 +26,7 @@ public:
 
   // Authored. cableComponent is kept for authored data.
   Engine::Ref<GameAssets::Scripts::GameConfigs> gameConfigs;
-  Engine::Ref<Engine::Component> cableComponent;
+  Engine::AuthoringOnly<Engine::Ref<Engine::Component>> cableComponent;
 
   ObjectSlicerSample();
 

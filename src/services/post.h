@@ -10,8 +10,9 @@ namespace BraskFramework::Network {
 
 // An HTTP POST as an operation: each Process sends postData (as its UTF-8 bytes) to url with the
 // headers, and the response text reaches the subscribers, the stream staying open for the
-// responses of further Process calls; a failure (no answer, or status 4xx or 5xx) ends it with an
-// Engine::Net::HttpError carrying the status, the failure text and the response text. A request
+// responses of further Process calls; a failure (no whole answer, an answer past options'
+// maxAnswerBytes, or status 4xx or 5xx) ends it with an Engine::Net::HttpError carrying the
+// status, the failure text and the response text. A request
 // cannot be called back once sent; what comes back after Dispose, or after the runtime has shut
 // down, is dropped.
 class Post final : public GameAssets::Scripts::Network::NetworkOperation<std::string> {

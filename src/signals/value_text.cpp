@@ -2,8 +2,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <span>
 
 #include "platform/core/component.h"
+#include "platform/core/join.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/utf8.h"
 
@@ -19,12 +21,7 @@ std::string Shortest(F value) {
 }
 
 std::string Components(const float* values, std::size_t count) {
-  std::string text = "(";
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i > 0) text += ", ";
-    text += Shortest(values[i]);
-  }
-  return text + ")";
+  return "(" + Engine::JoinWithCommas(std::span(values, count), [](float value) { return Shortest(value); }) + ")";
 }
 
 }  // namespace

@@ -15,43 +15,45 @@ Engine::Color MarkerColor(bool enabled) {
 
 }  // namespace
 
-namespace TriggerEventRaisers {
+template <>
+struct ContactPayload<Engine::Collider&> {
+  static constexpr const char* kRaiser = "TriggerEventRaiser";
+  static const Engine::SceneObject* Other(const Engine::Collider& other) { return &other.GetSceneObject(); }
+  static Engine::Ref<Engine::Collider> Hold(Engine::Collider& other) { return Engine::Ref<Engine::Collider>(&other); }
+  static Engine::Collider* Present(const Engine::Ref<Engine::Collider>& held) { return held.Get(); }
+};
 
-void TriggerEventRaiser::RaiseIfTagMatches(Engine::Collider& other) {
+template <>
+struct ContactPayload<const Engine::Collision&> {
+  static constexpr const char* kRaiser = "CollisionEventRaiser";
+  static const Engine::SceneObject* Other(const Engine::Collision& collision) { return collision.gameObject.Get(); }
+  static Engine::Collision Hold(const Engine::Collision& collision) { return collision; }
+  static const Engine::Collision* Present(const Engine::Collision& held) { return held.gameObject ? &held : nullptr; }
+};
+
+template <class Contact>
+void ContactRaiser<Contact>::RaiseIfTagMatches(Contact contact) {
+  using Payload = ContactPayload<Contact>;
   if (!isEnable) return;
-  if (!other.GetSceneObject().CompareTag(tag)) return;
-  Engine::Log::Info(std::string("[TriggerEventRaiser]: ") + FullName(), &GetSceneObject());
-  // Not tied to the object's lifetime: a delivery once scheduled is not cancelled by switching the
-  // raiser off; the references drop it once the raiser or the collider is gone.
-  Engine::Rx::Timer(startDuration)
-      .Subscribe([self = Engine::Ref<TriggerEventRaiser>(this), collider = Engine::Ref<Engine::Collider>(&other)](
-                     const Engine::Rx::Unit&) {
-        TriggerEventRaiser* raiser = self.Get();
-        Engine::Collider* contact = collider.Get();
-        if (raiser && contact) raiser->onHappened.Invoke(*contact);
-      });
-}
-
-Engine::Color TriggerEventRaiser::GetColor() const { return MarkerColor(isEnable); }
-
-}  // namespace TriggerEventRaisers
-
-namespace CollisionEventRaisers {
-
-void CollisionEventRaiser::RaiseIfTagMatches(const Engine::Collision& collision) {
-  if (!isEnable) return;
-  const Engine::SceneObject* other = collision.gameObject.Get();
+  const Engine::SceneObject* other = Payload::Other(contact);
   if (!other || !other->CompareTag(tag)) return;
-  Engine::Log::Info(std::string("[CollisionEventRaiser]: ") + FullName(), &GetSceneObject());
+  Engine::Log::Info(std::string("[") + Payload::kRaiser + "]: " + FullName(), &GetSceneObject());
+  // Not tied to the object's lifetime: a delivery once scheduled is not cancelled by switching the
+  // raiser off; the references drop it once the raiser or the contact is gone.
   Engine::Rx::Timer(startDuration)
-      .Subscribe([self = Engine::Ref<CollisionEventRaiser>(this), record = collision](const Engine::Rx::Unit&) {
-        CollisionEventRaiser* raiser = self.Get();
-        if (raiser && record.gameObject) raiser->onHappened.Invoke(record);
+      .Subscribe([self = Engine::Ref<ContactRaiser>(this), held = Payload::Hold(contact)](const Engine::Rx::Unit&) {
+        ContactRaiser* raiser = self.Get();
+        auto* present = Payload::Present(held);
+        if (raiser && present) raiser->onHappened.Invoke(*present);
       });
 }
 
-Engine::Color CollisionEventRaiser::GetColor() const { return MarkerColor(isEnable); }
+template <class Contact>
+Engine::Color ContactRaiser<Contact>::GetColor() const {
+  return MarkerColor(isEnable);
+}
 
-}  // namespace CollisionEventRaisers
+template class ContactRaiser<Engine::Collider&>;
+template class ContactRaiser<const Engine::Collision&>;
 
 }  // namespace BraskFramework::EventRaisers

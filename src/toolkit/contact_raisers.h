@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "platform/core/callback.h"
 #include "platform/core/math.h"
@@ -9,24 +10,31 @@
 #include "platform/physics/physics_types.h"
 #include "toolkit/event_raisers.h"
 
-namespace BraskFramework::EventRaisers::TriggerEventRaisers {
+namespace BraskFramework::EventRaisers {
 
-// Runs its responses with the other collider when a collider whose object carries `tag` enters,
-// stays in (each physics step) or leaves its object's trigger volume, while isEnable is on. Each
-// accepted contact writes one info line to the log and is delivered startDuration seconds of game
-// time later (the next frame at the earliest), whatever happens to the switch meanwhile; a
-// delivery whose raiser or collider has gone by then is dropped.
-class TriggerEventRaiser : public EventRaiser {
+// What a contact raiser needs of its payload: the other object to compare the tag with, and a
+// hold on the contact that finds out whether it is still there when it is delivered.
+template <class Contact>
+struct ContactPayload;
+
+// Runs its responses with the contact when one whose other object carries `tag` begins, goes on
+// (each physics step) or ends, while isEnable is on. Each accepted contact writes one info line to
+// the log and is delivered startDuration seconds of game time later (the next frame at the
+// earliest), whatever happens to the switch meanwhile; a delivery whose raiser or contact has gone
+// by then is dropped. `Contact` is the payload: the other collider of a trigger volume, or the
+// collision record of a solid contact.
+template <class Contact>
+class ContactRaiser : public EventRaiser {
 public:
-  using Event = Engine::ResponseList<Engine::Collider&>;
+  using Event = Engine::ResponseList<Contact>;
 
   void EnableEvent() { isEnable = true; }
   void DisableEvent() { isEnable = false; }
-  void RaiseIfTagMatches(Engine::Collider& other);
+  void RaiseIfTagMatches(Contact contact);
   // The debug marker's colour: green while accepting contacts, red otherwise.
   Engine::Color GetColor() const;
-  void AddListener(Engine::Callback<Engine::Collider&> callback) { onHappened.AddListener(std::move(callback)); }
-  void RemoveListener(const Engine::Callback<Engine::Collider&>& callback) { onHappened.RemoveListener(callback); }
+  void AddListener(Engine::Callback<Contact> callback) { onHappened.AddListener(std::move(callback)); }
+  void RemoveListener(const Engine::Callback<Contact>& callback) { onHappened.RemoveListener(callback); }
 
   bool isEnable = true;
   float startDuration = 0.0f;  // seconds of game time
@@ -37,6 +45,13 @@ protected:
   // The class name with its namespace, as the log line names it.
   virtual const char* FullName() const = 0;
 };
+
+}  // namespace BraskFramework::EventRaisers
+
+namespace BraskFramework::EventRaisers::TriggerEventRaisers {
+
+// Contacts with the object's trigger volume: the responses get the other collider.
+using TriggerEventRaiser = ContactRaiser<Engine::Collider&>;
 
 class TriggerEnter final : public TriggerEventRaiser {
 public:
@@ -66,26 +81,9 @@ protected:
 
 namespace BraskFramework::EventRaisers::CollisionEventRaisers {
 
-// The same for solid contacts of its object's body: the responses get the collision record, and
-// the tag compared is that of the collision's other object. A delivery whose raiser or other
-// object has gone by then is dropped.
-class CollisionEventRaiser : public EventRaiser {
-public:
-  using Event = Engine::ResponseList<const Engine::Collision&>;
-
-  void EnableEvent() { isEnable = true; }
-  void DisableEvent() { isEnable = false; }
-  void RaiseIfTagMatches(const Engine::Collision& collision);
-  Engine::Color GetColor() const;
-
-  bool isEnable = true;
-  float startDuration = 0.0f;  // seconds of game time
-  Event onHappened;
-  std::string tag = "Untagged";
-
-protected:
-  virtual const char* FullName() const = 0;
-};
+// Solid contacts of the object's body: the responses get the collision record, and the tag
+// compared is that of the collision's other object.
+using CollisionEventRaiser = ContactRaiser<const Engine::Collision&>;
 
 class CollisionEnter final : public CollisionEventRaiser {
 public:

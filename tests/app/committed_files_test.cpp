@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -14,11 +16,13 @@
 #include <stdio.h>
 #include <sys/wait.h>
 
+#include "support/http_test_server.h"
 #include "support/temp_asset_root.h"
 
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 std::string ReadCommitted(const std::string& relative) {
@@ -115,6 +119,80 @@ TEST(CommittedFiles, ReadmeHeadlessExampleRuns) {
   EXPECT_THAT(written, HasSubstr(R"("kind":"input","event":"fingerUp")"));
   EXPECT_THAT(written, HasSubstr(R"("kind":"call","step":3,"call":"#world/Transform.SetLocalPosition")"));
   EXPECT_THAT(written, HasSubstr(R"("kind":"run.end","errors":0})"));
+}
+
+// The README's commands of the program name the release build, which both `./play` and
+// `./run-tests` make; those that only read the assets are run as written, from the source folder.
+TEST(CommittedFiles, ReadmeProgramCommandsWorkAfterEitherBuild) {
+  std::istringstream readme(ReadCommitted("README.md"));
+  int run = 0;
+  for (std::string line; std::getline(readme, line);) {
+    if (!line.starts_with("    build/") || line.find("/cardduel ") == std::string::npos) continue;
+    SCOPED_TRACE(line);
+    EXPECT_THAT(line, StartsWith("    build/release/cardduel "));
+    std::istringstream in(line.substr(line.find("/cardduel ") + std::string("/cardduel ").size()));
+    std::vector<std::string> words;
+    for (std::string word; in >> word && word != "#";) words.push_back(word);
+    if (words.empty() || (words[0] != "validate" && words[0] != "types")) continue;
+    std::string arguments;
+    for (const std::string& word : words) arguments += " '" + word + "'";
+    const char* program = std::getenv("CARDDUEL_BIN");
+    ASSERT_TRUE(program && *program) << "CARDDUEL_BIN is not set; run the tests through ctest";
+    const std::string command = "cd '" CARDDUEL_SOURCE_DIR "' && '" + std::string(program) + "'" + arguments;
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_TRUE(pipe);
+    char chunk[4096];
+    while (fread(chunk, 1, sizeof chunk, pipe) > 0) {
+    }
+    const int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ++run;
+  }
+  EXPECT_GT(run, 0) << "README.md shows no validate or types command";
+}
+
+// Every script the documents show, in docs/examples/ or written out in a document, plays through
+// without a script error. Posts go to a local server instead of the address written.
+TEST(CommittedFiles, DocumentedScriptsRunWithoutScriptErrors) {
+  std::vector<std::pair<std::string, std::string>> scripts;  // where shown, the script's text
+  for (const auto& entry : std::filesystem::directory_iterator(CARDDUEL_SOURCE_DIR "/docs/examples")) {
+    const std::string name = "docs/examples/" + entry.path().filename().string();
+    if (entry.path().extension() == ".json") scripts.emplace_back(name, ReadCommitted(name));
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(CARDDUEL_SOURCE_DIR "/docs")) {
+    if (entry.path().extension() != ".md") continue;
+    const std::string name = "docs/" + entry.path().filename().string();
+    std::istringstream text(ReadCommitted(name));
+    std::string script;
+    int lineNumber = 0;
+    int startLine = 0;
+    for (std::string line; std::getline(text, line);) {
+      ++lineNumber;
+      if (script.empty() && line == "    [") startLine = lineNumber;
+      if (startLine == 0) continue;
+      script += line + "\n";
+      if (line == "    ]") {
+        scripts.emplace_back(name + ":" + std::to_string(startLine), script);
+        script.clear();
+        startLine = 0;
+      }
+    }
+  }
+  ASSERT_FALSE(scripts.empty());
+  TestSupport::HttpTestServer server;
+  const std::string written = "http://127.0.0.1:8080";
+  const std::string local = server.Url("");
+  TestSupport::TempAssetRoot folder;
+  for (auto& [where, script] : scripts) {
+    SCOPED_TRACE(where);
+    for (std::size_t at; (at = script.find(written)) != std::string::npos;) script.replace(at, written.size(), local);
+    TestSupport::TempAssetRoot::WriteFile(folder.File("script.json"), script);
+    const ProgramRun run = RunProgram("headless --assets '" CARDDUEL_SOURCE_DIR "/assets' --script '" +
+                                      folder.File("script.json") + "' --seconds 6 2>&1");
+    EXPECT_EQ(run.code, 0) << run.out;
+    EXPECT_THAT(run.out, Not(HasSubstr("script.error")));
+    EXPECT_THAT(run.out, HasSubstr(R"("kind":"run.end","errors":0})"));
+  }
 }
 
 // Every `cardduel types NAME` the documents show with a real name names a type that exists.

@@ -77,6 +77,26 @@ TEST(HeadlessPost, TracesEachRequestAndItsOutcomeInTheFrameOfItsStep) {
   EXPECT_THAT(run.out, Not(HasSubstr("script.error")));
 }
 
+// An endless answer and one cut inside its headers end the request with an error in the trace,
+// in the step's frame, and the run goes on.
+TEST(HeadlessPost, AnAnswerTooLargeOrCutOffIsTracedAsAnError) {
+  HttpTestServer server;
+  TestSupport::CannedAnswerServer cut("HTTP/1.1 200 OK\r\nContent-Le");
+  TempAssetRoot root;
+  TempAssetRoot::WriteFile(root.File("script.json"), R"([
+    {"at": 0, "post": {"url": ")" + server.Url("/endless") + R"("}},
+    {"at": 0, "post": {"url": ")" + cut.Url("/report") + R"("}}
+  ])");
+  const ProgramRun run = RunProgram("headless --assets '" CARDDUEL_SOURCE_DIR "/assets' --script '" + root.File("script.json") +
+                                    "' --frames 2");
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_THAT(run.out, HasSubstr(R"({"frame":1,"time":0.016667,"kind":"net.response","url":")" + server.Url("/endless") +
+                                 R"(","status":200,"error":"the answer is larger than 1048576 bytes","text":""})"));
+  EXPECT_THAT(run.out, HasSubstr(R"({"frame":1,"time":0.016667,"kind":"net.response","url":")" + cut.Url("/report") +
+                                 R"(","status":0,"error":"the answer ended inside its headers","text":""})"));
+  EXPECT_THAT(run.out, HasSubstr(R"("kind":"run.end","errors":0})"));
+}
+
 TEST(HeadlessPost, SendsTheBodyAndHeadersAsWritten) {
   HttpTestServer server;
   TempAssetRoot root;  // for the script file; the run plays the game's own assets

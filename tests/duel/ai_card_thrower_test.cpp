@@ -31,7 +31,7 @@ protected:
   AICardThrower& MakeThrower() {
     Character& opponent = MakeSide(CharacterType::AI, kOpponentAt);
     AICardThrower& made = opponent.GetSceneObject().AddComponent<AICardThrower>();
-    made.gameConfigs = &configs;
+    made.gameConfigs = Engine::Ref<GameAssets::Scripts::GameConfigs>(&configs);
     made.hand = &HandOf(opponent);
     made.cardSpawner = opponent.GetComponent<CardSpawner>();
     made.onGameStart = &started;

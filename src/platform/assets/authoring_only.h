@@ -36,6 +36,14 @@ struct FieldCodec<AuthoringOnly<T>> {
     return true;
   }
   static Json Write(const AuthoringOnly<T>& value) { return FieldCodec<T>::Write(value.Authored()); }
+  // A reference in a template copy points into the copy, as the authored field would.
+  static void Remap(AuthoringOnly<T>& value, const CopyMap& map)
+    requires internal::HasRemap<FieldCodec<T>, T>
+  {
+    T remapped = value.Authored();
+    FieldCodec<T>::Remap(remapped, map);
+    value = AuthoringOnly<T>(std::move(remapped));
+  }
 };
 
 }  // namespace Engine

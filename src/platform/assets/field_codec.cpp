@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/assets/hex_colour.h"
 #include "platform/core/utf8.h"
 
 namespace Engine::internal {
@@ -85,46 +86,27 @@ Json FieldCodec<char16_t>::Write(char16_t value) {
   return Utf8FromCodePoint(value);
 }
 
-namespace {
-
-// "#RRGGBB" or "#RRGGBBAA" as 8-bit channels, alpha 255 when it is left out; false for any other text.
-bool ReadHexColour(const std::string& text, unsigned (&parts)[4]) {
-  const bool shortForm = text.size() == 7;
-  if (!(shortForm || text.size() == 9) || text[0] != '#' ||
-      text.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos) {
-    return false;
-  }
-  parts[3] = 255;
-  for (std::size_t i = 0; i < (shortForm ? 3u : 4u); ++i) {
-    parts[i] = static_cast<unsigned>(std::stoul(text.substr(1 + 2 * i, 2), nullptr, 16));
-  }
-  return true;
-}
-
-}  // namespace
-
 bool FieldCodec<Color32>::Read(Color32& out, const Json& value, ReadContext& context) {
   const char* expected = "an 8-bit colour [r, g, b], [r, g, b, a] with whole numbers 0..255 or \"#RRGGBB\" / \"#RRGGBBAA\"";
-  unsigned parts[4] = {0, 0, 0, 255};
   if (value.is_string()) {
-    if (!ReadHexColour(value.get<std::string>(), parts)) {
+    const std::optional<Color32> hex = ParseHexColour(value.get<std::string>());
+    if (!hex) {
       context.Error(std::string("expected ") + expected + ", found " + DescribeJson(value));
       return false;
     }
-  } else {
-    if (!value.is_array() || (value.size() != 3 && value.size() != 4)) {
-      context.Error(std::string("expected ") + expected + ", found " + DescribeJson(value));
-      return false;
-    }
-    for (std::size_t i = 0; i < value.size(); ++i) {
-      ReadContext::Step step(context, i);
-      std::uint8_t channel = 0;
-      if (!FieldCodec<std::uint8_t>::Read(channel, value[i], context)) return false;
-      parts[i] = channel;
-    }
+    out = *hex;
+    return true;
   }
-  out = {static_cast<std::uint8_t>(parts[0]), static_cast<std::uint8_t>(parts[1]), static_cast<std::uint8_t>(parts[2]),
-         static_cast<std::uint8_t>(parts[3])};
+  if (!value.is_array() || (value.size() != 3 && value.size() != 4)) {
+    context.Error(std::string("expected ") + expected + ", found " + DescribeJson(value));
+    return false;
+  }
+  std::uint8_t parts[4] = {0, 0, 0, 255};
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    ReadContext::Step step(context, i);
+    if (!FieldCodec<std::uint8_t>::Read(parts[i], value[i], context)) return false;
+  }
+  out = {parts[0], parts[1], parts[2], parts[3]};
   return true;
 }
 
@@ -133,12 +115,12 @@ Json FieldCodec<Color32>::Write(const Color32& value) { return Json::array({valu
 bool FieldCodec<Color>::Read(Color& out, const Json& value, ReadContext& context) {
   const char* expected = "a colour [r, g, b], [r, g, b, a] or \"#RRGGBB\" / \"#RRGGBBAA\"";
   if (value.is_string()) {
-    unsigned parts[4] = {};
-    if (!ReadHexColour(value.get<std::string>(), parts)) {
+    const std::optional<Color32> hex = ParseHexColour(value.get<std::string>());
+    if (!hex) {
       context.Error(std::string("expected ") + expected + ", found " + DescribeJson(value));
       return false;
     }
-    out = {parts[0] / 255.0f, parts[1] / 255.0f, parts[2] / 255.0f, parts[3] / 255.0f};
+    out = ToColor(*hex);
     return true;
   }
   float components[4] = {0, 0, 0, 1};

@@ -15,6 +15,7 @@
 #include "platform/assets/response_binding.h"
 #include "platform/assets/type_registry.h"
 #include "platform/core/copy.h"
+#include "platform/core/join.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/core/response_list.h"
@@ -263,8 +264,10 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
         }
       }
     }
-    std::string names;
-    for (const auto& [name, number] : info->values) names += (names.empty() ? "" : ", ") + name;
+    const std::string names = JoinWithCommas(info->values, [](const auto& entry) -> const std::string& {
+      const auto& [name, number] = entry;
+      return name;
+    });
     context.Error("expected a value of " + info->name + " (" + names + ") by name or number, found " +
                   DescribeJson(value));
     return false;
@@ -319,8 +322,7 @@ struct FieldCodec<ResponseList<A...>> : ResponseListCodec<A...> {
     if constexpr (sizeof...(A) == 0) {
       return {FieldKind::ResponseList, "response list"};
     } else {
-      std::string names;
-      ((names += (names.empty() ? "" : ", ") + FieldCodec<std::decay_t<A>>::Type().name), ...);
+      const std::string names = JoinWithCommas(std::vector<std::string>{FieldCodec<std::decay_t<A>>::Type().name...});
       return {FieldKind::ResponseList, "response list (" + names + ")"};
     }
   }

@@ -1,6 +1,7 @@
 #include "platform/assets/response_binding.h"
 
 #include "platform/assets/field_codec.h"
+#include "platform/core/join.h"
 
 namespace Engine {
 namespace {
@@ -16,9 +17,7 @@ std::string Forms(const std::vector<const OperationInfo*>& overloads) {
 }  // namespace
 
 std::string ParameterList(const std::vector<std::string>& parameterTypes) {
-  std::string list;
-  for (const std::string& p : parameterTypes) list += (list.empty() ? "" : ", ") + p;
-  return "(" + list + ")";
+  return "(" + Engine::JoinWithCommas(parameterTypes) + ")";
 }
 
 bool ChooseOverload(const std::vector<const OperationInfo*>& overloads, const Json* arguments,

@@ -9,6 +9,7 @@
 
 #include "platform/assets/response_binding.h"
 #include "platform/assets/type_registry.h"
+#include "platform/core/join.h"
 #include "platform/core/object.h"
 
 namespace Engine {
@@ -163,16 +164,13 @@ std::string ReadableJson(const Json& value) {
     case Json::value_t::number_float:
       return Number(value.get<double>());
     case Json::value_t::array: {
-      std::string text = "[";
-      for (const Json& item : value) text += (text.size() > 1 ? ", " : "") + ReadableJson(item);
-      return text + "]";
+      return "[" + JoinWithCommas(value, [](const Json& item) { return ReadableJson(item); }) + "]";
     }
     case Json::value_t::object: {
-      std::string text = "{";
-      for (const auto& [key, item] : value.items()) {
-        text += (text.size() > 1 ? ", " : "") + Json(key).dump() + ": " + ReadableJson(item);
-      }
-      return text + "}";
+      return "{" +
+             JoinWithCommas(value.items(),
+                            [](const auto& entry) { return Json(entry.key()).dump() + ": " + ReadableJson(entry.value()); }) +
+             "}";
     }
     default:
       return value.dump();

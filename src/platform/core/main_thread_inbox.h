@@ -11,16 +11,19 @@
 
 namespace Engine {
 
-// The one way back to the main thread for work finished elsewhere (a slicing cut, an HTTP
-// response). Any thread posts work together with the object it is for; the runtime delivers it
-// in the frame's inbox step (after the scene step, before Start), in posting order, and drops it
-// when that object has been destroyed by then. A module of the runtime, made on first use.
+// The way back to the main thread for work finished on another thread at a time nobody can
+// foretell (an HTTP response). Any thread posts work together with the object it is for; the
+// runtime delivers it in the frame's inbox step (after the scene step, before Start), in posting
+// order, and drops it when that object has been destroyed by then. A module of the runtime, made
+// on first use. Cuts do not come this way: the slicing service applies each cut at the start of
+// the frame after it was asked for, waiting for its worker there, so a run never depends on the
+// workers' timing.
 //
 // Make the Ref on the main thread, when the work is handed to the worker, and give the worker
 // the inbox reference and the Ref: a worker must not look objects up itself.
-//   Ref<Sliceable> target = this;
+//   Ref<Scoreboard> target = this;
 //   MainThreadInbox& inbox = MainThreadInbox::Current();
-//   pool.Run([&inbox, target, job] { auto cut = job.Compute(); inbox.Post(target, [target, cut] { target->Apply(cut); }); });
+//   pool.Run([&inbox, target] { auto rows = Fetch(); inbox.Post(target, [target, rows] { target->Show(rows); }); });
 class MainThreadInbox final : public RuntimeModule {
 public:
   MainThreadInbox() = default;

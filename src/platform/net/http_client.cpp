@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -71,11 +72,6 @@ std::string ShortenedText(std::string_view text) {
   std::size_t cut = kShown;
   while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
   return std::string(text.substr(0, cut)) + "... (" + std::to_string(text.size()) + " bytes)";
-}
-
-size_t AppendBody(char* data, size_t size, size_t count, void* target) {
-  static_cast<std::string*>(target)->append(data, size * count);
-  return size * count;
 }
 
 }  // namespace
@@ -236,8 +232,37 @@ private:
     HttpHeaders sentHeaders;  // what `headers` was made from, to reuse it for the same headers
     std::string body;
     std::string response;
+    std::size_t answerLimit = 0;  // bytes of the answer's body kept at most
+    bool tooLarge = false;        // the answer went past answerLimit; the transfer was stopped
+    bool headersEnded = false;    // the blank line after the last status line's headers came
     char error[CURL_ERROR_SIZE] = {};
   };
+
+  // Keeps the answer's body up to the limit; past it, stops the transfer (curl ends it with a
+  // write error), so an endless or huge answer costs at most the limit.
+  static size_t AppendBody(char* data, size_t size, size_t count, void* owner) {
+    auto& transfer = *static_cast<Transfer*>(owner);
+    const std::size_t bytes = size * count;
+    if (bytes > transfer.answerLimit - transfer.response.size()) {
+      transfer.tooLarge = true;
+      return 0;
+    }
+    transfer.response.append(data, bytes);
+    return bytes;
+  }
+
+  // Sees each header line: an answer whose headers never end with their blank line was cut off,
+  // however good its status line looked. A later status line (after a 1xx) starts over.
+  static size_t SeeHeader(char* data, size_t size, size_t count, void* owner) {
+    auto& transfer = *static_cast<Transfer*>(owner);
+    const std::string_view line(data, size * count);
+    if (line == "\r\n" || line == "\n") {
+      transfer.headersEnded = true;
+    } else if (line.starts_with("HTTP/")) {
+      transfer.headersEnded = false;
+    }
+    return size * count;
+  }
 
   void Wake() {
     const std::uint64_t one = 1;
@@ -395,6 +420,8 @@ private:
       std::unique_ptr<Transfer> transfer = std::move(_spare.back());
       _spare.pop_back();
       transfer->response.clear();
+      transfer->tooLarge = false;
+      transfer->headersEnded = false;
       transfer->error[0] = '\0';
       return transfer;
     }
@@ -408,7 +435,9 @@ private:
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &AppendBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer->response);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &SeeHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error);
     curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
     return transfer;
@@ -454,6 +483,10 @@ private:
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(r.options.connectTimeoutSeconds, 5.0));
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, Milliseconds(r.options.totalTimeoutSeconds, 15.0));
+    transfer->answerLimit = r.options.maxAnswerBytes;
+    // A Content-Length past the limit is refused before any of the body comes.
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(std::min<std::size_t>(
+                                                          r.options.maxAnswerBytes, std::numeric_limits<curl_off_t>::max())));
     _active.push_back(std::move(transfer));
     if (curl_multi_add_handle(_multi, easy) != CURLM_OK) {
       std::unique_ptr<Transfer> failed = std::move(_active.back());
@@ -468,11 +501,18 @@ private:
     HttpResponse response;
     curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &response.status);
     response.body = std::move(transfer.response);
-    if (result != CURLE_OK) {
+    if (transfer.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+      response.failure = "the answer is larger than " + std::to_string(transfer.answerLimit) + " bytes";
+    } else if (result != CURLE_OK) {
       response.failure = transfer.error[0] ? transfer.error : curl_easy_strerror(result);
+    } else if (!transfer.headersEnded) {
+      response.status = 0;
+      response.failure = "the answer ended inside its headers";
     } else if (response.status >= 400) {
       response.failure = "HTTP status " + std::to_string(response.status);
     }
+    // Part of an answer is not the answer: none of it is handed on.
+    if (transfer.tooLarge || result != CURLE_OK || !transfer.headersEnded) response.body.clear();
     const std::uint64_t id = transfer.id;
     Drop(id);
     Deliver(id, std::move(response));

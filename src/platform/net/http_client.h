@@ -14,7 +14,8 @@ namespace Engine::Net {
 // main thread, which on a kept-open connection writes it out at once (no thread hand-over on the
 // way out); a network thread sleeping on curl's sockets does everything after that (connecting,
 // TLS, the answer, time-outs), so a slow server or a large body costs the frame nothing. Finished
-// transfers come back through the main-thread inbox, in the reactive phase of a later frame.
+// transfers come back through the main-thread inbox, in the inbox step of a later frame (after
+// the scene step, before Start).
 // Connections are kept open and reused for later requests to the same server. Made on first use
 // and gone with its runtime: the network thread stops, unfinished transfers are abandoned and
 // their results dropped.

@@ -6,7 +6,7 @@
 namespace Engine {
 
 // A pass id not used before in this run (ids count from 1 in every runtime, so a run's trace is
-// the same whatever ran before it in the process).
+// the same whatever ran before it in the process). Needs a runtime, as any enabled knife has.
 int NewSliceId();
 
 // The blade that cuts: where it is, which way its edge runs, and which pass it is on. One pass

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/assets/hex_colour.h"
+
 namespace Engine {
 namespace {
 
@@ -23,17 +25,8 @@ std::optional<Color> ParseColor(std::string_view value) {
   for (const Named& named : kNames) {
     if (value == named.name) return named.color;
   }
-  if (value.size() != 7 && value.size() != 9) return std::nullopt;
-  if (value[0] != '#') return std::nullopt;
-  float channels[4] = {0, 0, 0, 1};
-  for (std::size_t i = 0; i * 2 + 1 < value.size(); ++i) {
-    unsigned int byte = 0;
-    const char* begin = value.data() + 1 + i * 2;
-    const auto [ptr, ec] = std::from_chars(begin, begin + 2, byte, 16);
-    if (ec != std::errc() || ptr != begin + 2) return std::nullopt;
-    channels[i] = static_cast<float>(byte) / 255.0f;
-  }
-  return Color{channels[0], channels[1], channels[2], channels[3]};
+  if (const std::optional<Color32> hex = ParseHexColour(value)) return ToColor(*hex);
+  return std::nullopt;
 }
 
 std::optional<float> ParseSize(std::string_view value) {

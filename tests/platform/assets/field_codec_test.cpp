@@ -166,6 +166,9 @@ TEST(ColourFields, HexTextReadsTheSameForBothKinds) {
       {R"("#GG8000")", false, {}},
       {R"("#FF80001")", false, {}},
       {R"("#FF8000 ")", false, {}},
+      {R"("#+F8000")", false, {}},
+      {R"("#-18000")", false, {}},
+      {R"("#0xFF00")", false, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -249,11 +249,68 @@ TEST_F(Http, ARefusedConnectionIsAnErrorWithoutStatus) {
 TEST_F(Http, ALargeBodyGoesAndComesBackWhole) {
   std::string body(4 << 20, '\0');
   for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('a' + i % 26);
+  Net::HttpRequest request = To("/echo", body);
+  request.options.maxAnswerBytes = body.size();
   Outcome outcome;
-  Disposable handle = Watch(To("/echo", body), outcome);
+  Disposable handle = Watch(request, outcome);
   ASSERT_TRUE(RunUntil([&] { return outcome.Ended(); }));
   ASSERT_EQ(outcome.values.size(), 1u);
   EXPECT_TRUE(outcome.values[0] == body) << "came back with " << outcome.values[0].size() << " bytes";
+}
+
+// Answers that are not whole or not small enough fail, with the process's memory and time bounded
+// by the request's limits, and hand on none of what came.
+struct BadAnswerCase {
+  const char* name;
+  const char* path;    // on the test server, or
+  const char* canned;  // bytes a server writes back before closing
+  std::size_t maxAnswerBytes;
+  double totalTimeoutSeconds;
+  long status;
+  const char* failure;
+};
+void PrintTo(const BadAnswerCase& c, std::ostream* os) { *os << c.name; }
+
+class HttpBadAnswer : public Http, public ::testing::WithParamInterface<BadAnswerCase> {};
+
+TEST_P(HttpBadAnswer, FailsWithinTheLimits) {
+  const BadAnswerCase& c = GetParam();
+  std::optional<TestSupport::CannedAnswerServer> canned;
+  if (c.canned) canned.emplace(c.canned);
+  Net::HttpRequest request = To(c.path);
+  if (canned) request.url = canned->Url(c.path);
+  request.options.maxAnswerBytes = c.maxAnswerBytes;
+  request.options.totalTimeoutSeconds = c.totalTimeoutSeconds;
+  Outcome outcome;
+  Disposable handle = Watch(request, outcome);
+  ASSERT_TRUE(RunUntil([&] { return outcome.Ended(); }));
+  EXPECT_TRUE(outcome.values.empty());
+  EXPECT_EQ(outcome.errorStatus, c.status);
+  EXPECT_THAT(outcome.errorText, HasSubstr(c.failure));
+  EXPECT_EQ(outcome.errorBody, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HttpBadAnswer,
+    ::testing::Values(
+        BadAnswerCase{"EndlessChunkedBody", "/endless", nullptr, 1 << 20, 15.0, 200, "the answer is larger than 1048576 bytes"},
+        BadAnswerCase{"ContentLengthPastTheLimit", "/huge", nullptr, 1 << 20, 15.0, 200, "the answer is larger than 1048576 bytes"},
+        BadAnswerCase{"OneBytePastASmallLimit", "/echo", nullptr, 4, 15.0, 200, "the answer is larger than 4 bytes"},
+        BadAnswerCase{"SlowBodyPastTheTotalTime", "/drip", nullptr, 1 << 20, 0.3, 200, "timed out"},
+        BadAnswerCase{"CutInsideItsHeaders", "/x", "HTTP/1.1 200 OK\r\nContent-Le", 1 << 20, 15.0, 0, "the answer ended inside its headers"},
+        BadAnswerCase{"CutAfterItsStatusLine", "/x", "HTTP/1.1 200 OK\r\n", 1 << 20, 15.0, 0, "the answer ended inside its headers"},
+        BadAnswerCase{"ClosedWithoutAnswer", "/x", "", 1 << 20, 15.0, 0, "Empty reply"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// The limit is on the answer's body: one just as large passes whole.
+TEST_F(Http, AnAnswerAsLargeAsTheLimitComesWhole) {
+  Net::HttpRequest request = To("/echo", "hello");
+  request.options.maxAnswerBytes = 5;
+  Outcome outcome;
+  Disposable handle = Watch(request, outcome);
+  ASSERT_TRUE(RunUntil([&] { return outcome.Ended(); }));
+  EXPECT_EQ(outcome.values, std::vector<std::string>{"hello"});
+  EXPECT_EQ(outcome.errorText, "");
 }
 
 struct RefusedCase {
