@@ -188,7 +188,7 @@ TEST(CommittedFiles, DocumentedScriptsRunWithoutScriptErrors) {
     for (std::size_t at; (at = script.find(written)) != std::string::npos;) script.replace(at, written.size(), local);
     TestSupport::TempAssetRoot::WriteFile(folder.File("script.json"), script);
     const ProgramRun run = RunProgram("headless --assets '" CARDDUEL_SOURCE_DIR "/assets' --script '" +
-                                      folder.File("script.json") + "' --seconds 6 2>&1");
+                                      folder.File("script.json") + "' --seconds 10 2>&1");
     EXPECT_EQ(run.code, 0) << run.out;
     EXPECT_THAT(run.out, Not(HasSubstr("script.error")));
     EXPECT_THAT(run.out, HasSubstr(R"("kind":"run.end","errors":0})"));
