@@ -72,8 +72,8 @@ SaveStore::SaveStore(std::string path, sqlite3* db, Statements statements, bool 
 }
 
 SaveStore::~SaveStore() {
-  for (sqlite3_stmt* statement : {_statements.list, _statements.set,
-                                  _statements.remove, _statements.removeAll}) {
+  for (sqlite3_stmt* statement : {_statements.list, _statements.set, _statements.remove, _statements.removeAll,
+                                  _statements.begin, _statements.commit, _statements.rollback}) {
     sqlite3_finalize(statement);
   }
   sqlite3_close(_db);
@@ -158,6 +158,10 @@ bool SaveStore::Prepare(sqlite3* db, Statements& statements, std::string& reason
        "INSERT INTO kv(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
       {&statements.remove, "DELETE FROM kv WHERE key = ?1"},
       {&statements.removeAll, "DELETE FROM kv RETURNING key, value"},
+      // IMMEDIATE takes the write lock at once, so a busy file fails before anything is written.
+      {&statements.begin, "BEGIN IMMEDIATE"},
+      {&statements.commit, "COMMIT"},
+      {&statements.rollback, "ROLLBACK"},
   };
   for (const auto& [slot, sql] : queries) {
     if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, slot, nullptr) != SQLITE_OK) {
@@ -204,26 +208,34 @@ bool SaveStore::HasKey(std::string_view key) const { return _values.find(key) !=
 
 std::vector<SaveStore::Entry> SaveStore::Entries() const { return {_values.begin(), _values.end()}; }
 
-bool SaveStore::SetInt(std::string_view key, int value) {
-  _lastCallFailed = false;
+int SaveStore::StepSet(std::string_view key, int value) {
   sqlite3_stmt* statement = _statements.set;
   StatementUse use(statement);
   int rc = BindKey(statement, key);
   if (rc == SQLITE_OK) rc = sqlite3_bind_int(statement, 2, value);
   if (rc == SQLITE_OK) rc = sqlite3_step(statement);
-  if (rc == SQLITE_DONE) {
-    auto it = _values.find(key);
-    if (it == _values.end() && !_spareValues.empty()) {
-      Values::node_type entry = std::move(_spareValues.back());
-      _spareValues.pop_back();
-      entry.key().assign(key);
-      entry.mapped() = value;
-      _values.insert(std::move(entry));
-    } else if (it == _values.end()) {
-      _values.emplace(std::string(key), value);
-    } else {
-      it->second = value;
-    }
+  return rc;
+}
+
+void SaveStore::Remember(std::string_view key, int value) {
+  auto it = _values.find(key);
+  if (it == _values.end() && !_spareValues.empty()) {
+    Values::node_type entry = std::move(_spareValues.back());
+    _spareValues.pop_back();
+    entry.key().assign(key);
+    entry.mapped() = value;
+    _values.insert(std::move(entry));
+  } else if (it == _values.end()) {
+    _values.emplace(std::string(key), value);
+  } else {
+    it->second = value;
+  }
+}
+
+bool SaveStore::SetInt(std::string_view key, int value) {
+  _lastCallFailed = false;
+  if (StepSet(key, value) == SQLITE_DONE) {
+    Remember(key, value);
     Change change;
     change.key = key;
     change.value = value;
@@ -232,6 +244,34 @@ bool SaveStore::SetInt(std::string_view key, int value) {
   }
   ReportFailure("save " + Quoted(key));
   return false;
+}
+
+bool SaveStore::SetInts(std::span<const KeyValue> values) {
+  _lastCallFailed = false;
+  auto step = [](sqlite3_stmt* statement) {
+    StatementUse use(statement);
+    return sqlite3_step(statement);
+  };
+  int rc = step(_statements.begin);
+  for (std::size_t i = 0; rc == SQLITE_DONE && i < values.size(); ++i) {
+    rc = StepSet(values[i].first, values[i].second);
+  }
+  if (rc == SQLITE_DONE) rc = step(_statements.commit);
+  if (rc != SQLITE_DONE) {
+    std::string keys;
+    for (const auto& [key, value] : values) keys += (keys.empty() ? "" : ", ") + Quoted(key);
+    ReportFailure("save " + keys);  // before the rollback, which would replace SQLite's message
+    if (!sqlite3_get_autocommit(_db)) step(_statements.rollback);
+    return false;
+  }
+  for (const auto& [key, value] : values) Remember(key, value);
+  for (const auto& [key, value] : values) {
+    Change change;
+    change.key = key;
+    change.value = value;
+    Tell(change);
+  }
+  return true;
 }
 
 bool SaveStore::DeleteKey(std::string_view key) {

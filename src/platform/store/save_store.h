@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,6 +25,7 @@ namespace Engine {
 class SaveStore {
 public:
   using Entry = std::pair<std::string, int>;
+  using KeyValue = std::pair<std::string_view, int>;
 
   // A committed change, as told to the write observer.
   struct Change {
@@ -76,6 +78,11 @@ public:
 
   // False, with a diagnostic, when the write did not commit.
   bool SetInt(std::string_view key, int value);
+  // Writes every pair in one transaction, in order: all of them commit or none does (false, with a
+  // diagnostic). For values that only make sense together, such as a position kept under several
+  // keys. The observer hears one Set per pair, in order, after the commit.
+  bool SetInts(std::span<const KeyValue> values);
+  bool SetInts(std::initializer_list<KeyValue> values) { return SetInts(std::span(values.begin(), values.size())); }
   // True when a key was removed; false when it was absent or the delete failed (diagnostic).
   bool DeleteKey(std::string_view key);
   // Removes every key in one transaction and returns what was removed, sorted by key. Empty
@@ -120,6 +127,9 @@ private:
     sqlite3_stmt* set = nullptr;
     sqlite3_stmt* remove = nullptr;
     sqlite3_stmt* removeAll = nullptr;
+    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* commit = nullptr;
+    sqlite3_stmt* rollback = nullptr;
   };
 
   SaveStore(std::string path, sqlite3* db, Statements statements, bool persistent, bool openFailed);
@@ -138,6 +148,10 @@ private:
   }
   // Fills the copy of the values; false when the file could not be read.
   bool LoadValues(std::string& reason);
+  // Runs the set statement for one pair, inside or outside a transaction. SQLITE_DONE when done.
+  int StepSet(std::string_view key, int value);
+  // Keeps a committed value in the copy, without allocating for a key new to it while spares last.
+  void Remember(std::string_view key, int value);
 
   std::string _path;
   sqlite3* _db = nullptr;

@@ -168,6 +168,48 @@ TEST(SaveStoreObserverTest, HearsEveryCommittedChangeInOrder) {
   EXPECT_EQ(store->Entries(), (Entries{{"after", 1}}));
 }
 
+// Several keys written together: all of them or none, whichever of them is refused.
+TEST_F(SaveStoreFileTest, SetIntsCommitsAllOrNothing) {
+  auto store = SaveStore::Open(path);
+  ASSERT_TRUE(store->SetInts({{"chapter", 1}, {"level", 0}}));
+  RawDb(path).Exec("CREATE TRIGGER no_high BEFORE UPDATE ON kv WHEN NEW.value > 50"
+                   " BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  std::vector<std::string> heard;
+  store->SetWriteObserver([&heard](const SaveStore::Change& change) {
+    heard.push_back(std::string(change.key) + "=" + std::to_string(change.value));
+  });
+  const Entries before = {{"chapter", 1}, {"level", 0}};
+  struct Case {
+    std::vector<SaveStore::KeyValue> values;
+    bool committed;
+  };
+  const Case cases[] = {
+      {{{"level", 99}, {"chapter", 2}}, false},  // the first refused
+      {{{"chapter", 2}, {"level", 99}}, false},  // the last refused, after one that took
+      {{{"chapter", 2}, {"level", 3}, {"virtualLevel", 9}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.values.front().first);
+    heard.clear();
+    LogCapture capture;
+    EXPECT_EQ(store->SetInts(c.values), c.committed);
+    EXPECT_EQ(store->LastCallFailed(), !c.committed);
+    if (c.committed) {
+      EXPECT_THAT(heard, ::testing::ElementsAre("chapter=2", "level=3", "virtualLevel=9"));
+      EXPECT_TRUE(capture.Lines().empty());
+    } else {
+      EXPECT_TRUE(heard.empty());
+      ASSERT_EQ(capture.Lines().size(), 1u);
+      EXPECT_THAT(capture.Lines()[0].message,
+                  HasSubstr("could not save '" + std::string(c.values[0].first) + "', '" +
+                            std::string(c.values[1].first) + "': refused"));
+      EXPECT_EQ(store->Entries(), before);
+      EXPECT_EQ(SaveStore::Open(path)->Entries(), before);
+    }
+  }
+  EXPECT_EQ(SaveStore::Open(path)->Entries(), (Entries{{"chapter", 2}, {"level", 3}, {"virtualLevel", 9}}));
+}
+
 TEST(SaveStoreCurrentTest, ScopesNestAndRestore) {
   EXPECT_FALSE(SaveStore::HasCurrent());
   auto outer = SaveStore::OpenInMemory();
@@ -268,6 +310,7 @@ TEST_P(SaveStoreRefusedWriteTest, ReportsFailureAndKeepsData) {
 INSTANTIATE_TEST_SUITE_P(
     Writes, SaveStoreRefusedWriteTest,
     ::testing::Values(RefusedWrite{"SetNewKey", [](SaveStore& s) { return s.SetInt("new", 1); }},
+                      RefusedWrite{"SetSeveral", [](SaveStore& s) { return s.SetInts({{"new", 1}, {"gold", 99}}); }},
                       RefusedWrite{"Overwrite", [](SaveStore& s) { return s.SetInt("gold", 99); }},
                       RefusedWrite{"DeleteKey", [](SaveStore& s) { return s.DeleteKey("gold"); }},
                       RefusedWrite{"DeleteAll", [](SaveStore& s) { return !s.DeleteAll().empty(); }}),
