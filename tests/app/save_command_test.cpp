@@ -139,6 +139,12 @@ void MakeLeftoverLog(const std::string& path) {  // the game died with its write
           "INSERT INTO kv VALUES ('gold', 9)");
   db.KeepWalOnClose();
 }
+void MakeForeign(const std::string& path) {  // values a newer version wrote
+  fs::create_directories(fs::path(path).parent_path());
+  RawDb(path).Exec("CREATE TABLE kv(key TEXT PRIMARY KEY, value INTEGER NOT NULL, note TEXT);"
+                   "INSERT INTO kv(key, value) VALUES ('currency', 'lots'), ('gold', 12), ('ratio', 3.75),"
+                   " ('wins', 1099511627776)");
+}
 void MakeCorrupt(const std::string& path) {
   fs::create_directories(fs::path(path).parent_path());
   WriteBytes(path, "not a save file\n");
@@ -202,6 +208,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"SaveGet", MakeSave, {"get", "gold"}, 0, "12\n", ""},
         ReadCase{"RollbackJournalGet", MakeRollbackSave, {"get", "gold"}, 0, "7\n", ""},
         ReadCase{"LeftoverLogList", MakeLeftoverLog, {"list"}, 0, "gold\t9\n", ""},
+        ReadCase{"ForeignList", MakeForeign, {"list"}, 0, "currency\t'lots'\ngold\t12\nratio\t3.75\nwins\t1099511627776\n", ""},
+        ReadCase{"ForeignGet", MakeForeign, {"get", "currency"}, 0, "'lots'\n", ""},
         ReadCase{"CorruptList", MakeCorrupt, {"list"}, 1, "", kLeftAsIs},
         ReadCase{"CorruptGet", MakeCorrupt, {"get", "gold"}, 1, "", kLeftAsIs}),
     [](const auto& c) { return std::string(c.param.name); });
@@ -380,6 +388,32 @@ TEST(SaveCommandWriteTest, CreatesOrReplacesTheSaveAsTheGameDoes) {
   ASSERT_EQ(capture.Lines().size(), 1u);
   EXPECT_THAT(capture.Lines()[0].message, HasSubstr("moved it to " + corrupt + ".corrupt-"));
   EXPECT_EQ(RunOnFile(corrupt, {"list"}).code, 0);
+}
+
+// Replacing or removing a value this version does not read first copies the save aside; reset
+// lists those values with the rest.
+TEST(SaveCommandForeignValueTest, KeepsACopyBeforeReplacing) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"set", "currency", "5"}, {"delete", "ratio"}, {"reset"}}) {
+    SCOPED_TRACE(args[0]);
+    TempDir dir;
+    const std::string path = dir.File("save.db");
+    MakeForeign(path);
+    Engine::LogCapture capture;
+    const Result result = RunOnFile(path, args);
+    EXPECT_EQ(result.code, 0) << result.err;
+    if (args[0] == "reset") {
+      EXPECT_EQ(result.out, "currency\t'lots'\ngold\t12\nratio\t3.75\nwins\t1099511627776\nremoved 4 keys\n");
+    }
+    EXPECT_TRUE(capture.Contains("copied the save to " + path + ".copy-"));
+    std::vector<std::string> copies;
+    for (const auto& file : fs::directory_iterator(dir.Path())) {
+      if (file.path().filename().string().starts_with("save.db.copy-")) copies.push_back(file.path().string());
+    }
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(RawDb(copies[0]).Column("SELECT quote(value) FROM kv ORDER BY key"),
+              (std::vector<std::string>{"'lots'", "12", "3.75", "1099511627776"}));
+  }
 }
 
 TEST(SaveCommandResetTest, CountsInSingularAndOnEmpty) {

@@ -111,7 +111,8 @@ OpenStatus Validate(sqlite3* db, std::string& reason, bool& hasTable) {
     reason = ErrorText(db, rc);
     return Classify(rc);
   }
-  if (columns != 2 || !keyOk || !valueOk) {
+  // Columns a newer version added are left alone: writes name only key and value.
+  if (columns < 2 || !keyOk || !valueOk) {
     reason = wrongShape;
     return OpenStatus::Corrupt;
   }
@@ -191,10 +192,17 @@ std::string UtcStamp() {
 }
 
 
+// Why a save that can be read cannot be written, in plain words: `what` is the thing not allowed.
+std::string WriteRefusal(int code, const std::string& what) {
+  if (code == EROFS) return "the save is on a file system that is mounted read-only";
+  return "this user may not " + what + " (" + std::strerror(code) + ")";
+}
+
 // Finds what the system would refuse about the save path before SQLite does, which would only say
 // "unable to open database file". `missing` is set when nothing is there yet. False with the
 // reason in `error` when the path cannot hold a save.
-bool CheckPath(const std::string& path, bool write, bool& missing, std::string& error) {
+bool CheckPath(const std::string& path, bool write, bool& missing, std::string& error,
+               std::string* refusal = nullptr) {
   missing = false;
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) {
@@ -210,7 +218,9 @@ bool CheckPath(const std::string& path, bool write, bool& missing, std::string& 
     return false;
   }
   if (access(path.c_str(), write ? R_OK | W_OK : R_OK) != 0) {
-    error = "could not open save file " + path + ": " + std::strerror(errno);
+    const int code = errno;
+    error = "could not open save file " + path + ": " + std::strerror(code);
+    if (refusal && write && access(path.c_str(), R_OK) == 0) *refusal = WriteRefusal(code, "change " + path);
     return false;
   }
   return true;
@@ -281,13 +291,13 @@ std::string ChooseFreeName(const std::string& prefix, bool sideFiles) {
   }
 }
 
-bool OpenForWrite(const std::string& path, Writable& opened, std::string& error) {
+bool OpenForWrite(const std::string& path, Writable& opened, std::string& error, std::string* refusal) {
   if (path.empty()) {
     error = kNoLocation;
     return false;
   }
   bool missing = false;
-  if (!CheckPath(path, true, missing, error)) return false;
+  if (!CheckPath(path, true, missing, error, refusal)) return false;
 
   const fs::path folder = fs::path(path).parent_path();
   if (!folder.empty()) {
@@ -298,6 +308,15 @@ bool OpenForWrite(const std::string& path, Writable& opened, std::string& error)
               ec.message();
       return false;
     }
+  }
+  // The write-ahead log and its index are made next to the save, so its folder must take new files.
+  const std::string shownFolder = folder.empty() ? std::string(".") : folder.string();
+  if (access(shownFolder.c_str(), W_OK | X_OK) != 0) {
+    const int code = errno;
+    error = "could not open save file " + path + ": cannot create files in its folder " + shownFolder + ": " +
+            std::strerror(code);
+    if (refusal && !missing) *refusal = WriteRefusal(code, "create files in the save folder " + shownFolder);
+    return false;
   }
 
   std::string reason;

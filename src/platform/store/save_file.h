@@ -27,8 +27,10 @@ struct Writable {
 
 // Opens the file for writing, creating it and its folder when needed, after the checks of
 // SaveStore::Open: an unreadable file is moved aside with its side files and a fresh one started,
-// a crash's log is compared with what recovery took from it. False with the reason in `error`.
-bool OpenForWrite(const std::string& path, Writable& opened, std::string& error);
+// a crash's log is compared with what recovery took from it. False with the reason in `error`;
+// when the file is there and readable but the user may not write it or its folder, `refusal` (when
+// given) also gets that reason in plain words.
+bool OpenForWrite(const std::string& path, Writable& opened, std::string& error, std::string* refusal = nullptr);
 
 enum class Readable { File, Empty, Failed };
 // Opens the file for reading without creating, moving or locking anything. Empty: a missing file

@@ -6,6 +6,8 @@
 #include <cassert>
 #include <climits>
 #include <cstdint>
+#include <filesystem>
+#include <system_error>
 #include <new>
 
 #include "platform/core/log.h"
@@ -38,8 +40,52 @@ int BindKey(sqlite3_stmt* statement, std::string_view key) {
   return sqlite3_bind_text64(statement, 1, text, key.size(), SQLITE_STATIC, SQLITE_UTF8);
 }
 
-int Saturate(sqlite3_int64 value) {
-  return static_cast<int>(std::clamp<sqlite3_int64>(value, INT_MIN, INT_MAX));
+// The value in `column` when it is a whole number in int range.
+bool ReadInt(sqlite3_stmt* statement, int column, int& value) {
+  if (sqlite3_column_type(statement, column) != SQLITE_INTEGER) return false;
+  const sqlite3_int64 stored = sqlite3_column_int64(statement, column);
+  if (stored < INT_MIN || stored > INT_MAX) return false;
+  value = static_cast<int>(stored);
+  return true;
+}
+
+SaveStore::ForeignValue Describe(sqlite3_stmt* statement, int column) {
+  SaveStore::ForeignValue foreign;
+  switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+      foreign.type = "64-bit number";
+      foreign.shown = std::to_string(sqlite3_column_int64(statement, column));
+      break;
+    case SQLITE_FLOAT:
+      foreign.type = "real number";
+      foreign.shown = ColumnText(statement, column);
+      break;
+    case SQLITE_TEXT: {
+      foreign.type = "text";
+      foreign.shown = "'";
+      for (const char c : ColumnText(statement, column)) foreign.shown += c == '\'' ? std::string("''") : std::string(1, c);
+      foreign.shown += "'";
+      break;
+    }
+    case SQLITE_BLOB: {
+      foreign.type = "bytes";
+      const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(statement, column));
+      const int size = sqlite3_column_bytes(statement, column);
+      constexpr const char* kHex = "0123456789abcdef";
+      foreign.shown = "x'";
+      for (int i = 0; i < size; ++i) {
+        foreign.shown += kHex[bytes[i] >> 4];
+        foreign.shown += kHex[bytes[i] & 15];
+      }
+      foreign.shown += "'";
+      break;
+    }
+    default:
+      foreign.type = "null";
+      foreign.shown = "NULL";
+      break;
+  }
+  return foreign;
 }
 
 SaveStore* g_current = nullptr;
@@ -81,9 +127,28 @@ SaveStore::~SaveStore() {
 
 std::unique_ptr<SaveStore> SaveStore::Open(const std::string& path) {
   std::string error;
-  if (auto store = OpenForWrite(path, error)) return store;
+  std::string refusal;
+  if (auto store = OpenForWrite(path, error, &refusal)) return store;
+  if (!refusal.empty()) {
+    if (auto store = ReadOnlyCopy(path, refusal)) return store;
+  }
   Diagnostics::Error(error + "; the game goes on but progress is not saved this session");
-  return InMemory(path, true);
+  auto store = InMemory(path, true);
+  store->_writeProblem = "Progress is not saved this session: " + error + ".";
+  return store;
+}
+
+std::unique_ptr<SaveStore> SaveStore::ReadOnlyCopy(const std::string& path, const std::string& refusal) {
+  std::string error;
+  const std::unique_ptr<SaveStore> file = OpenForRead(path, error);
+  if (!file) return nullptr;
+  auto store = InMemory(path, false);
+  for (const auto& [key, value] : file->_values) store->SetInt(key, value);
+  store->_foreign = file->_foreign;  // read as absent here too; the file keeps them
+  store->_writeProblem = "Progress cannot be saved: " + refusal + ".";
+  Diagnostics::Warning(store->_writeProblem + " Playing on from the progress saved in " + path +
+                       "; what changes now is lost when the game closes.");
+  return store;
 }
 
 std::unique_ptr<SaveStore> SaveStore::TryOpen(const std::string& path, Access access, std::string& error) {
@@ -103,9 +168,10 @@ std::unique_ptr<SaveStore> SaveStore::Adopt(const std::string& path, sqlite3* db
   return store;
 }
 
-std::unique_ptr<SaveStore> SaveStore::OpenForWrite(const std::string& path, std::string& error) {
+std::unique_ptr<SaveStore> SaveStore::OpenForWrite(const std::string& path, std::string& error,
+                                                   std::string* refusal) {
   SaveFile::Writable opened;
-  if (!SaveFile::OpenForWrite(path, opened, error)) return nullptr;
+  if (!SaveFile::OpenForWrite(path, opened, error, refusal)) return nullptr;
   std::string reason;
   if (auto store = Adopt(path, opened.db, false, reason)) {
     if (!opened.warning.empty()) Diagnostics::Warning(opened.warning);
@@ -192,9 +258,25 @@ bool SaveStore::LoadValues(std::string& reason) {
   StatementUse use(statement);
   int rc;
   while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-    _values[ColumnText(statement, 0)] = Saturate(sqlite3_column_int64(statement, 1));
+    int value = 0;
+    if (ReadInt(statement, 1, value)) {
+      _values[ColumnText(statement, 0)] = value;
+    } else {
+      _foreign[ColumnText(statement, 0)] = Describe(statement, 1);
+    }
   }
-  if (rc == SQLITE_DONE) return true;
+  if (rc != SQLITE_DONE) {
+    reason = sqlite3_errmsg(_db);
+    return false;
+  }
+  // A reader (the save tool's list and get) shows these values instead.
+  for (const auto& [key, foreign] : _foreign) {
+    if (_readOnly) break;
+    Diagnostics::Warning("save file " + _path + ": key " + Quoted(key) + " holds " + foreign.type + " " +
+                         foreign.shown + ", not a whole number this version reads; it counts as absent, and the "
+                         "save is copied aside before it is replaced");
+  }
+  return true;
   reason = sqlite3_errmsg(_db);
   return false;
 }
@@ -232,10 +314,47 @@ void SaveStore::Remember(std::string_view key, int value) {
   }
 }
 
+void SaveStore::Forget(std::string_view key) {
+  if (_foreign.empty()) return;
+  if (auto it = _foreign.find(key); it != _foreign.end()) _foreign.erase(it);
+}
+
+bool SaveStore::KeepForeign(std::span<const KeyValue> keys, bool every) {
+  // A store in memory never writes to the file it was read from.
+  if (_foreign.empty() || !_foreignCopy.empty() || !_persistent) return true;
+  auto found = every ? _foreign.begin() : _foreign.end();
+  for (std::size_t i = 0; !every && i < keys.size() && found == _foreign.end(); ++i) found = _foreign.find(keys[i].first);
+  if (found == _foreign.end()) return true;
+
+  const std::string what = "key " + Quoted(found->first) + ", which holds " + found->second.type + " " +
+                           found->second.shown;
+  const std::string copy = SaveFile::ChooseFreeName(_path + ".copy-", true);
+  sqlite3_stmt* statement = nullptr;
+  int rc = sqlite3_prepare_v2(_db, "VACUUM INTO ?1", -1, &statement, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_bind_text(statement, 1, copy.c_str(), -1, SQLITE_STATIC);
+  if (rc == SQLITE_OK) rc = sqlite3_step(statement);
+  sqlite3_finalize(statement);
+  if (rc != SQLITE_DONE) {
+    Diagnostics::Error("save file " + _path + ": could not copy it to " + copy + " before replacing " + what +
+                       ": " + sqlite3_errmsg(_db) + "; left the save as it is");
+    std::error_code ignored;
+    std::filesystem::remove(copy, ignored);
+    _lastCallFailed = true;
+    return false;
+  }
+  _foreignCopy = copy;
+  Diagnostics::Warning("save file " + _path + ": replacing " + what + " that this version does not read; copied the save to " +
+                       copy + " first");
+  return true;
+}
+
 bool SaveStore::SetInt(std::string_view key, int value) {
   _lastCallFailed = false;
+  const KeyValue written[] = {{key, value}};
+  if (!KeepForeign(written)) return false;
   if (StepSet(key, value) == SQLITE_DONE) {
     Remember(key, value);
+    Forget(key);
     Change change;
     change.key = key;
     change.value = value;
@@ -248,6 +367,7 @@ bool SaveStore::SetInt(std::string_view key, int value) {
 
 bool SaveStore::SetInts(std::span<const KeyValue> values) {
   _lastCallFailed = false;
+  if (!KeepForeign(values)) return false;
   auto step = [](sqlite3_stmt* statement) {
     StatementUse use(statement);
     return sqlite3_step(statement);
@@ -264,7 +384,10 @@ bool SaveStore::SetInts(std::span<const KeyValue> values) {
     if (!sqlite3_get_autocommit(_db)) step(_statements.rollback);
     return false;
   }
-  for (const auto& [key, value] : values) Remember(key, value);
+  for (const auto& [key, value] : values) {
+    Remember(key, value);
+    Forget(key);
+  }
   for (const auto& [key, value] : values) {
     Change change;
     change.key = key;
@@ -276,6 +399,8 @@ bool SaveStore::SetInts(std::span<const KeyValue> values) {
 
 bool SaveStore::DeleteKey(std::string_view key) {
   _lastCallFailed = false;
+  const KeyValue removedKey[] = {{key, 0}};
+  if (!KeepForeign(removedKey)) return false;
   sqlite3_stmt* statement = _statements.remove;
   StatementUse use(statement);
   int rc = BindKey(statement, key);
@@ -286,6 +411,7 @@ bool SaveStore::DeleteKey(std::string_view key) {
       Values::node_type entry = _values.extract(it);
       if (_spareValues.size() < _spareValues.capacity()) _spareValues.push_back(std::move(entry));
     }
+    Forget(key);
     Change change;
     change.kind = Change::Kind::Delete;
     change.key = key;
@@ -299,13 +425,17 @@ bool SaveStore::DeleteKey(std::string_view key) {
 
 std::vector<SaveStore::Entry> SaveStore::DeleteAll() {
   _lastCallFailed = false;
+  if (!KeepForeign({}, true)) return {};
   sqlite3_stmt* statement = _statements.removeAll;
   StatementUse use(statement);
   std::vector<Entry> removed;
+  std::size_t rows = 0;
   int rc;
   // The rows come back before the statement commits; only DONE means they are gone.
   while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-    removed.emplace_back(ColumnText(statement, 0), Saturate(sqlite3_column_int64(statement, 1)));
+    ++rows;
+    int value = 0;
+    if (ReadInt(statement, 1, value)) removed.emplace_back(ColumnText(statement, 0), value);
   }
   if (rc != SQLITE_DONE) {
     ReportFailure("delete every key");
@@ -313,9 +443,10 @@ std::vector<SaveStore::Entry> SaveStore::DeleteAll() {
   }
   std::sort(removed.begin(), removed.end());
   _values.clear();
+  _foreign.clear();
   Change change;
   change.kind = Change::Kind::DeleteAll;
-  change.removedCount = removed.size();
+  change.removedCount = rows;
   Tell(change);
   return removed;
 }
