@@ -8,11 +8,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
+#include <regex>
 #include <sstream>
 
 #include "app/command_line.h"
+#include "app/headless_command.h"
 #include "platform/core/log.h"
 #include "platform/store/save_store.h"
 #include "platform/store/store_test_support.h"
@@ -414,6 +417,37 @@ TEST(SaveCommandForeignValueTest, KeepsACopyBeforeReplacing) {
     EXPECT_EQ(RawDb(copies[0]).Column("SELECT quote(value) FROM kv ORDER BY key"),
               (std::vector<std::string>{"'lots'", "12", "3.75", "1099511627776"}));
   }
+}
+
+// The README's save examples and its table of keys hold for a save the shipped game wrote (a few
+// seconds of play with a coin earned): every key a command names is there, and the sound switch,
+// on by default, is stored as 0.
+TEST(SaveCommandReadmeTest, ExamplesNameKeysTheGameWrites) {
+  TempDir dir;
+  const std::string path = dir.File("save.db");
+  const std::string script = dir.File("play.json");
+  WriteBytes(script, R"([{"at": 0.5, "tap": [540, 960]}, {"at": 1, "call": "@Currency.AddCurrency", "args": [1]}])");
+  CommandLine line;
+  line.command = "headless";
+  line.assetRoot = CARDDUEL_SOURCE_DIR "/assets";
+  line.savePath = path;
+  line.words = {"--script", script, "--seed", "7", "--seconds", "2"};
+  std::ostringstream out;
+  std::ostringstream err;
+  ASSERT_EQ(RunHeadlessCommand(line, out, err), 0) << err.str();
+
+  std::ifstream file(CARDDUEL_SOURCE_DIR "/README.md");
+  std::stringstream readme;
+  readme << file.rdbuf();
+  const std::string text = readme.str();
+  const std::regex example(R"(cardduel save (?:get|set|delete) ([^ \n]+))");
+  std::vector<std::string> keys;
+  for (std::sregex_iterator it(text.begin(), text.end(), example), end; it != end; ++it) keys.push_back((*it)[1]);
+  ASSERT_FALSE(keys.empty()) << "README.md shows no save command with a key";
+  const Result listed = RunOnFile(path, {"list"});
+  for (const std::string& key : keys) EXPECT_THAT(listed.out, HasSubstr(key + "\t")) << key;
+  EXPECT_THAT(listed.out, HasSubstr("sound-enabled\t0\n"));
+  EXPECT_THAT(text, HasSubstr("| `sound-enabled` | 0 sound on, 1 sound off"));
 }
 
 TEST(SaveCommandResetTest, CountsInSingularAndOnEmpty) {
