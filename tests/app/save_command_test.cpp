@@ -408,7 +408,7 @@ TEST(SaveCommandForeignValueTest, KeepsACopyBeforeReplacing) {
     if (args[0] == "reset") {
       EXPECT_EQ(result.out, "currency\t'lots'\ngold\t12\nratio\t3.75\nwins\t1099511627776\nremoved 4 keys\n");
     }
-    EXPECT_TRUE(capture.Contains("copied the save to " + path + ".copy-"));
+    EXPECT_TRUE(capture.Contains("; copied the save to " + path + ".copy-"));
     std::vector<std::string> copies;
     for (const auto& file : fs::directory_iterator(dir.Path())) {
       if (file.path().filename().string().starts_with("save.db.copy-")) copies.push_back(file.path().string());

@@ -251,6 +251,9 @@ void SaveStore::ReportFailure(std::string_view action) const {
   message += sqlite3_errmsg(_db);
   Diagnostics::Error(message);
   _lastCallFailed = true;
+  if (_writeProblem.empty() && (sqlite3_errcode(_db) & 0xff) == SQLITE_FULL) {
+    _writeProblem = "Progress cannot be saved: the disk that holds " + _path + " is full.";
+  }
 }
 
 bool SaveStore::LoadValues(std::string& reason) {
@@ -326,8 +329,8 @@ bool SaveStore::KeepForeign(std::span<const KeyValue> keys, bool every) {
   for (std::size_t i = 0; !every && i < keys.size() && found == _foreign.end(); ++i) found = _foreign.find(keys[i].first);
   if (found == _foreign.end()) return true;
 
-  const std::string what = "key " + Quoted(found->first) + ", which holds " + found->second.type + " " +
-                           found->second.shown;
+  const std::string what = "save file " + _path + ": key " + Quoted(found->first) + " holds " + found->second.type +
+                           " " + found->second.shown + ", which this version does not read";
   const std::string copy = SaveFile::ChooseFreeName(_path + ".copy-", true);
   sqlite3_stmt* statement = nullptr;
   int rc = sqlite3_prepare_v2(_db, "VACUUM INTO ?1", -1, &statement, nullptr);
@@ -335,16 +338,15 @@ bool SaveStore::KeepForeign(std::span<const KeyValue> keys, bool every) {
   if (rc == SQLITE_OK) rc = sqlite3_step(statement);
   sqlite3_finalize(statement);
   if (rc != SQLITE_DONE) {
-    Diagnostics::Error("save file " + _path + ": could not copy it to " + copy + " before replacing " + what +
-                       ": " + sqlite3_errmsg(_db) + "; left the save as it is");
+    Diagnostics::Error(what + ", and the save could not be copied to " + copy + " before replacing it: " +
+                       sqlite3_errmsg(_db) + "; left the save as it is");
     std::error_code ignored;
     std::filesystem::remove(copy, ignored);
     _lastCallFailed = true;
     return false;
   }
   _foreignCopy = copy;
-  Diagnostics::Warning("save file " + _path + ": replacing " + what + " that this version does not read; copied the save to " +
-                       copy + " first");
+  Diagnostics::Warning(what + "; copied the save to " + copy + " before replacing it");
   return true;
 }
 

@@ -139,7 +139,8 @@ public:
   // Whether Open could not use its file and fell back to memory.
   bool OpenFailed() const { return _openFailed; }
   // Why changes are not saved, in one plain sentence for the player (a notice in the window);
-  // empty while they are. Set when Open could not use its file, or could only read it.
+  // empty while they are. Set when Open could not use its file, or could only read it, and when a
+  // write fails for a full disk.
   const std::string& WriteProblem() const { return _writeProblem; }
   // Whether the latest write hit an SQLite error (already reported as a diagnostic). Tells an
   // empty result of DeleteAll from a failed one.
@@ -194,7 +195,7 @@ private:
   // first coins of a fresh save) so that costs no allocation; a deleted key's entry comes back.
   std::vector<Values::node_type> _spareValues;
   ForeignValues _foreign;
-  std::string _writeProblem;
+  mutable std::string _writeProblem;  // a failed write may find the disk full
   std::string _foreignCopy;  // where the file was copied before a foreign value was first replaced
   WriteObserver _observer;
   bool _persistent = false;

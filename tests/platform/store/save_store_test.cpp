@@ -191,7 +191,7 @@ TEST_F(SaveStoreForeignValueTest, FirstReplacingWriteCopiesTheSaveAside) {
     EXPECT_EQ(RawDb(copies[0]).Column("SELECT key || '=' || quote(value) FROM kv ORDER BY key"), original);
     ASSERT_EQ(capture.Lines().size(), 1u);
     EXPECT_EQ(capture.Lines()[0].level, LogLevel::Warning);
-    EXPECT_THAT(capture.Lines()[0].message, HasSubstr("copied the save to " + copies[0] + " first"));
+    EXPECT_THAT(capture.Lines()[0].message, ::testing::EndsWith("; copied the save to " + copies[0] + " before replacing it"));
     const std::size_t before = store->Foreign().size();
     EXPECT_LT(before, kAsStored.size());
     capture.Clear();
@@ -213,7 +213,7 @@ TEST_F(SaveStoreForeignValueTest, NoCopyNoReplacement) {
   EXPECT_TRUE(store->LastCallFailed());
   ASSERT_EQ(capture.Lines().size(), 1u);
   EXPECT_EQ(capture.Lines()[0].level, LogLevel::Error);
-  EXPECT_THAT(capture.Lines()[0].message, HasSubstr("before replacing key 'currency', which holds text 'lots'"));
+  EXPECT_THAT(capture.Lines()[0].message, HasSubstr("key 'currency' holds text 'lots', which this version does not read, and the save could not be copied"));
   EXPECT_THAT(capture.Lines()[0].message, ::testing::EndsWith("left the save as it is"));
   EXPECT_TRUE(Copies().empty());
   EXPECT_EQ(RawDb(path).Column("SELECT value FROM kv WHERE key = 'currency'"), std::vector<std::string>{"lots"});

@@ -178,7 +178,9 @@ TEST_F(SaveStoreLeftoverLogTest, AnIntactLogOnAFullDiskIsNotReported) {
     ASSERT_TRUE(store->IsPersistent());
     EXPECT_EQ(store->Entries(), kWritten);
     EXPECT_TRUE(capture.Lines().empty()) << FormatLogLine(capture.Lines().front());
+    EXPECT_EQ(store->WriteProblem(), "");
     EXPECT_FALSE(store->SetInt("e", 5));
+    EXPECT_EQ(store->WriteProblem(), "Progress cannot be saved: the disk that holds " + path + " is full.");
   }
   EXPECT_TRUE(Copies().empty());
   EXPECT_EQ(SaveStore::Open(path)->Entries(), kWritten);
