@@ -370,6 +370,8 @@ INSTANTIATE_TEST_SUITE_P(
         PermissionCase{"ReadOnlyFolderList", 0555, 0644, {"list"}, 0, "deck.size\t30\ngold\t12\n", ""},
         PermissionCase{"ReadOnlyFolderGet", 0555, 0644, {"get", "gold"}, 0, "12\n", ""},
         PermissionCase{"ReadOnlyFileSet", 0555, 0644, {"set", "gold", "1"}, 1, "", "Permission denied"},
+        PermissionCase{"ReadOnlyFolderSet", 0555, 0666, {"set", "gold", "1"}, 1, "",
+                       "cannot create files in its folder: Permission denied"},
         PermissionCase{"UnreadableFileList", 0755, 0000, {"list"}, 1, "", "Permission denied"},
         PermissionCase{"UnreadableFileSet", 0755, 0000, {"set", "gold", "1"}, 1, "", "Permission denied"}),
     [](const auto& c) { return std::string(c.param.name); });

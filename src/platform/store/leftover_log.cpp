@@ -78,7 +78,7 @@ WalClaim ReadWalClaim(const std::string& path) {
   bool chainIntact = true;
   for (std::uint64_t i = 0; i < frames; ++i) {
     if (!in.read(reinterpret_cast<char*>(frame.data()), static_cast<std::streamsize>(frameSize))) break;
-    if (std::equal(frame.begin() + 8, frame.begin() + 16, header + 16) == false) break;
+    if (!std::equal(frame.begin() + 8, frame.begin() + 16, header + 16)) break;
     const bool endsTransaction = BigEndian32(frame.data() + 4) != 0;
     if (chainIntact) {
       sum.Add(frame.data(), 8);

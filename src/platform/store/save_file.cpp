@@ -313,8 +313,7 @@ bool OpenForWrite(const std::string& path, Writable& opened, std::string& error,
   const std::string shownFolder = folder.empty() ? std::string(".") : folder.string();
   if (access(shownFolder.c_str(), W_OK | X_OK) != 0) {
     const int code = errno;
-    error = "could not open save file " + path + ": cannot create files in its folder " + shownFolder + ": " +
-            std::strerror(code);
+    error = "could not open save file " + path + ": cannot create files in its folder: " + std::strerror(code);
     if (refusal && !missing) *refusal = WriteRefusal(code, "create files in the save folder " + shownFolder);
     return false;
   }

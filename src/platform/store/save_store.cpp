@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <climits>
-#include <cstdint>
 #include <filesystem>
 #include <system_error>
 #include <new>
