@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <span>
@@ -17,12 +18,12 @@ namespace Engine {
 // The player's save data: whole numbers by string key, kept in one SQLite file.
 //
 // A stored value that is not a whole number in int range (text, a real number, bytes or a 64-bit
-// number, as a newer version or a hand edit may leave) is not misread: it is reported once at open,
-// counts as absent for reads, and shows in ForeignValues(). Before the first write that replaces or
+// number, as a newer version or a hand edit may leave) is not misread: it is reported once when the
+// file is opened for writing, counts as absent for reads, and shows in Foreign(). Before the first write that replaces or
 // removes one, the whole file is copied aside as "<name>.copy-<UTC time>" (one warning names it);
 // when that copy cannot be made, the write fails and the file keeps the value.
 //
-// Every SetInt, DeleteKey and DeleteAll is its own committed transaction (WAL journal,
+// Every SetInt, SetInts, DeleteKey and DeleteAll is its own committed transaction (WAL journal,
 // synchronous FULL), so a crash or a kill never loses a write that already returned true.
 // Reads come from a copy of the values taken at open and kept in step with every write: a read
 // of the file costs a file lock per call, too much for lookups in a frame. So changes another
