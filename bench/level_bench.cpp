@@ -1,8 +1,8 @@
 // Moving on to the next level: LevelSystem.ProceedToNextLevel on a catalogue of 3 chapters of
 // 10 levels with both passed channels heard, on a save file in a temporary folder. Each call
-// commits three store writes ("chapter", "level", "virtualLevel"), so its cost is the store's;
-// the peer is the same three SetInt calls measured in the same run, and the ratio shows what the
-// level system adds on top. Wall time, since the writes wait on the disk; the disk's latency
+// commits its store writes ("chapter", "level", "virtualLevel") in one transaction, so its cost is
+// the store's; the peers, measured in the same run, are the same three values as one SetInts call
+// (the ratio shows what the level system adds on top) and as three SetInt calls, three commits. Wall time, since the writes wait on the disk; the disk's latency
 // drifts, so compare the two with --benchmark_enable_random_interleaving=true.
 // Run in release: build/release/bench/level_bench
 #include <cstdint>
@@ -88,16 +88,31 @@ void BM_ThreeSetInts(benchmark::State& state) {
 }
 BENCHMARK(BM_ThreeSetInts)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The same values in one transaction, as the level system writes them.
+void BM_SetIntsTogether(benchmark::State& state) {
+  BenchStore bench(state);
+  int running = 0;
+  for (auto _ : state) {
+    ++running;
+    const int global = running % (Chapters * LevelsPerChapter);
+    bench.store->SetInts(
+        {{"chapter", global / LevelsPerChapter}, {"level", global % LevelsPerChapter}, {"virtualLevel", running}});
+  }
+}
+BENCHMARK(BM_SetIntsTogether)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   BenchSupport::MedianReporter reporter;
   if (!BenchSupport::RunWithMedians(argc, argv, reporter)) return 1;
   const double peer = reporter.Median("BM_ThreeSetInts");
+  const double together = reporter.Median("BM_SetIntsTogether");
   const double found = reporter.Median("BM_ProceedToNextLevel");
-  if (peer > 0.0 && found >= 0.0) {
-    std::printf("BM_ProceedToNextLevel: median %.1f us, %.2f x three SetInt calls (%.1f us)\n", found, found / peer,
-                peer);
+  if (peer > 0.0 && together > 0.0 && found >= 0.0) {
+    std::printf("BM_ProceedToNextLevel: median %.1f us, %.2f x one SetInts of three (%.1f us), %.2f x three SetInt "
+                "calls (%.1f us)\n",
+                found, found / together, together, found / peer, peer);
   }
   return 0;
 }

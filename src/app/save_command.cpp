@@ -48,8 +48,16 @@ int Usage(std::ostream& err) {
   return kUsage;
 }
 
-void PrintEntries(const std::vector<Engine::SaveStore::Entry>& entries, std::ostream& out) {
-  for (const auto& [key, value] : entries) out << key << '\t' << value << '\n';
+// Whole numbers and, in key order among them, what is stored under the keys whose values are not
+// (text in quotes, a real number, bytes as x'..'), so a list shows the save as it is.
+void PrintEntries(const std::vector<Engine::SaveStore::Entry>& entries,
+                  const Engine::SaveStore::ForeignValues& foreign, std::ostream& out) {
+  auto other = foreign.begin();
+  for (const auto& [key, value] : entries) {
+    for (; other != foreign.end() && other->first < key; ++other) out << other->first << '\t' << other->second.shown << '\n';
+    out << key << '\t' << value << '\n';
+  }
+  for (; other != foreign.end(); ++other) out << other->first << '\t' << other->second.shown << '\n';
 }
 
 // Checks the whole command line; on a mistake says what is wrong and gives no request.
@@ -108,14 +116,16 @@ int Run(const Request& request, Engine::SaveStore& store, std::ostream& out, std
   const std::string_view name = request.command->name;
   const std::string& key = request.key;
   if (name == "list") {
-    PrintEntries(store.Entries(), out);
+    PrintEntries(store.Entries(), store.Foreign(), out);
     return kOk;
   }
   if (name == "reset") {
+    const Engine::SaveStore::ForeignValues foreign = store.Foreign();
     const std::vector<Engine::SaveStore::Entry> removed = store.DeleteAll();
     if (store.LastCallFailed()) return failed("remove the keys");
-    PrintEntries(removed, out);
-    out << "removed " << removed.size() << (removed.size() == 1 ? " key" : " keys") << "\n";
+    PrintEntries(removed, foreign, out);
+    const std::size_t count = removed.size() + foreign.size();
+    out << "removed " << count << (count == 1 ? " key" : " keys") << "\n";
     return kOk;
   }
   if (name == "set") {
@@ -126,6 +136,10 @@ int Run(const Request& request, Engine::SaveStore& store, std::ostream& out, std
     if (store.DeleteKey(key)) return kOk;
     if (store.LastCallFailed()) return failed("delete '" + key + "'");
     return missing(key);
+  }
+  if (const auto other = store.Foreign().find(key); other != store.Foreign().end()) {
+    out << other->second.shown << "\n";
+    return kOk;
   }
   if (!store.HasKey(key)) return missing(key);
   out << store.GetInt(key) << "\n";

@@ -30,9 +30,13 @@ std::int32_t CountOf(const LevelSystem::SubLevel& chapter) { return static_cast<
 
 void LevelSystem::OnLoaded() {
   Engine::SaveStore& store = Engine::SaveStore::Current();
-  SetChapter(store.GetInt(chapterKey, 0));
-  SetLevelInChapter(store.GetInt(levelKey, 0));
-  SetVirtualLevelIndex(store.GetInt(virtualLevel, 0));
+  const std::int32_t chapter = store.GetInt(chapterKey, 0);
+  ApplyChapter(chapter);
+  const std::int32_t level = store.GetInt(levelKey, 0);
+  ApplyLevelInChapter(level);
+  const std::int32_t running = store.GetInt(virtualLevel, 0);
+  virtualLevelIndexForUI = running;
+  Save({{chapterKey, chapter}, {levelKey, level}, {virtualLevel, running}});
 }
 
 LevelSystem::Level* LevelSystem::Current() const {
@@ -62,71 +66,75 @@ std::int32_t LevelSystem::TotalLevelCount() const {
 }
 
 void LevelSystem::ResetLevel() {
-  SetLevelInChapter(0);
-  SetVirtualLevelIndex(0);
+  ApplyLevelInChapter(0);
+  virtualLevelIndexForUI = 0;
+  Save({{levelKey, 0}, {virtualLevel, 0}});
   if (onLevelsReset) onLevelsReset->Raise();
 }
 
 void LevelSystem::ResetChapter() {
   // The level index stays as it is, even beyond chapter 0's levels.
-  SetChapter(0);
+  ApplyChapter(0);
+  Save({{chapterKey, 0}});
   if (onChapterReset) onChapterReset->Raise();
 }
 
 void LevelSystem::SetLevel(std::int32_t chapter, std::int32_t level) {
-  SetChapter(chapter);
-  SetLevelInChapter(level);
-  SetVirtualLevel();
+  ApplyChapter(chapter);
+  ApplyLevelInChapter(level);
+  virtualLevelIndexForUI = CurrentLevelIndex();
+  Save({{chapterKey, chapter}, {levelKey, level}, {virtualLevel, virtualLevelIndexForUI}});
 }
 
 void LevelSystem::ProceedToNextLevel() {
+  const std::int32_t running = StepRunning(virtualLevelIndexForUI, 1);
   if (CurrentLevelIndexInChapter() == LevelCountInChapter() - 1) {
-    if (CurrentChapterIndex() == ChapterCount() - 1) {
-      SetChapter(restartChapterIndex);
-      SetLevelInChapter(restartLevelIndex);
-    } else {
-      SetChapter(CurrentChapterIndex() + 1);
-      SetLevelInChapter(0);
-    }
+    const bool wrap = CurrentChapterIndex() == ChapterCount() - 1;
+    const std::int32_t chapter = wrap ? restartChapterIndex : CurrentChapterIndex() + 1;
+    const std::int32_t level = wrap ? restartLevelIndex : 0;
+    ApplyChapter(chapter);
+    ApplyLevelInChapter(level);
+    Save({{chapterKey, chapter}, {levelKey, level}, {virtualLevel, running}});
     if (onLevelPassed) onLevelPassed->Raise(CurrentLevelIndexInChapter());
     if (onChapterPassed) onChapterPassed->Raise(CurrentChapterIndex());
   } else {
-    SetLevelInChapter(CurrentLevelIndexInChapter() + 1);
+    const std::int32_t level = CurrentLevelIndexInChapter() + 1;
+    ApplyLevelInChapter(level);
+    Save({{levelKey, level}, {virtualLevel, running}});
     if (onLevelPassed) onLevelPassed->Raise(CurrentLevelIndexInChapter());
   }
-  // After the raises: their subscribers still read the number of the level just passed.
-  SetVirtualLevelIndex(StepRunning(virtualLevelIndexForUI, 1));
+  // After the raises: their subscribers still read the number of the level just passed, while the
+  // store already holds the whole new position.
+  virtualLevelIndexForUI = running;
 }
 
 void LevelSystem::ProceedToPreviousLevel() {
+  const std::int32_t running = StepRunning(virtualLevelIndexForUI, -1);
+  virtualLevelIndexForUI = running;
   if (CurrentLevelIndexInChapter() != 0) {
-    SetLevelInChapter(CurrentLevelIndexInChapter() - 1);
-  } else if (CurrentChapterIndex() != 0) {
-    SetChapter(CurrentChapterIndex() - 1);
-    SetLevelInChapter(LevelCountInChapter() - 1);
-  } else {
-    SetChapter(restartChapterIndex);
-    SetLevelInChapter(restartLevelIndex);
+    const std::int32_t level = CurrentLevelIndexInChapter() - 1;
+    ApplyLevelInChapter(level);
+    Save({{levelKey, level}, {virtualLevel, running}});
+    return;
   }
-  SetVirtualLevelIndex(StepRunning(virtualLevelIndexForUI, -1));
+  const bool wrap = CurrentChapterIndex() == 0;
+  const std::int32_t chapter = wrap ? restartChapterIndex : CurrentChapterIndex() - 1;
+  ApplyChapter(chapter);
+  // The last level of the chapter just entered, or the restart level.
+  const std::int32_t level = wrap ? restartLevelIndex : LevelCountInChapter() - 1;
+  ApplyLevelInChapter(level);
+  Save({{chapterKey, chapter}, {levelKey, level}, {virtualLevel, running}});
 }
 
-void LevelSystem::SetChapter(std::int32_t value) {
-  currentChapterIndex = Clamp(value, 0, ChapterCount() - 1);
-  Engine::SaveStore::Current().SetInt(chapterKey, value);
-}
+void LevelSystem::ApplyChapter(std::int32_t value) { currentChapterIndex = Clamp(value, 0, ChapterCount() - 1); }
 
-void LevelSystem::SetLevelInChapter(std::int32_t value) {
+void LevelSystem::ApplyLevelInChapter(std::int32_t value) {
   currentLevelIndexInChapter = Clamp(value, 0, LevelCountInChapter() - 1);
-  Engine::SaveStore::Current().SetInt(levelKey, value);
 }
 
-void LevelSystem::SetVirtualLevelIndex(std::int32_t value) {
-  virtualLevelIndexForUI = value;
-  Engine::SaveStore::Current().SetInt(virtualLevel, value);
+void LevelSystem::Save(std::initializer_list<std::pair<std::string_view, int>> values) {
+  Engine::SaveStore::Current().SetInts(values);
 }
-
-void LevelSystem::SetVirtualLevel() { SetVirtualLevelIndex(CurrentLevelIndex()); }
 
 std::int32_t LevelSystem::MaxChapterIndex() const { return ChapterCount() - 1; }
 

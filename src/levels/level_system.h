@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,7 +45,7 @@ public:
   std::int32_t restartChapterIndex = 0;
   std::int32_t restartLevelIndex = 0;
 
-  // Restores chapter, then level (bounded by that chapter), then the running number; each
+  // Restores chapter, then level (bounded by that chapter), then the running number; the
   // write-back leaves all three keys in the store.
   void OnLoaded() override;
 
@@ -69,10 +71,13 @@ public:
 private:
   friend struct LevelSystemTypes;
 
-  void SetChapter(std::int32_t value);
-  void SetLevelInChapter(std::int32_t value);
-  void SetVirtualLevelIndex(std::int32_t value);
-  void SetVirtualLevel();
+  // Set the in-memory position, clamped; the store keeps the number asked for.
+  void ApplyChapter(std::int32_t value);
+  // Bounded by the chapter current at that moment.
+  void ApplyLevelInChapter(std::int32_t value);
+  // Writes the position's keys that changed in one transaction, so a save stopped at any moment
+  // holds either the whole old position or the whole new one.
+  void Save(std::initializer_list<std::pair<std::string_view, int>> values);
 
   // Bounds of the restart fields, for authoring checks only.
   std::int32_t MaxChapterIndex() const;

@@ -8,11 +8,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
+#include <regex>
 #include <sstream>
 
 #include "app/command_line.h"
+#include "app/headless_command.h"
 #include "platform/core/log.h"
 #include "platform/store/save_store.h"
 #include "platform/store/store_test_support.h"
@@ -139,6 +142,12 @@ void MakeLeftoverLog(const std::string& path) {  // the game died with its write
           "INSERT INTO kv VALUES ('gold', 9)");
   db.KeepWalOnClose();
 }
+void MakeForeign(const std::string& path) {  // values a newer version wrote
+  fs::create_directories(fs::path(path).parent_path());
+  RawDb(path).Exec("CREATE TABLE kv(key TEXT PRIMARY KEY, value INTEGER NOT NULL, note TEXT);"
+                   "INSERT INTO kv(key, value) VALUES ('currency', 'lots'), ('gold', 12), ('ratio', 3.75),"
+                   " ('wins', 1099511627776)");
+}
 void MakeCorrupt(const std::string& path) {
   fs::create_directories(fs::path(path).parent_path());
   WriteBytes(path, "not a save file\n");
@@ -202,6 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"SaveGet", MakeSave, {"get", "gold"}, 0, "12\n", ""},
         ReadCase{"RollbackJournalGet", MakeRollbackSave, {"get", "gold"}, 0, "7\n", ""},
         ReadCase{"LeftoverLogList", MakeLeftoverLog, {"list"}, 0, "gold\t9\n", ""},
+        ReadCase{"ForeignList", MakeForeign, {"list"}, 0, "currency\t'lots'\ngold\t12\nratio\t3.75\nwins\t1099511627776\n", ""},
+        ReadCase{"ForeignGet", MakeForeign, {"get", "currency"}, 0, "'lots'\n", ""},
         ReadCase{"CorruptList", MakeCorrupt, {"list"}, 1, "", kLeftAsIs},
         ReadCase{"CorruptGet", MakeCorrupt, {"get", "gold"}, 1, "", kLeftAsIs}),
     [](const auto& c) { return std::string(c.param.name); });
@@ -359,6 +370,8 @@ INSTANTIATE_TEST_SUITE_P(
         PermissionCase{"ReadOnlyFolderList", 0555, 0644, {"list"}, 0, "deck.size\t30\ngold\t12\n", ""},
         PermissionCase{"ReadOnlyFolderGet", 0555, 0644, {"get", "gold"}, 0, "12\n", ""},
         PermissionCase{"ReadOnlyFileSet", 0555, 0644, {"set", "gold", "1"}, 1, "", "Permission denied"},
+        PermissionCase{"ReadOnlyFolderSet", 0555, 0666, {"set", "gold", "1"}, 1, "",
+                       "cannot create files in its folder: Permission denied"},
         PermissionCase{"UnreadableFileList", 0755, 0000, {"list"}, 1, "", "Permission denied"},
         PermissionCase{"UnreadableFileSet", 0755, 0000, {"set", "gold", "1"}, 1, "", "Permission denied"}),
     [](const auto& c) { return std::string(c.param.name); });
@@ -380,6 +393,63 @@ TEST(SaveCommandWriteTest, CreatesOrReplacesTheSaveAsTheGameDoes) {
   ASSERT_EQ(capture.Lines().size(), 1u);
   EXPECT_THAT(capture.Lines()[0].message, HasSubstr("moved it to " + corrupt + ".corrupt-"));
   EXPECT_EQ(RunOnFile(corrupt, {"list"}).code, 0);
+}
+
+// Replacing or removing a value this version does not read first copies the save aside; reset
+// lists those values with the rest.
+TEST(SaveCommandForeignValueTest, KeepsACopyBeforeReplacing) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"set", "currency", "5"}, {"delete", "ratio"}, {"reset"}}) {
+    SCOPED_TRACE(args[0]);
+    TempDir dir;
+    const std::string path = dir.File("save.db");
+    MakeForeign(path);
+    Engine::LogCapture capture;
+    const Result result = RunOnFile(path, args);
+    EXPECT_EQ(result.code, 0) << result.err;
+    if (args[0] == "reset") {
+      EXPECT_EQ(result.out, "currency\t'lots'\ngold\t12\nratio\t3.75\nwins\t1099511627776\nremoved 4 keys\n");
+    }
+    EXPECT_TRUE(capture.Contains("; copied the save to " + path + ".copy-"));
+    std::vector<std::string> copies;
+    for (const auto& file : fs::directory_iterator(dir.Path())) {
+      if (file.path().filename().string().starts_with("save.db.copy-")) copies.push_back(file.path().string());
+    }
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(RawDb(copies[0]).Column("SELECT quote(value) FROM kv ORDER BY key"),
+              (std::vector<std::string>{"'lots'", "12", "3.75", "1099511627776"}));
+  }
+}
+
+// The README's save examples and its table of keys hold for a save the shipped game wrote (a few
+// seconds of play with a coin earned): every key a command names is there, and the sound switch,
+// on by default, is stored as 0.
+TEST(SaveCommandReadmeTest, ExamplesNameKeysTheGameWrites) {
+  TempDir dir;
+  const std::string path = dir.File("save.db");
+  const std::string script = dir.File("play.json");
+  WriteBytes(script, R"([{"at": 0.5, "tap": [540, 960]}, {"at": 1, "call": "@Currency.AddCurrency", "args": [1]}])");
+  CommandLine line;
+  line.command = "headless";
+  line.assetRoot = CARDDUEL_SOURCE_DIR "/assets";
+  line.savePath = path;
+  line.words = {"--script", script, "--seed", "7", "--seconds", "2"};
+  std::ostringstream out;
+  std::ostringstream err;
+  ASSERT_EQ(RunHeadlessCommand(line, out, err), 0) << err.str();
+
+  std::ifstream file(CARDDUEL_SOURCE_DIR "/README.md");
+  std::stringstream readme;
+  readme << file.rdbuf();
+  const std::string text = readme.str();
+  const std::regex example(R"(cardduel save (?:get|set|delete) ([^ \n]+))");
+  std::vector<std::string> keys;
+  for (std::sregex_iterator it(text.begin(), text.end(), example), end; it != end; ++it) keys.push_back((*it)[1]);
+  ASSERT_FALSE(keys.empty()) << "README.md shows no save command with a key";
+  const Result listed = RunOnFile(path, {"list"});
+  for (const std::string& key : keys) EXPECT_THAT(listed.out, HasSubstr(key + "\t")) << key;
+  EXPECT_THAT(listed.out, HasSubstr("sound-enabled\t0\n"));
+  EXPECT_THAT(text, HasSubstr("| `sound-enabled` | 0 sound on, 1 sound off"));
 }
 
 TEST(SaveCommandResetTest, CountsInSingularAndOnEmpty) {

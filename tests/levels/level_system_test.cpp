@@ -17,7 +17,9 @@
 #include "platform/core/response_list.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene.h"
+#include "platform/core/log.h"
 #include "platform/store/save_store.h"
+#include "platform/store/store_test_support.h"
 #include "signals/game_event_base.h"
 #include "support/temp_assets.h"
 
@@ -133,6 +135,40 @@ TEST_F(Levels, TwoChaptersWrapToTheRestartPointBothWays) {
                                       Pair("virtualLevel", step.running)));
   }
   EXPECT_EQ(system.TotalLevelCount(), 5);
+}
+
+// Every move writes the position's keys in one transaction: when the running number cannot be
+// saved, the saved chapter and level stay as they were too, so the label is never one off.
+TEST_F(Levels, EveryMoveSavesTheWholePositionOrNothing) {
+  StoreTest::TempDir dir;
+  const std::string path = dir.File("save.db");
+  auto file = Engine::SaveStore::Open(path);
+  Engine::SaveStore::CurrentScope useFile(*file);
+  Catalogue({2, 2});
+  system.OnLoaded();
+  system.ProceedToNextLevel();
+  const std::vector<Engine::SaveStore::Entry> saved = {{"chapter", 0}, {"level", 1}, {"virtualLevel", 1}};
+  ASSERT_EQ(file->Entries(), saved);
+  StoreTest::RawDb(path).Exec(
+      "CREATE TRIGGER no_running BEFORE UPDATE ON kv WHEN NEW.key = 'virtualLevel'"
+      " BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+
+  const std::pair<const char*, void (*)(LevelSystem&)> moves[] = {
+      {"next into the next chapter", [](LevelSystem& s) { s.ProceedToNextLevel(); }},
+      {"previous", [](LevelSystem& s) { s.ProceedToPreviousLevel(); }},
+      {"set level", [](LevelSystem& s) { s.SetLevel(1, 1); }},
+      {"reset level", [](LevelSystem& s) { s.ResetLevel(); }},
+      {"load", [](LevelSystem& s) { s.OnLoaded(); }},
+  };
+  for (const auto& [name, move] : moves) {
+    SCOPED_TRACE(name);
+    Engine::LogCapture capture;
+    move(system);
+    EXPECT_TRUE(capture.Contains("refused"));
+    EXPECT_EQ(file->Entries(), saved);
+    EXPECT_EQ(StoreTest::RawDb(path).Column("SELECT key || '=' || value FROM kv ORDER BY key"),
+              (std::vector<std::string>{"chapter=0", "level=1", "virtualLevel=1"}));
+  }
 }
 
 TEST_F(Levels, LoadRestoresChapterThenLevelThenRunningNumberAndWritesThemBack) {

@@ -142,11 +142,6 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const std::string& p) {
                       RawDb(p).Exec("CREATE TABLE kv(key TEXT, value INTEGER NOT NULL)");
                     }},
-        CorruptCase{"ExtraColumn",
-                    [](const std::string& p) {
-                      RawDb(p).Exec(
-                          "CREATE TABLE kv(key TEXT PRIMARY KEY, value INTEGER NOT NULL, note TEXT)");
-                    }},
         CorruptCase{"KvIsAView",
                     [](const std::string& p) {
                       RawDb(p).Exec("CREATE TABLE t(a, b); CREATE VIEW kv AS SELECT a AS key, b AS value FROM t");

@@ -17,12 +17,13 @@ namespace {
 using StoreTest::RawDb;
 using StoreTest::TempDir;
 
-// Counts up in key "n" for ever, reporting each value only once SetInt has returned true.
-[[noreturn]] void CountUntilKilled(const std::string& path, int reportFd) {
+// Counts up for ever, in key "n" alone or in "n" and "m" together, reporting each value only once
+// the write has returned true.
+[[noreturn]] void CountUntilKilled(const std::string& path, int reportFd, bool pairs) {
   auto store = SaveStore::Open(path);
   if (!store->IsPersistent()) _exit(3);
   for (int n = 1;; ++n) {
-    if (!store->SetInt("n", n)) _exit(4);
+    if (!(pairs ? store->SetInts({{"n", n}, {"m", n}}) : store->SetInt("n", n))) _exit(4);
     if (write(reportFd, &n, sizeof n) != static_cast<ssize_t>(sizeof n)) _exit(5);
   }
 }
@@ -35,7 +36,10 @@ std::vector<int> ReadReports(int fd) {
   return values;
 }
 
-TEST(SaveStoreCrashTest, KillAtAnyMomentKeepsEveryAcknowledgedWrite) {
+class SaveStoreCrashTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SaveStoreCrashTest, KillAtAnyMomentKeepsEveryAcknowledgedWrite) {
+  const bool pairs = GetParam();
   const unsigned seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 random(seed);
@@ -53,7 +57,7 @@ TEST(SaveStoreCrashTest, KillAtAnyMomentKeepsEveryAcknowledgedWrite) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       close(fds[0]);
-      CountUntilKilled(path, fds[1]);
+      CountUntilKilled(path, fds[1], pairs);
     }
     close(fds[1]);
     std::this_thread::sleep_for(std::chrono::microseconds(killAfterUs(random)));
@@ -75,12 +79,19 @@ TEST(SaveStoreCrashTest, KillAtAnyMomentKeepsEveryAcknowledgedWrite) {
       const int stored = store->GetInt("n", 0);
       EXPECT_TRUE(stored == acknowledged || stored == acknowledged + 1)
           << "stored " << stored << ", last acknowledged " << acknowledged;
+      // Keys written together are never found apart.
+      if (pairs) {
+        EXPECT_EQ(store->GetInt("m", 0), stored);
+      }
     }
     EXPECT_TRUE(capture.Lines().empty()) << FormatLogLine(capture.Lines().front());
     EXPECT_EQ(RawDb(path).Column("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
     if (HasFailure()) break;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Writes, SaveStoreCrashTest, ::testing::Values(false, true),
+                         [](const auto& c) { return c.param ? "KeysTogether" : "OneKey"; });
 
 }  // namespace
 }  // namespace Engine

@@ -6,6 +6,14 @@
 #include <filesystem>
 #include <regex>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
 #include "platform/core/log.h"
 #include "platform/store/save_store.h"
 #include "platform/store/store_test_support.h"
@@ -157,6 +165,63 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 {{"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}}, nullptr}),
     [](const auto& c) { return std::string(c.param.name); });
+
+// On a full disk the open cannot checkpoint and a copy of the log cannot be written; neither makes
+// an intact log damaged.
+TEST_F(SaveStoreLeftoverLogTest, AnIntactLogOnAFullDiskIsNotReported) {
+  using StoreTest::FullDisk;
+  WriteBytes(path + "-wal", wal);
+  LogCapture capture;
+  {
+    FullDisk full;
+    auto store = SaveStore::Open(path);
+    ASSERT_TRUE(store->IsPersistent());
+    EXPECT_EQ(store->Entries(), kWritten);
+    EXPECT_TRUE(capture.Lines().empty()) << FormatLogLine(capture.Lines().front());
+    EXPECT_EQ(store->WriteProblem(), "");
+    EXPECT_FALSE(store->SetInt("e", 5));
+    EXPECT_EQ(store->WriteProblem(), "Progress cannot be saved: the disk that holds " + path + " is full.");
+  }
+  EXPECT_TRUE(Copies().empty());
+  EXPECT_EQ(SaveStore::Open(path)->Entries(), kWritten);
+}
+
+// A start-up killed at any moment, over and over, on a save with an intact log left by a crash:
+// no start leaves a copy of the log behind and none warns.
+TEST_F(SaveStoreLeftoverLogTest, StartUpKilledAtAnyMomentReportsNothing) {
+  const std::string saved = ReadBytes(path);
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> killAfterUs(0, 4'000);
+  constexpr int kRounds = 60;
+  for (int round = 0; round < kRounds && !HasFailure(); ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    // Every other round starts over from the crash; the others from whatever the last kill left.
+    if (round % 2 == 0) {
+      for (const char* side : {"-wal", "-shm"}) fs::remove(path + side);
+      WriteBytes(path, saved);
+      WriteBytes(path + "-wal", wal);
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      auto store = SaveStore::Open(path);
+      if (!store->IsPersistent()) _exit(3);
+      for (;;) pause();
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(killAfterUs(random)));
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the start-up failed, exit status " << WEXITSTATUS(status);
+    EXPECT_TRUE(Copies().empty());
+  }
+  LogCapture capture;
+  EXPECT_EQ(SaveStore::Open(path)->Entries(), kWritten);
+  EXPECT_TRUE(capture.Lines().empty()) << FormatLogLine(capture.Lines().front());
+  EXPECT_TRUE(Copies().empty());
+}
 
 // A log that another connection is still writing is not left over: nothing runs recovery on it,
 // and its frames must not read as lost.

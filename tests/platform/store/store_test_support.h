@@ -116,4 +116,70 @@ private:
   sqlite3* _db = nullptr;
 };
 
+// Wraps the default VFS so that every write to a database or log file fails as on a full disk.
+// Reads, locks and the shared-memory index work as usual.
+class FullDisk {
+public:
+  FullDisk() {
+    s_real = sqlite3_vfs_find(nullptr);
+    s_vfs = *s_real;
+    s_vfs.zName = "full-disk";
+    s_vfs.pNext = nullptr;
+    s_vfs.szOsFile = static_cast<int>(sizeof(File)) + s_real->szOsFile;
+    s_vfs.xOpen = Open;
+    sqlite3_vfs_register(&s_vfs, 1);
+  }
+  ~FullDisk() {
+    sqlite3_vfs_unregister(&s_vfs);
+    sqlite3_vfs_register(s_real, 1);
+  }
+  FullDisk(const FullDisk&) = delete;
+  FullDisk& operator=(const FullDisk&) = delete;
+
+private:
+  struct File {
+    sqlite3_file base;
+    sqlite3_file* real;
+  };
+  static sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+
+  static int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+    auto* f = reinterpret_cast<File*>(file);
+    f->real = reinterpret_cast<sqlite3_file*>(f + 1);
+    const int rc = s_real->xOpen(s_real, name, f->real, flags, outFlags);
+    f->base.pMethods = f->real->pMethods ? &kMethods : nullptr;
+    return rc;
+  }
+  static const sqlite3_io_methods kMethods;
+  static inline sqlite3_vfs* s_real = nullptr;
+  static inline sqlite3_vfs s_vfs{};
+};
+
+inline const sqlite3_io_methods FullDisk::kMethods = {
+    3,
+    [](sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); },
+    [](sqlite3_file* f, void* p, int n, sqlite3_int64 at) { return Real(f)->pMethods->xRead(Real(f), p, n, at); },
+    [](sqlite3_file*, const void*, int, sqlite3_int64) { return SQLITE_FULL; },
+    [](sqlite3_file* f, sqlite3_int64 size) { return Real(f)->pMethods->xTruncate(Real(f), size); },
+    [](sqlite3_file* f, int flags) { return Real(f)->pMethods->xSync(Real(f), flags); },
+    [](sqlite3_file* f, sqlite3_int64* size) { return Real(f)->pMethods->xFileSize(Real(f), size); },
+    [](sqlite3_file* f, int lock) { return Real(f)->pMethods->xLock(Real(f), lock); },
+    [](sqlite3_file* f, int lock) { return Real(f)->pMethods->xUnlock(Real(f), lock); },
+    [](sqlite3_file* f, int* out) { return Real(f)->pMethods->xCheckReservedLock(Real(f), out); },
+    [](sqlite3_file* f, int op, void* arg) { return Real(f)->pMethods->xFileControl(Real(f), op, arg); },
+    [](sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); },
+    [](sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); },
+    [](sqlite3_file* f, int page, int size, int extend, void volatile** out) {
+      return Real(f)->pMethods->xShmMap(Real(f), page, size, extend, out);
+    },
+    [](sqlite3_file* f, int offset, int n, int flags) { return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags); },
+    [](sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); },
+    [](sqlite3_file* f, int remove) { return Real(f)->pMethods->xShmUnmap(Real(f), remove); },
+    [](sqlite3_file*, sqlite3_int64, int, void** out) {
+      *out = nullptr;  // no memory map, so every read goes through xRead
+      return SQLITE_OK;
+    },
+    [](sqlite3_file*, sqlite3_int64, void*) { return SQLITE_OK; },
+};
+
 }  // namespace StoreTest
