@@ -35,7 +35,7 @@ std::string Escaped(const std::string& text) {
 // The frame both plots share: title, axes with a scale, level names below and the legend.
 struct Frame {
   double width = 0, height = 360;
-  double left = 56, right = 16, top = 40, bottom = 64;
+  double left = 56, right = 16, top = 52, bottom = 64;
   double yMost = 100;
   std::string svg;
 
@@ -56,16 +56,17 @@ struct Frame {
   }
 };
 
-Frame Begin(const BalanceTable& table, const std::string& title, const std::string& yLabel, double yMost,
-            double yStep) {
+Frame Begin(const BalanceTable& table, const std::string& title, const std::string& subtitle,
+            const std::string& yLabel, double yMost, double yStep) {
   Frame frame;
-  frame.width = std::max(420.0, 80.0 + 110.0 * static_cast<double>(table.levels.size()));
+  frame.width = std::max(560.0, 80.0 + 110.0 * static_cast<double>(table.levels.size()));
   frame.yMost = yMost;
   frame.svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Number(frame.width) + "\" height=\"" +
               Number(frame.height) + "\" viewBox=\"0 0 " + Number(frame.width) + " " + Number(frame.height) +
               "\" font-family=\"DejaVu Sans, Arial, sans-serif\" font-size=\"12\">\n";
   frame.Rect(0, 0, frame.width, frame.height, "fill=\"#ffffff\"");
-  frame.Text(frame.width / 2, 22, title, "text-anchor=\"middle\" font-size=\"15\" font-weight=\"bold\" fill=\"#222\"");
+  frame.Text(frame.width / 2, 20, title, "text-anchor=\"middle\" font-size=\"15\" font-weight=\"bold\" fill=\"#222\"");
+  frame.Text(frame.width / 2, 36, subtitle, "text-anchor=\"middle\" font-size=\"11\" fill=\"#555\"");
   for (double value = 0; value <= yMost + 1e-9; value += yStep) {
     const double y = frame.Y(value);
     frame.Line(frame.left, y, frame.width - frame.right, y, "stroke=\"#e0e0e0\"");
@@ -123,7 +124,7 @@ BalanceTable TableOf(const std::vector<int>& levels, const std::vector<std::stri
 }
 
 std::string WinRatePlot(const BalanceTable& table) {
-  Frame frame = Begin(table, "Win rate per level", "wins (%)", 100, 20);
+  Frame frame = Begin(table, "Win rate per level", "duels won by each model player", "wins (%)", 100, 20);
   for (std::size_t l = 0; l < table.levels.size(); ++l) {
     for (std::size_t p = 0; p < table.profiles.size(); ++p) {
       const double percent = table.figures[l][p].winPercent;
@@ -149,7 +150,8 @@ std::string LengthPlot(const BalanceTable& table) {
     if (longest <= candidate * 5) break;
   }
   const double most = std::max(step, std::ceil(longest / step) * step);
-  Frame frame = Begin(table, "Duel length per level (10th, 25th, 50th, 75th, 90th percentile)",
+  Frame frame = Begin(table, "Duel length per level",
+                      "whiskers: 10th to 90th percentile; box: 25th to 75th; line: median",
                       "game seconds from the start tap", most, step);
   for (std::size_t l = 0; l < table.levels.size(); ++l) {
     for (std::size_t p = 0; p < table.profiles.size(); ++p) {
