@@ -1,5 +1,6 @@
 #include "app/balance_command.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -132,11 +133,15 @@ int RunBalanceCommand(const CommandLine& line, std::ostream& out, std::ostream& 
   } else {
     for (int level = 1; level <= levelCount; ++level) levels.push_back(level);
   }
+  std::vector<int> missing;
   for (const int level : levels) {
-    if (level > levelCount) {
-      err << kPrefix << "--levels: there is no level " << level << "; the game has levels 1-" << levelCount << '\n';
-      return kBadCommandLine;
-    }
+    if (level > levelCount) missing.push_back(level);
+  }
+  if (!missing.empty()) {
+    std::sort(missing.begin(), missing.end());
+    err << kPrefix << "--levels: the game has levels 1-" << levelCount << "; there is no level "
+        << LevelsText(missing) << '\n';
+    return kBadCommandLine;
   }
   std::vector<PlayerProfile> profiles(options.profiles.size());
   for (std::size_t p = 0; p < profiles.size(); ++p) {

@@ -108,7 +108,9 @@ TEST(BalanceCommand, RefusesABadCommandWithOneLineAndWritesNothing) {
   TestSupport::TempAssetRoot::WriteFile(aFile, "x");
 
   const RefusedCase cases[] = {
-      {"NoSuchLevel", {"--levels", "1-12"}, "cardduel balance: --levels: there is no level 4; the game has levels 1-3\n"},
+      {"NoSuchLevels", {"--levels", "1-12"},
+       "cardduel balance: --levels: the game has levels 1-3; there is no level 4-12\n"},
+      {"NoSuchLevel", {"--levels", "9,2,5"}, "cardduel balance: --levels: the game has levels 1-3; there is no level 5,9\n"},
       {"NoSuchProfile", {"--profiles", "idle,nobody"},
        "cardduel balance: --profiles: no player profile \"nobody\" (there is no game/players/nobody.json)\n"},
       {"BadProfile", {"--profiles", "careful"},
