@@ -72,7 +72,9 @@ private:
   void Read(std::string_view line) {
     const std::string_view kind = StringField(line, "kind");
     if (kind == "card.throw") {
-      ++(StringField(line, "owner") == "Player" ? _result.throws : _result.opponentThrows);
+      const bool player = StringField(line, "owner") == "Player";
+      ++(player ? _result.throws : _result.opponentThrows);
+      if (player && StringField(line, "type") == "direct") ++_result.directThrows;
     } else if (kind == "card.hit") {
       const bool player = StringField(line, "owner") == "Player";
       if (line.find("\"base\":true") != std::string_view::npos) {

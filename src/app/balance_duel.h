@@ -26,6 +26,7 @@ struct DuelResult {
   double seconds = 0.0;    // game seconds from then to the win or loss (the cap for a draw)
   int swipes = 0;
   int throws = 0;          // cards the player's thrower let go
+  int directThrows = 0;    // of them, swipes close enough to the board for a throw straight at it
   int scores = 0;          // of them, cards that stuck in the board
   int cuts = 0;            // parts the player's cards cut
   int opponentThrows = 0;

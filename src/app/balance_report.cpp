@@ -25,19 +25,20 @@ std::string ReportMarkdown(const BalanceTable& table, const ReportSettings& sett
   text += std::to_string(settings.runs) + " duels per level and player, seed " + std::to_string(settings.seed) +
           ", screen " + std::to_string(settings.screen[0]) + " × " + std::to_string(settings.screen[1]) +
           ". Times are game seconds from the start tap to the win or the loss; a duel still going after 300 "
-          "seconds is a draw. Every duel is a line of `results.jsonl`.\n\n";
+          "seconds is a draw. A direct throw is a swipe close enough to the line to the board for the card to "
+          "fly straight at it. Every duel is a line of `results.jsonl`.\n\n";
   text += "![Win rate per level and player](" + settings.winRatePlot + ")\n\n";
   text += "![Duel length per level and player](" + settings.lengthPlot + ")\n\n";
   for (std::size_t l = 0; l < table.levels.size(); ++l) {
     text += "## Level " + std::to_string(table.levels[l]) + "\n\n";
     text += "| player | duels | win % | draws | time to win: median (10th–90th) | time to lose: median (10th–90th) "
-            "| scores per throw | cuts per duel | opponent's scores per throw |\n";
-    text += "|---|--:|--:|--:|--:|--:|--:|--:|--:|\n";
+            "| scores per throw | direct throws % | cuts per duel | opponent's scores per throw |\n";
+    text += "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n";
     for (std::size_t p = 0; p < table.profiles.size(); ++p) {
       const ProfileFigures& f = table.figures[l][p];
       text += "| " + table.profiles[p] + " | " + std::to_string(f.duels) + " | " + Fixed(f.winPercent, 1) + " | " +
               std::to_string(f.draws) + " | " + Spread(f.winSeconds) + " | " + Spread(f.loseSeconds) + " | " +
-              Fixed(f.scoresPerThrow, 2) + " | " + Fixed(f.cutsPerDuel, 1) + " | " +
+              Fixed(f.scoresPerThrow, 2) + " | " + Fixed(f.directPercent, 0) + " | " + Fixed(f.cutsPerDuel, 1) + " | " +
               Fixed(f.opponentScoresPerThrow, 2) + " |\n";
     }
     std::size_t errors = 0;

@@ -27,7 +27,8 @@ std::string ResultLine(const DuelRecord& record) {
                      ",\"seed\":" + std::to_string(record.seed) + ",\"outcome\":\"" +
                      kOutcomes[static_cast<int>(r.outcome)] + "\",\"seconds\":" + Seconds(r.seconds) +
                      ",\"startedAt\":" + Seconds(r.startedAt) + ",\"swipes\":" + std::to_string(r.swipes) +
-                     ",\"throws\":" + std::to_string(r.throws) + ",\"scores\":" + std::to_string(r.scores) +
+                     ",\"throws\":" + std::to_string(r.throws) +
+                     ",\"directThrows\":" + std::to_string(r.directThrows) + ",\"scores\":" + std::to_string(r.scores) +
                      ",\"cuts\":" + std::to_string(r.cuts) + ",\"opponentThrows\":" + std::to_string(r.opponentThrows) +
                      ",\"opponentScores\":" + std::to_string(r.opponentScores) +
                      ",\"errors\":" + std::to_string(r.errors) + "}";
@@ -52,6 +53,7 @@ std::optional<DuelRecord> ReadResultLine(const std::string& line) {
     r.startedAt = json.at("startedAt").get<double>();
     r.swipes = json.at("swipes").get<int>();
     r.throws = json.at("throws").get<int>();
+    r.directThrows = json.at("directThrows").get<int>();
     r.scores = json.at("scores").get<int>();
     r.cuts = json.at("cuts").get<int>();
     r.opponentThrows = json.at("opponentThrows").get<int>();
@@ -75,7 +77,7 @@ double Percentile(std::vector<double> values, double fraction) {
 ProfileFigures FiguresOf(const std::vector<const DuelRecord*>& duels) {
   ProfileFigures figures;
   std::vector<double> wins, losses, lengths;
-  int throws = 0, scores = 0, cuts = 0, opponentThrows = 0, opponentScores = 0;
+  int throws = 0, directThrows = 0, scores = 0, cuts = 0, opponentThrows = 0, opponentScores = 0;
   for (const DuelRecord* duel : duels) {
     const DuelResult& r = duel->result;
     ++figures.duels;
@@ -86,6 +88,7 @@ ProfileFigures FiguresOf(const std::vector<const DuelRecord*>& duels) {
     }
     lengths.push_back(r.seconds);
     throws += r.throws;
+    directThrows += r.directThrows;
     scores += r.scores;
     cuts += r.cuts;
     opponentThrows += r.opponentThrows;
@@ -103,6 +106,7 @@ ProfileFigures FiguresOf(const std::vector<const DuelRecord*>& duels) {
   const double fractions[5] = {0.1, 0.25, 0.5, 0.75, 0.9};
   for (int i = 0; i < 5; ++i) figures.lengthSpread[static_cast<std::size_t>(i)] = Percentile(lengths, fractions[i]);
   figures.scoresPerThrow = throws > 0 ? static_cast<double>(scores) / throws : 0.0;
+  figures.directPercent = throws > 0 ? 100.0 * directThrows / throws : 0.0;
   figures.cutsPerDuel = static_cast<double>(cuts) / figures.duels;
   figures.opponentScoresPerThrow = opponentThrows > 0 ? static_cast<double>(opponentScores) / opponentThrows : 0.0;
   return figures;

@@ -33,6 +33,7 @@ struct ProfileFigures {
   // Every duel's length, wins, losses and draws alike: {p10, p25, p50, p75, p90}.
   std::array<double, 5> lengthSpread{};
   double scoresPerThrow = 0.0;          // 0 with no throw
+  double directPercent = 0.0;           // of the player's throws, those straight at the board; 0 with no throw
   double cutsPerDuel = 0.0;
   double opponentScoresPerThrow = 0.0;  // 0 with no throw
   std::size_t errors = 0;

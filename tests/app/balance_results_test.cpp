@@ -11,12 +11,13 @@ namespace App {
 namespace {
 
 DuelRecord Duel(DuelOutcome outcome, double seconds, int throws, int scores, int opponentThrows = 0,
-                int opponentScores = 0) {
+                int opponentScores = 0, int directThrows = 0) {
   DuelRecord record;
   record.profile = "careful";
   record.result.outcome = outcome;
   record.result.seconds = seconds;
   record.result.throws = throws;
+  record.result.directThrows = directThrows;
   record.result.scores = scores;
   record.result.opponentThrows = opponentThrows;
   record.result.opponentScores = opponentScores;
@@ -31,18 +32,19 @@ TEST(BalanceResults, ALineReadsBackAsTheSameDuel) {
   record.seed = 18446744073709551615ULL;
   record.result.startedAt = 0.35;
   record.result.swipes = 11;
+  record.result.directThrows = 5;
   record.result.cuts = 4;
   record.result.errors = 1;
   const std::string line = ResultLine(record);
   EXPECT_EQ(line,
             "{\"level\":3,\"profile\":\"sloppy\",\"run\":39,\"seed\":18446744073709551615,\"outcome\":\"lost\","
-            "\"seconds\":26.516667,\"startedAt\":0.350000,\"swipes\":11,\"throws\":9,\"scores\":2,\"cuts\":4,"
+            "\"seconds\":26.516667,\"startedAt\":0.350000,\"swipes\":11,\"throws\":9,\"directThrows\":5,\"scores\":2,\"cuts\":4,"
             "\"opponentThrows\":7,\"opponentScores\":3,\"errors\":1}");
   const std::optional<DuelRecord> read = ReadResultLine(line);
   ASSERT_TRUE(read);
   EXPECT_EQ(ResultLine(*read), line);
   for (const char* bad : {"", "{}", "[1]", "{\"level\":1", R"({"level":1,"profile":"a","run":0,"seed":0,
-      "outcome":"tied","seconds":1,"startedAt":0,"swipes":0,"throws":0,"scores":0,"cuts":0,"opponentThrows":0,
+      "outcome":"tied","seconds":1,"startedAt":0,"swipes":0,"throws":0,"directThrows":0,"scores":0,"cuts":0,"opponentThrows":0,
       "opponentScores":0,"errors":0})"}) {
     EXPECT_FALSE(ReadResultLine(bad)) << bad;
   }
@@ -68,7 +70,7 @@ TEST(BalanceResults, PercentilesInterpolateBetweenTheNearestValues) {
 
 TEST(BalanceResults, FiguresSeparateWinsFromLossesAndCountPerThrow) {
   const std::vector<DuelRecord> duels = {
-      Duel(DuelOutcome::Won, 5.0, 3, 3, 2, 0), Duel(DuelOutcome::Won, 7.0, 5, 3, 4, 1),
+      Duel(DuelOutcome::Won, 5.0, 3, 3, 2, 0, 3), Duel(DuelOutcome::Won, 7.0, 5, 3, 4, 1, 3),
       Duel(DuelOutcome::Lost, 20.0, 4, 1, 6, 3), Duel(DuelOutcome::Draw, 300.0, 0, 0, 0, 0)};
   std::vector<const DuelRecord*> pointers;
   for (const DuelRecord& duel : duels) pointers.push_back(&duel);
@@ -85,12 +87,14 @@ TEST(BalanceResults, FiguresSeparateWinsFromLossesAndCountPerThrow) {
   // A draw is no time to win or to lose, but it is a duel's length.
   EXPECT_DOUBLE_EQ(figures.lengthSpread[4], Percentile({5.0, 7.0, 20.0, 300.0}, 0.9));
   EXPECT_DOUBLE_EQ(figures.scoresPerThrow, 7.0 / 12.0);
+  EXPECT_DOUBLE_EQ(figures.directPercent, 50.0);
   EXPECT_DOUBLE_EQ(figures.opponentScoresPerThrow, 4.0 / 12.0);
 
   const ProfileFigures idle = FiguresOf({&duels[3]});
   EXPECT_FALSE(idle.winSeconds);
   EXPECT_FALSE(idle.loseSeconds);
   EXPECT_DOUBLE_EQ(idle.scoresPerThrow, 0.0) << "no throws is no score, not a division by zero";
+  EXPECT_DOUBLE_EQ(idle.directPercent, 0.0);
 }
 
 TEST(BalancePlots, BarsReachTheirShareOfThePlotAndEveryProfileIsInTheLegend) {
