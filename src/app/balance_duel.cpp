@@ -179,8 +179,9 @@ DuelResult PlayDuel(const DuelSetup& setup, std::vector<PlayerEvent>* events) {
         return tally.Ended() || (tally.Started() ? now - result.startedAt : now) >= cap;
       };
       Engine::HeadlessDriver driver(host.Runtime());
-      // Slow motion stretches game time; this bound only stops a duel whose clock stands still.
-      driver.RunUntil(over, static_cast<std::int64_t>(cap * 60.0 * 50.0));
+      // Slow motion stretches game time; this bound only stops a duel whose clock stands still,
+      // which is the engine's fault and counted as an error.
+      if (!driver.RunUntil(over, static_cast<std::int64_t>(cap * 60.0 * 50.0))) ++result.errors;
       feed.Dispose();
       if (!tally.Ended()) {
         result.outcome = DuelOutcome::Draw;
