@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/balance_command.h"
 #include "app/demo.h"
 #include "app/headless_command.h"
 #include "app/play_command.h"
@@ -104,6 +105,7 @@ int Main(const std::vector<std::string>& args) {
   if (line.command.empty() || line.command == "play") return RunPlayCommand(line, std::cout, std::cerr);
   if (line.command == "demo") return RunDemoCommand(line, std::cout, std::cerr);
   if (line.command == "headless") return RunHeadlessCommand(line, std::cout, std::cerr);
+  if (line.command == "balance") return RunBalanceCommand(line, std::cout, std::cerr);
   if (line.command == "validate") return RunValidateCommand(line, std::cout, std::cerr);
   if (line.command == "types") return RunTypesCommand(line, std::cout, std::cerr);
   std::cerr << "cardduel: unknown command '" << line.command << "'\n" << kUsage;

@@ -30,6 +30,7 @@ inline constexpr const char* kUsage =
     "  play ...          play in a window, or write a screenshot (cardduel play --help)\n"
     "  demo              run a short headless demo of the engine\n"
     "  headless ...      run the game without a window (cardduel headless --help)\n"
+    "  balance ...       play many duels with model players and write a report (cardduel balance --help)\n"
     "  validate [DIR]    check every data asset, template and scene of an asset root\n"
     "  types [NAME]      list the types authored files can use, with fields and operations\n"
     "  save COMMAND ...  read or change the save data: list, get KEY, set KEY VALUE,\n"

@@ -101,7 +101,7 @@ TEST(ProgramHelp, NamesEveryCommandAndOptionWithItsValue) {
   EXPECT_THAT(usage, HasSubstr("\n  -h, --help "));
 
   // Each command is in the list, and the program knows it: its help is not "unknown command".
-  for (const char* command : {"play", "demo", "headless", "validate", "types", "save"}) {
+  for (const char* command : {"play", "demo", "headless", "balance", "validate", "types", "save"}) {
     SCOPED_TRACE(command);
     EXPECT_THAT(usage, HasSubstr(std::string("\n  ") + command + " "));
     const ProgramRun help = RunProgram(std::string(command) + " --help");
