@@ -75,8 +75,10 @@ bool OpenOutput(const std::optional<std::string>& path, const char* what, std::o
 // --screenshot: frames as fast as they render, one a picture, the player's input left out; the
 // last is written as a PNG. Gives the frames run.
 std::int64_t RunForScreenshot(Engine::Window& window, Engine::Renderer& renderer, Engine::Runtime& runtime,
-                              const PlayOptions& options, std::ostream& err, int& status) {
+                              const PlayOptions& options, std::string_view notice, std::ostream& err, int& status) {
   Engine::FramePacer pacer;
+  Engine::RenderOverlay overlay;
+  overlay.notice = notice;
   std::int64_t framesRun = 0;
   for (;;) {
     window.PollEvents();
@@ -84,7 +86,7 @@ std::int64_t RunForScreenshot(Engine::Window& window, Engine::Renderer& renderer
     const Engine::WindowMetrics& metrics = window.Metrics();
     runtime.Frame(pacer.Step());
     ++framesRun;
-    renderer.Render(runtime.Scenes(), metrics.drawableWidth, metrics.drawableHeight, {});
+    renderer.Render(runtime.Scenes(), metrics.drawableWidth, metrics.drawableHeight, overlay);
     if (framesRun >= *options.frames) break;
     window.Present();
   }
@@ -102,9 +104,11 @@ std::int64_t RunForScreenshot(Engine::Window& window, Engine::Renderer& renderer
 // The game in the window until it is closed (or the caller stops it): fixed frames paced to real
 // time, none while paused or minimised, then one picture. Gives the frames run.
 std::int64_t RunInWindow(Engine::Window& window, Engine::Renderer& renderer, Engine::Runtime& runtime,
-                         const Engine::DesktopHapticsBackend& haptics, const PlayPictureDrawn& onDrawn) {
+                         const Engine::DesktopHapticsBackend& haptics, std::string_view notice,
+                         const PlayPictureDrawn& onDrawn) {
   Engine::FramePacer pacer;
   Engine::RenderOverlay overlay;
+  overlay.notice = notice;
   std::int64_t framesRun = 0;
   double last = Engine::Window::Now();
   for (;;) {
@@ -282,8 +286,11 @@ int RunPlayCommand(const CommandLine& line, std::ostream& out, std::ostream& err
 
     // A refused start scene is an error diagnostic, counted below.
     if (host.StartScene().Succeeded()) {
-      framesRun = options.screenshot ? RunForScreenshot(*window, *renderer, host.Runtime(), options, err, status)
-                                     : RunInWindow(*window, *renderer, host.Runtime(), haptics, onDrawn);
+      // A save that cannot be written is told in the window too, not only on standard error.
+      const std::string& notice = host.Store().WriteProblem();
+      framesRun = options.screenshot
+                      ? RunForScreenshot(*window, *renderer, host.Runtime(), options, notice, err, status)
+                      : RunInWindow(*window, *renderer, host.Runtime(), haptics, notice, onDrawn);
     }
     scriptFeed.Dispose();
     windowFeed.Dispose();

@@ -97,6 +97,76 @@ void InterfaceBatch::AddPaused(int width, int height, GlyphAtlases& glyphs) {
   }
 }
 
+namespace {
+
+// The code point starting at `at`, which moves past it; malformed bytes read as U+FFFD.
+char32_t NextCodePoint(std::string_view text, std::size_t& at) {
+  const auto lead = static_cast<unsigned char>(text[at++]);
+  if (lead < 0x80) return lead;
+  const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+  if (extra < 0 || lead > 0xF4) return U'\uFFFD';
+  char32_t code = lead & (0x3F >> extra);
+  for (int i = 0; i < extra; ++i) {
+    if (at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) return U'\uFFFD';
+    code = (code << 6) | (static_cast<unsigned char>(text[at++]) & 0x3F);
+  }
+  return code;
+}
+
+// The width of `text` set in one line.
+float TextWidth(const Font& font, std::string_view text, float size) {
+  float width = 0.0f;
+  for (std::size_t at = 0; at < text.size();) width += font.Advance(NextCodePoint(text, at), size);
+  return width;
+}
+
+// The end of the line that starts at `start`: the last space at which the text still fits in
+// `width` (a word longer than the width stands alone on its line).
+std::size_t LineEnd(const Font& font, std::string_view text, std::size_t start, float size, float width) {
+  std::size_t end = start;
+  for (;;) {
+    std::size_t next = text.find(' ', (end == start ? start : end) + 1);
+    if (next == std::string_view::npos) next = text.size();
+    if (end != start && TextWidth(font, text.substr(start, next - start), size) > width) return end;
+    end = next;
+    if (end >= text.size()) return text.size();
+  }
+}
+
+}  // namespace
+
+void InterfaceBatch::AddNotice(int width, int height, std::string_view text, GlyphAtlases& glyphs) {
+  const Font* font = Font::Find(Font::DefaultName);
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  if (font == nullptr || text.empty()) return;
+  const float size = std::max(12.0f, static_cast<float>(std::min(width, height)) * 0.032f);
+  const float margin = size * 0.6f;
+  const float lineHeight = size * 1.3f;
+  const float lineWidth = static_cast<float>(width) - 2.0f * margin;
+  int lines = 0;
+  for (std::size_t start = 0; start < text.size(); ++lines) {
+    start = LineEnd(*font, text, start, size, lineWidth);
+    while (start < text.size() && text[start] == ' ') ++start;
+  }
+  const float bandHeight = static_cast<float>(lines) * lineHeight + margin;
+  Quad(0, Rect{0, 0, static_cast<float>(width), bandHeight}, {}, Color{0.0f, 0.0f, 0.0f, 0.7f});
+  float baseline = bandHeight - margin * 0.5f - size;
+  for (std::size_t start = 0; start < text.size(); baseline -= lineHeight) {
+    const std::size_t end = LineEnd(*font, text, start, size, lineWidth);
+    Vector2 pen{margin, baseline};
+    char32_t previous = 0;
+    for (std::size_t at = start; at < end;) {
+      const char32_t c = NextCodePoint(text, at);
+      if (previous != 0) pen.x += font->Kerning(previous, c, size);
+      Text(glyphs, font, c, pen, size, 1.0f, Color{1.0f, 0.9f, 0.55f, 1.0f});
+      pen.x += font->Advance(c, size);
+      previous = c;
+    }
+    start = end;
+    while (start < text.size() && text[start] == ' ') ++start;
+  }
+}
+
 void InterfaceBatch::Draw(int width, int height, RenderStats& stats) {
   if (_vertices.empty()) return;
   glDisable(GL_DEPTH_TEST);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -37,6 +38,8 @@ public:
   void AddCanvas(const Canvas& canvas, GpuCache& cache, GlyphAtlases& glyphs, const std::filesystem::path& assetRoot);
   // The picture dimmed, and "Paused" across the middle.
   void AddPaused(int width, int height, GlyphAtlases& glyphs);
+  // `text` (UTF-8) in small light type on a dark band along the bottom edge, wrapped at spaces.
+  void AddNotice(int width, int height, std::string_view text, GlyphAtlases& glyphs);
   // Sends the quads up once and draws them blended over the frame, on a screen of `width` x
   // `height` pixels.
   void Draw(int width, int height, RenderStats& stats);

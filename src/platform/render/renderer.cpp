@@ -147,6 +147,7 @@ void Renderer::Render(const SceneManager& scenes, int width, int height, const R
   s.interface->Clear();
   for (const Canvas* canvas : s.canvases) s.interface->AddCanvas(*canvas, s.cache, s.glyphs, _assetRoot);
   if (overlay.paused) s.interface->AddPaused(width, height, s.glyphs);
+  if (!overlay.notice.empty()) s.interface->AddNotice(width, height, overlay.notice, s.glyphs);
   s.interface->Draw(width, height, _stats);
   glBindVertexArray(0);
   _stats.firstUses = s.cache.firstUses + s.glyphs.firstUses + _stats.meshesUploaded;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -26,6 +27,9 @@ struct RenderStats {
 // What is drawn on top of the scene by the program rather than by a scene's interface.
 struct RenderOverlay {
   bool paused = false;  // dims the picture and shows "Paused"
+  // A line for the player across the bottom of the picture, in small type on a dark band, wrapped
+  // to the width (UTF-8; empty for none): that progress cannot be saved, say.
+  std::string_view notice;
   // Added to the main camera's position for this frame only (a haptic shake).
   Vector3 cameraOffset{0.0f};
 };

@@ -237,3 +237,47 @@ TEST_F(RendererTest, PausedDimsThePictureAndSaysSo) {
 
 }  // namespace
 }  // namespace Engine
+
+namespace Engine {
+namespace {
+
+// A notice is small light type on a dark band along the bottom; a long one wraps onto more lines
+// and the band grows with it, never past the text's own lines.
+TEST_F(RendererTest, ANoticeWrapsAlongTheBottomOnADarkBand) {
+  const auto highestTextRow = [&] {
+    int highest = -1;
+    for (int y = 0; y < kSize; ++y) {
+      for (int x = 0; x < kSize; ++x) {
+        const std::uint8_t* p = At(x, y);
+        if (p[0] > 200 && p[1] > 170 && p[2] < 170) highest = std::max(highest, y);
+      }
+    }
+    return highest;
+  };
+  Draw();
+  ASSERT_EQ(highestTextRow(), -1) << "the scene itself has no notice colour";
+  const std::uint8_t* clear = At(kSize / 2, kSize - 3);
+  const int above[3] = {clear[0], clear[1], clear[2]};
+  const std::uint8_t* corner = At(2, 2);
+  const int below = corner[0] + corner[1] + corner[2];
+
+  RenderOverlay overlay;
+  overlay.notice = "Saving is off";
+  Draw(overlay);
+  const int oneLine = highestTextRow();
+  EXPECT_GE(oneLine, 0);
+  EXPECT_LT(oneLine, 25);
+  const std::uint8_t* band = At(2, 2);
+  EXPECT_LT(band[0] + band[1] + band[2], below * 0.4 + 3) << "a dark band behind the text";
+  const std::uint8_t* untouched = At(kSize / 2, kSize - 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(untouched[i], above[i]) << "nothing above the band changes";
+
+  overlay.notice = "  Progress cannot be saved: this user may not change /var/games/save.db (Permission denied) — ünïcode";
+  Draw(overlay);
+  const int wrapped = highestTextRow();
+  EXPECT_GT(wrapped, oneLine + 10) << "the long notice takes several lines";
+  EXPECT_LT(wrapped, kSize / 2);
+}
+
+}  // namespace
+}  // namespace Engine
