@@ -1,8 +1,9 @@
 #include "app/balance_options.h"
 
 #include <charconv>
-#include <limits>
 #include <string_view>
+
+#include "app/command_options.h"
 
 namespace App {
 namespace {
@@ -65,76 +66,52 @@ bool ReadProfiles(std::string_view text, std::vector<std::string>& profiles) {
   return true;
 }
 
-bool ReadScreen(std::string_view text, std::array<int, 2>& screen) {
-  const std::size_t x = text.find('x');
-  return x != std::string_view::npos && WholeNumber(text.substr(0, x), 1, 65536, screen[0]) &&
-         WholeNumber(text.substr(x + 1), 1, 65536, screen[1]);
-}
-
 }  // namespace
 
 bool ParseBalanceOptions(const std::vector<std::string>& words, BalanceOptions& options, std::string& error) {
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    std::string name = words[i];
-    std::optional<std::string> value;
-    if (name == "--help" || name == "-h") {
-      options.help = true;
-      continue;
-    }
-    if (const std::size_t equals = name.find('='); name.starts_with("--") && equals != std::string::npos) {
-      value = name.substr(equals + 1);
-      name.resize(equals);
-    }
-    static constexpr std::string_view kNames[] = {"--levels", "--profiles", "--runs", "--seed",
-                                                  "--screen", "--jobs",     "--out"};
-    bool known = false;
-    for (const std::string_view candidate : kNames) known = known || candidate == name;
-    if (!known) {
-      error = "unknown option " + words[i];
-      return false;
-    }
-    if (!value) {
-      if (i + 1 >= words.size() || words[i + 1].starts_with("--")) {
-        error = name + " needs a value";
+  // A reader for a whole number from `least` to `most`, named `what` in its error.
+  const auto wholeNumber = [](int least, int most, std::string what, auto keep) -> CommandOption::Reader {
+    return [=](const std::string& name, const std::string& value, std::string& problem) {
+      int number = 0;
+      if (!WholeNumber(std::string_view(value), least, most, number)) {
+        problem = name + " needs " + what + " from " + std::to_string(least) + " to " + std::to_string(most) +
+                  ", got '" + value + "'";
         return false;
       }
-      value = words[++i];
-    }
-    const std::string& text = *value;
-    auto bad = [&](const std::string& expected) {
-      error = name + ": expected " + expected + ", not \"" + text + "\"";
-      return false;
+      keep(number);
+      return true;
     };
-    if (name == "--levels") {
-      std::vector<int> levels;
-      if (!ReadLevels(text, levels)) return bad("level numbers from 1, or ranges such as 1-12, separated by commas");
-      options.levels = std::move(levels);
-    } else if (name == "--profiles") {
-      if (!ReadProfiles(text, options.profiles)) return bad("profile names (letters, digits, _ or -) separated by commas");
-    } else if (name == "--runs") {
-      if (!WholeNumber(std::string_view(text), 1, BalanceOptions::MaxRuns, options.runs)) {
-        return bad("a whole number of duels from 1 to " + std::to_string(BalanceOptions::MaxRuns));
-      }
-    } else if (name == "--seed") {
-      if (!WholeNumber(std::string_view(text), std::uint64_t{0}, std::numeric_limits<std::uint64_t>::max(),
-                       options.seed)) {
-        return bad("a whole number from 0 to 18446744073709551615");
-      }
-    } else if (name == "--screen") {
-      std::array<int, 2> screen{};
-      if (!ReadScreen(text, screen)) return bad("WxH in whole pixels, each 1 to 65536 (1080x1920)");
-      options.screen = screen;
-    } else if (name == "--jobs") {
-      int jobs = 0;
-      if (!WholeNumber(std::string_view(text), 1, BalanceOptions::MaxJobs, jobs)) {
-        return bad("a whole number of processes from 1 to " + std::to_string(BalanceOptions::MaxJobs));
-      }
-      options.jobs = jobs;
-    } else if (name == "--out") {
-      if (text.empty()) return bad("a folder");
-      options.out = text;
-    }
-  }
+  };
+  std::optional<std::string> out;
+  const std::vector<CommandOption> table = {
+      {"--levels",
+       [&options](const std::string& name, const std::string& value, std::string& problem) {
+         std::vector<int> levels;
+         if (!ReadLevels(value, levels)) {
+           problem = name + " needs level numbers from 1, or ranges such as 1-12, separated by commas, got '" + value + "'";
+           return false;
+         }
+         options.levels = std::move(levels);
+         return true;
+       }},
+      {"--profiles",
+       [&options](const std::string& name, const std::string& value, std::string& problem) {
+         if (!ReadProfiles(value, options.profiles)) {
+           problem = name + " needs profile names (letters, digits, _ or -) separated by commas, got '" + value + "'";
+           return false;
+         }
+         return true;
+       }},
+      {"--runs", wholeNumber(1, BalanceOptions::MaxRuns, "a whole number of duels",
+                             [&options](int runs) { options.runs = runs; })},
+      {"--seed", KeepSeed(options.seed)},
+      {"--screen", KeepScreenSize(options.screen)},
+      {"--jobs", wholeNumber(1, BalanceOptions::MaxJobs, "a whole number of processes",
+                             [&options](int jobs) { options.jobs = jobs; })},
+      {"--out", KeepText(out)},
+  };
+  if (!ReadCommandOptions(words, table, options.help, error)) return false;
+  if (out) options.out = *out;
   return true;
 }
 

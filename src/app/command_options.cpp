@@ -67,6 +67,45 @@ bool NamesCommandOption(const std::vector<CommandOption>& table, const std::stri
   return std::any_of(table.begin(), table.end(), [&name](const CommandOption& known) { return known.name == name; });
 }
 
+CommandOption::Reader KeepSeed(std::uint64_t& slot) {
+  return [&slot](const std::string& name, const std::string& value, std::string& error) {
+    const auto seed = ParseNumber<std::uint64_t>(value);
+    if (!seed) {
+      error = name + " needs a whole number from 0 to 18446744073709551615, got '" + value + "'";
+      return false;
+    }
+    slot = *seed;
+    return true;
+  };
+}
+
+// Larger than any screen, small enough that sums of pixels never overflow.
+constexpr int kMaxScreenPixels = 65536;
+
+std::optional<std::array<int, 2>> ParseScreenSize(const std::string& text) {
+  const std::size_t x = text.find('x');
+  if (x == std::string::npos) return std::nullopt;
+  const auto width = ParseNumber<int>(text.substr(0, x));
+  const auto height = ParseNumber<int>(text.substr(x + 1));
+  if (!width || !height || *width < 1 || *height < 1 || *width > kMaxScreenPixels || *height > kMaxScreenPixels) {
+    return std::nullopt;
+  }
+  return std::array<int, 2>{*width, *height};
+}
+
+CommandOption::Reader KeepScreenSize(std::optional<std::array<int, 2>>& slot) {
+  return [&slot](const std::string& name, const std::string& value, std::string& error) {
+    const auto size = ParseScreenSize(value);
+    if (!size) {
+      error = name + " needs a width and a height in pixels, WxH, each from 1 to " +
+              std::to_string(kMaxScreenPixels) + ", got '" + value + "'";
+      return false;
+    }
+    slot = size;
+    return true;
+  };
+}
+
 CommandOption::Reader KeepText(std::optional<std::string>& slot) {
   return [&slot](const std::string&, const std::string& value, std::string&) {
     slot = value;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <charconv>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -40,6 +42,12 @@ bool NamesCommandOption(const std::vector<CommandOption>& table, const std::stri
 
 // A reader that keeps the value as it is written.
 CommandOption::Reader KeepText(std::optional<std::string>& slot);
+// --seed: a whole number from 0 to 2^64 - 1.
+CommandOption::Reader KeepSeed(std::uint64_t& slot);
+// --screen: WxH in whole pixels, each 1 to 65536.
+CommandOption::Reader KeepScreenSize(std::optional<std::array<int, 2>>& slot);
+// A screen size as --screen writes it, or none.
+std::optional<std::array<int, 2>> ParseScreenSize(const std::string& text);
 
 // Whether two paths name one file, whatever their spelling: through links, "..", or a relative
 // and an absolute form.

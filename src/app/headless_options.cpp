@@ -49,16 +49,7 @@ bool ParseHeadlessOptions(const std::vector<std::string>& words, HeadlessOptions
       {"--scene", KeepText(options.scene)},
       {"--script", KeepText(options.script)},
       {"--trace", KeepText(options.trace)},
-      {"--seed",
-       [&options](const std::string& name, const std::string& value, std::string& problem) {
-         const auto seed = ParseNumber<std::uint64_t>(value);
-         if (!seed) {
-           problem = name + " needs a whole number from 0 to 18446744073709551615, got '" + value + "'";
-           return false;
-         }
-         options.seed = *seed;
-         return true;
-       }},
+      {"--seed", KeepSeed(options.seed)},
       {"--seconds",
        [&options](const std::string& name, const std::string& value, std::string& problem) {
          const auto seconds = ParseNumber<double>(value);
@@ -83,17 +74,7 @@ bool ParseHeadlessOptions(const std::vector<std::string>& words, HeadlessOptions
          options.frames = *frames;
          return true;
        }},
-      {"--screen",
-       [&options](const std::string& name, const std::string& value, std::string& problem) {
-         const auto size = ParseNumbers<2>(value, 'x');
-         if (!size || (*size)[0] <= 0 || (*size)[1] <= 0 || (*size)[0] > kMaxPixels || (*size)[1] > kMaxPixels) {
-           problem = name + " needs a width and a height in pixels, WxH, each from 1 to " + std::to_string(kMaxPixels) +
-                   ", got '" + value + "'";
-           return false;
-         }
-         options.screen = size;
-         return true;
-       }},
+      {"--screen", KeepScreenSize(options.screen)},
       {"--safe-area",
        [&options](const std::string& name, const std::string& value, std::string& problem) {
          const auto area = ParseNumbers<4>(value, ',');

@@ -43,16 +43,7 @@ std::vector<CommandOption> PlayTable(PlayOptions& options) {
          return true;
        }},
       {"--script", KeepText(options.script)},
-      {"--seed",
-       [&options](const std::string& name, const std::string& value, std::string& problem) {
-         const auto seed = ParseNumber<std::uint64_t>(value);
-         if (!seed) {
-           problem = name + " needs a whole number from 0 to 18446744073709551615, got '" + value + "'";
-           return false;
-         }
-         options.seed = *seed;
-         return true;
-       }},
+      {"--seed", KeepSeed(options.seed)},
       {"--scene", KeepText(options.scene)},
       {"--record", KeepText(options.record)},
       {"--trace", KeepText(options.trace)},

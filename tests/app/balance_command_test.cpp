@@ -117,7 +117,7 @@ TEST(BalanceCommand, RefusesABadCommandWithOneLineAndWritesNothing) {
        "cardduel balance: game/players/careful.json: /aimError: expected a number from 0 to 1, not the number "
        "-0.1\n"},
       {"BadRuns", {"--runs", "many"},
-       "cardduel balance: --runs: expected a whole number of duels from 1 to 100000, not \"many\" (cardduel balance "
+       "cardduel balance: --runs needs a whole number of duels from 1 to 100000, got 'many' (cardduel balance "
        "--help)\n"},
       {"OutIsAFile", {"--levels", "1", "--profiles", "idle", "--out", aFile},
        "cardduel balance: --out: " + aFile + " is there and is not a folder\n"},

@@ -44,23 +44,24 @@ struct BadCase {
 
 TEST(BalanceOptions, RefusesWhatItCannotRead) {
   const BadCase cases[] = {
-      {{"--levels", "0"}, "--levels: expected level numbers from 1, or ranges such as 1-12, separated by commas, not \"0\""},
-      {{"--levels", "3-1"}, "--levels: expected level numbers from 1, or ranges such as 1-12, separated by commas, not \"3-1\""},
-      {{"--levels", "1,"}, "--levels: expected level numbers from 1, or ranges such as 1-12, separated by commas, not \"1,\""},
-      {{"--profiles", "../x"}, "--profiles: expected profile names (letters, digits, _ or -) separated by commas, not \"../x\""},
-      {{"--profiles", ""}, "--profiles: expected profile names (letters, digits, _ or -) separated by commas, not \"\""},
-      {{"--runs", "0"}, "--runs: expected a whole number of duels from 1 to 100000, not \"0\""},
-      {{"--runs", "2.5"}, "--runs: expected a whole number of duels from 1 to 100000, not \"2.5\""},
-      {{"--seed", "-1"}, "--seed: expected a whole number from 0 to 18446744073709551615, not \"-1\""},
-      {{"--seed", "18446744073709551616"}, "--seed: expected a whole number from 0 to 18446744073709551615, not \"18446744073709551616\""},
-      {{"--screen", "1080"}, "--screen: expected WxH in whole pixels, each 1 to 65536 (1080x1920), not \"1080\""},
-      {{"--screen", "0x10"}, "--screen: expected WxH in whole pixels, each 1 to 65536 (1080x1920), not \"0x10\""},
-      {{"--jobs", "0"}, "--jobs: expected a whole number of processes from 1 to 1024, not \"0\""},
-      {{"--out="}, "--out: expected a folder, not \"\""},
+      {{"--levels", "0"}, "--levels needs level numbers from 1, or ranges such as 1-12, separated by commas, got '0'"},
+      {{"--levels", "3-1"}, "--levels needs level numbers from 1, or ranges such as 1-12, separated by commas, got '3-1'"},
+      {{"--levels", "1,"}, "--levels needs level numbers from 1, or ranges such as 1-12, separated by commas, got '1,'"},
+      {{"--profiles", "../x"}, "--profiles needs profile names (letters, digits, _ or -) separated by commas, got '../x'"},
+      {{"--profiles", ""}, "--profiles needs a value"},
+      {{"--runs", "0"}, "--runs needs a whole number of duels from 1 to 100000, got '0'"},
+      {{"--runs", "2.5"}, "--runs needs a whole number of duels from 1 to 100000, got '2.5'"},
+      {{"--seed", "-1"}, "--seed needs a whole number from 0 to 18446744073709551615, got '-1'"},
+      {{"--seed", "18446744073709551616"}, "--seed needs a whole number from 0 to 18446744073709551615, got '18446744073709551616'"},
+      {{"--screen", "1080"}, "--screen needs a width and a height in pixels, WxH, each from 1 to 65536, got '1080'"},
+      {{"--screen", "0x10"}, "--screen needs a width and a height in pixels, WxH, each from 1 to 65536, got '0x10'"},
+      {{"--jobs", "0"}, "--jobs needs a whole number of processes from 1 to 1024, got '0'"},
+      {{"--out="}, "--out needs a value"},
       {{"--runs"}, "--runs needs a value"},
       {{"--runs", "--seed", "1"}, "--runs needs a value"},
+      {{"--runs", "2", "--runs=3"}, "--runs is given twice"},
       {{"--rounds", "3"}, "unknown option --rounds"},
-      {{"level1"}, "unknown option level1"},
+      {{"level1"}, "unexpected argument 'level1'"},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.words.front() + (c.words.size() > 1 ? " " + c.words[1] : ""));
