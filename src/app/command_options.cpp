@@ -82,20 +82,18 @@ CommandOption::Reader KeepSeed(std::uint64_t& slot) {
 // Larger than any screen, small enough that sums of pixels never overflow.
 constexpr int kMaxScreenPixels = 65536;
 
-std::optional<std::array<int, 2>> ParseScreenSize(const std::string& text) {
+std::optional<std::array<int, 2>> ParseSize(const std::string& text, int most) {
   const std::size_t x = text.find('x');
   if (x == std::string::npos) return std::nullopt;
   const auto width = ParseNumber<int>(text.substr(0, x));
   const auto height = ParseNumber<int>(text.substr(x + 1));
-  if (!width || !height || *width < 1 || *height < 1 || *width > kMaxScreenPixels || *height > kMaxScreenPixels) {
-    return std::nullopt;
-  }
+  if (!width || !height || *width < 1 || *height < 1 || *width > most || *height > most) return std::nullopt;
   return std::array<int, 2>{*width, *height};
 }
 
 CommandOption::Reader KeepScreenSize(std::optional<std::array<int, 2>>& slot) {
   return [&slot](const std::string& name, const std::string& value, std::string& error) {
-    const auto size = ParseScreenSize(value);
+    const auto size = ParseSize(value, kMaxScreenPixels);
     if (!size) {
       error = name + " needs a width and a height in pixels, WxH, each from 1 to " +
               std::to_string(kMaxScreenPixels) + ", got '" + value + "'";

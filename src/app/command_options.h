@@ -46,8 +46,8 @@ CommandOption::Reader KeepText(std::optional<std::string>& slot);
 CommandOption::Reader KeepSeed(std::uint64_t& slot);
 // --screen: WxH in whole pixels, each 1 to 65536.
 CommandOption::Reader KeepScreenSize(std::optional<std::array<int, 2>>& slot);
-// A screen size as --screen writes it, or none.
-std::optional<std::array<int, 2>> ParseScreenSize(const std::string& text);
+// A size written WxH in whole numbers, each from 1 to `most`, or none.
+std::optional<std::array<int, 2>> ParseSize(const std::string& text, int most);
 
 // Whether two paths name one file, whatever their spelling: through links, "..", or a relative
 // and an absolute form.

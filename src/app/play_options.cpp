@@ -8,20 +8,11 @@ namespace {
 // Larger than any desktop, small enough for any window system.
 constexpr int kMaxPoints = 16384;
 
-std::optional<std::array<int, 2>> ParseSize(const std::string& text) {
-  const std::size_t x = text.find('x');
-  if (x == std::string::npos) return std::nullopt;
-  const auto w = ParseNumber<int>(text.substr(0, x));
-  const auto h = ParseNumber<int>(text.substr(x + 1));
-  if (!w || !h || *w < 1 || *h < 1 || *w > kMaxPoints || *h > kMaxPoints) return std::nullopt;
-  return std::array<int, 2>{*w, *h};
-}
-
 std::vector<CommandOption> PlayTable(PlayOptions& options) {
   return {
       {"--window",
        [&options](const std::string& name, const std::string& value, std::string& problem) {
-         const auto size = ParseSize(value);
+         const auto size = ParseSize(value, kMaxPoints);
          if (!size) {
            problem = name + " needs a size in points, WxH, each from 1 to " + std::to_string(kMaxPoints) +
                      ", such as 540x960, got '" + value + "'";
