@@ -7,6 +7,7 @@
 #include "platform/trace/trace.h"
 #include "platform/tween/transform_tweens.h"
 #include "presentation/camera_controller.h"
+#include "presentation/duel_sounds.h"
 #include "presentation/haptic_controller.h"
 #include "presentation/vfx_spawner.h"
 
@@ -43,8 +44,14 @@ void Card::OnSpawned(Engine::Transform& parent, Character& cardOwner) {
   }
 }
 
+bool Card::IsOpponents() const {
+  const Character* thrower = owner.Get();
+  return thrower && thrower->CharacterType() == CharacterType::AI;
+}
+
 void Card::Launch() {
   PlayHaptic(Engine::HapticKind::LightImpact);
+  if (DuelSounds* sounds = DuelSounds::Instance.Get()) sounds->PlayThrow(IsOpponents());
   GetTransform().SetEulerAngles(ThrowAngles);
   if (Engine::Rigidbody* body = rigidbody.Get()) body->SetIsKinematic(false);
 }
@@ -100,10 +107,13 @@ void Card::OnTriggerEnter(Engine::Collider& other) {
       .SetEase(gameConfigs ? gameConfigs->CardBounceAnimationEase() : Engine::Ease::Unset);
 
   Character* scorer = owner.Get();
+  // A card still in flight when the session was decided sticks, and that is all.
+  if (scorer && scorer->IsSessionOver()) return;
   // The player's first two scoring hits pop; the decisive third and the opponent's never do.
   if (scorer && scorer->CharacterType() == CharacterType::Player && scorer->LineCount() <= 2) {
     if (VFXSpawner* effects = VFXSpawner::Instance.Get()) effects->SpawnPop(at);
   }
+  if (DuelSounds* sounds = DuelSounds::Instance.Get()) sounds->PlayHit(IsOpponents());
   if (scorer) scorer->OnHitTarget();
   PlayHaptic(Engine::HapticKind::HeavyImpact);
 }

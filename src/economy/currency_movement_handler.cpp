@@ -81,6 +81,7 @@ void CurrencyMovementHandler::Land(SceneObject& coin) {
   coin.SetActive(false);
   coinsQueue.Enqueue(coin);
   Engine::Trace::Write("coin.arrive", {{"free", coinsQueue.Count()}});
+  onCoinLanded.Invoke();
 }
 
 CurrencyMovementHandler::Placement CurrencyMovementHandler::PlacementUnder(const SceneObject& parent) {
@@ -127,6 +128,7 @@ const Engine::TypeRegistration registration([] {
       .Field("minAnimDuration", &CurrencyMovementHandler::minAnimDuration)
       .Field("maxAnimDuration", &CurrencyMovementHandler::maxAnimDuration)
       .Field("spread", &CurrencyMovementHandler::spread)
+      .Field("onCoinLanded", &CurrencyMovementHandler::onCoinLanded)
       .Operation("AddCoins", &CurrencyMovementHandler::AddCoins)
       .Operation("AddCoinsAtOrigin", &CurrencyMovementHandler::AddCoinsAtOrigin)
       .Validate([](const CurrencyMovementHandler& handler, Engine::ValidationContext& context) {

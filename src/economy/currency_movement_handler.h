@@ -7,6 +7,7 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/core/response_list.h"
 #include "platform/core/template.h"
 #include "platform/ui/rect_transform.h"
 
@@ -37,6 +38,8 @@ public:
   float minAnimDuration = 0.65f;              // seconds, 0 .. 1
   float maxAnimDuration = 0.65f;              // seconds, 0 .. 1
   float spread = 50.0f;                       // half-width of a burst's horizontal scatter
+  // Called as each coin lands on the counter (the coin's tick).
+  Engine::ResponseList<> onCoinLanded;
 
   // Sets Instance, looks up the target's position and makes the pool: maxCoins copies of the
   // template under this object, keeping the template's world placement, each deactivated.

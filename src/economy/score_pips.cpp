@@ -1,0 +1,64 @@
+#include "economy/score_pips.h"
+
+#include <string>
+
+#include "platform/assets/type_builder.h"
+#include "platform/rx/scheduler.h"
+
+namespace AppAssets::Scripts {
+
+void ScorePips::Awake() {
+  ShowScore(0);
+  if (const Corvane::IntGameEvent* channel = onScored.Get()) {
+    const Engine::Ref<ScorePips> self(*this);
+    channel
+        ->Subscribe([self](const std::int32_t& score) {
+          ScorePips* row = self.Get();
+          if (!row) return;
+          row->ShowScore(score);
+          Engine::SceneObject* label = row->callout.Get();
+          if (!label || score <= 0) return;
+          label->SetActive(true);
+          Engine::Rx::Scheduler::Current().Schedule(row->calloutSeconds, *row, &ScorePips::CalloutDue,
+                                                    ++row->calloutGeneration);
+        })
+        .AddTo(GetSceneObject());
+  }
+}
+
+void ScorePips::ShowScore(std::int32_t score) {
+  shown = score;
+  for (std::size_t i = 0; i < pips.size(); ++i) {
+    if (Engine::Image* pip = pips[i].Get()) pip->SetColor(static_cast<std::int32_t>(i) < score ? filledColor : emptyColor);
+  }
+}
+
+void ScorePips::CalloutDue(Engine::Object& owner, std::uint32_t generation) {
+  ScorePips& row = static_cast<ScorePips&>(owner);
+  if (generation != row.calloutGeneration) return;
+  if (Engine::SceneObject* label = row.callout.Get()) label->SetActive(false);
+}
+
+namespace {
+
+const Engine::TypeRegistration registration([] {
+  Engine::RegisterComponent<ScorePips>("ScorePips")
+      .Summary(
+          "One side's score in the HUD: of pips, the first score are drawn in filledColor and the rest in "
+          "emptyColor, updated at each raise of onScored; callout is shown for calloutSeconds of game time after "
+          "each scoring hit.")
+      .Field("onScored", &ScorePips::onScored)
+      .Required()
+      .Field("pips", &ScorePips::pips)
+      .Field("filledColor", &ScorePips::filledColor)
+      .Field("emptyColor", &ScorePips::emptyColor)
+      .Field("callout", &ScorePips::callout)
+      .Field("calloutSeconds", &ScorePips::calloutSeconds)
+      .Operation("ShowScore", &ScorePips::ShowScore)
+      .Validate([](const ScorePips& row, Engine::ValidationContext& context) {
+        if (row.pips.empty()) context.ErrorAt("/pips", "a score row needs at least one pip to show the score in");
+      });
+});
+
+}  // namespace
+}  // namespace AppAssets::Scripts
