@@ -1,9 +1,12 @@
 #include "duel/card.h"
 
+#include <glm/geometric.hpp>
+
 #include "duel/knife_sliceable_async.h"
 #include "platform/assets/type_builder.h"
 #include "platform/core/random.h"
 #include "platform/core/transform.h"
+#include "platform/physics/physics.h"
 #include "platform/trace/trace.h"
 #include "platform/tween/transform_tweens.h"
 #include "presentation/camera_controller.h"
@@ -17,6 +20,36 @@ namespace {
 
 void PlayHaptic(Engine::HapticKind kind) {
   if (HapticController* haptics = HapticController::Instance().Get()) haptics->Haptic(kind);
+}
+
+// How far back along its flight a card looks for the face it came through: more than it flies in
+// one physics step.
+constexpr float EntrySearch = 2.5f;
+// The splash shows this far in front of the face, so it is not drawn inside the part.
+constexpr float SplashLift = 0.15f;
+
+struct Entry {
+  Engine::Vector3 point{0.0f};
+  Engine::Vector3 normal{0.0f};
+  bool found = false;
+};
+
+// Where a card flying with `velocity` came into `part`: the first point of the part's own collider
+// on the card's path, found by a ray from a little way back along it. A card that only grazed the
+// part's edge, with another collider (the floor) first on that ray, or a card at rest, gives none.
+Entry EntryInto(const Engine::Collider& part, const Engine::Vector3& position, const Engine::Vector3& velocity) {
+  Entry entry;
+  const float speed = glm::length(velocity);
+  if (speed <= 1e-4f) return entry;
+  const Engine::Vector3 heading = velocity / speed;
+  const int layer = part.GetSceneObject().Layer();
+  const auto hit = Engine::Physics::Raycast(position - heading * EntrySearch, heading, EntrySearch * 2.0f,
+                                            Engine::Layers::Mask(layer));
+  if (!hit || hit->collider.Get() != &part) return entry;
+  entry.point = hit->point;
+  entry.normal = hit->normal;
+  entry.found = true;
+  return entry;
 }
 
 const char* OwnerName(const Character* owner) {
@@ -89,8 +122,20 @@ void Card::OnTriggerEnter(Engine::Collider& other) {
   const bool isBase = sliceable && sliceable->IsBaseObject();
   Engine::Trace::Write("card.hit", {{"owner", OwnerName(owner.Get())}, {"part", part.Name()}, {"base", isBase}});
 
-  const Engine::Vector3 at = part.GetTransform().Position();
-  if (VFXSpawner* effects = VFXSpawner::Instance.Get()) effects->PlayBottleSplashVFX(at);
+  // The splash shows on the face the card came through, in front of it.
+  const Engine::Rigidbody* flying = rigidbody.Get();
+  const Entry entry =
+      EntryInto(other, GetTransform().Position(), flying ? flying->Velocity() : Engine::Vector3(0.0f));
+  // Without a face, the card's own place: where it touched, which is outside the part's middle.
+  const Engine::Vector3 at = entry.found ? entry.point + entry.normal * SplashLift : GetTransform().Position();
+  if (VFXSpawner* effects = VFXSpawner::Instance.Get()) {
+    // The opponent scores on the far face of the board: its splash is made to show past the edges.
+    if (isBase && IsOpponents()) {
+      effects->PlayOpponentSplashVFX(at);
+    } else {
+      effects->PlayBottleSplashVFX(at);
+    }
+  }
   if (!isBase) return;
 
   for (const auto& collider : colliders) {
@@ -99,6 +144,8 @@ void Card::OnTriggerEnter(Engine::Collider& other) {
   if (Engine::SceneObject* trail = trailRoot.Get()) trail->SetActive(false);
   if (Engine::Rigidbody* body = rigidbody.Get()) body->SetIsKinematic(true);
   Engine::Transform& transform = GetTransform();
+  // The card sticks in the face it came through, wherever the step left it.
+  if (entry.found) transform.SetPosition(entry.point);
   transform.SetParent(&part.GetTransform(), true);
   // Not kept: the wobble plays once and stays at its end.
   Engine::LocalRotate(transform, WobbleAngles, WobbleSeconds)

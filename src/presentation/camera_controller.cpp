@@ -30,15 +30,16 @@ void CameraController::OnEnable() {
 }
 
 void CameraController::RememberRestShot() {
+  if (restFieldOfView < 0.0f) {
+    if (const Engine::Camera* main = Engine::Camera::Main()) restFieldOfView = main->fieldOfView;
+  }
   if (restShotKnown) return;
   const Engine::VirtualCamera* camera = zoomCam.Get();
-  const Engine::Camera* main = Engine::Camera::Main();
-  if (!camera || !main) return;
+  if (!camera) return;
   restShotKnown = true;
   restOffset = camera->offset;
   restDamping = camera->damping;
   restRotation = camera->GetTransform().Rotation();
-  restFieldOfView = main->fieldOfView;
 }
 
 bool CameraController::RestPose(const Engine::Transform& holder, Engine::Vector3& position,
@@ -77,13 +78,14 @@ void CameraController::SuccessShotDue(Engine::Object& owner, std::uint32_t) {
 void CameraController::ResetAfterSuccess() {
   isCardSuccess = false;
   if (Engine::Animator* rig = animator.Get()) rig->Play("Idle");
-  TraceShot("normal", cachedTarget.Get());
+  TraceShot("normal", restTarget.Get());
   if (restShotKnown) {
     if (Engine::VirtualCamera* camera = zoomCam.Get()) {
       camera->offset = restOffset;
       camera->damping = restDamping;
     }
-    if (Engine::Camera* main = Engine::Camera::Main()) main->SetFieldOfView(restFieldOfView);
+    Engine::Camera* main = Engine::Camera::Main();
+    if (main && restFieldOfView > 0.0f) main->SetFieldOfView(restFieldOfView);
   }
   Rest();
   if (TimeManager* time = TimeManager::Instance.Get()) time->UnDoSlowMotion();

@@ -66,7 +66,8 @@ private:
   Engine::Vector3 restOffset{0.0f};
   float restDamping = 0.0f;
   Engine::Quaternion restRotation{1.0f, 0.0f, 0.0f, 0.0f};
-  float restFieldOfView = 0.0f;
+  // Below 0 until a main camera was there to read it from.
+  float restFieldOfView = -1.0f;
   Engine::Ref<Engine::Transform> cachedTarget;
   Engine::Ref<Engine::Transform> restTarget;
 };
