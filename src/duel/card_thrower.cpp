@@ -13,8 +13,10 @@
 #include "platform/physics/physics.h"
 #include "platform/rx/rx.h"
 #include "platform/rx/scheduler.h"
+#include "platform/ui/button.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/screen.h"
+#include "presentation/pause_panel.h"
 
 void CardThrower::Start() {
   camera = Engine::Camera::Main();
@@ -59,13 +61,26 @@ void CardThrower::FindTarget() {
 
 void CardThrower::SpawnCard() { currentCard = SpawnCardInHand(cardSpawner.Get(), hand.Get(), character.Get()); }
 
+namespace {
+
+// Whether a component's interface rectangle, switched on, holds the point.
+template <class T>
+bool Under(const T& element, const Engine::Vector2& position) {
+  const Engine::RectTransform* rect = element.GetSceneObject().template GetComponent<Engine::RectTransform>();
+  return element.IsActiveAndEnabled() && rect && rect->ScreenRect().Contains(position);
+}
+
+}  // namespace
+
 void CardThrower::OnFingerDown(const Engine::FingerEvent& finger) {
-  // Walked in place rather than gathered, so a touch allocates nothing.
-  bool onStick = false;
+  // Walked in place rather than gathered, so a touch allocates nothing. A finger on a stick steers
+  // and one on a button presses it (the pause button, the pause panel's): neither throws.
+  bool onStick = PausePanel::IsPaused();
   Engine::ForEachObjectOfType<Engine::Joystick>([&](const Engine::Joystick& stick) {
-    if (onStick) return;
-    const Engine::RectTransform* rect = stick.GetSceneObject().GetComponent<Engine::RectTransform>();
-    onStick = stick.IsActiveAndEnabled() && rect && rect->ScreenRect().Contains(finger.position);
+    if (!onStick) onStick = Under(stick, finger.position);
+  });
+  Engine::ForEachObjectOfType<Engine::Button>([&](const Engine::Button& button) {
+    if (!onStick) onStick = Under(button, finger.position);
   });
   if (onStick) {
     if (finger.finger >= 0 && finger.finger < 32) stickFingers |= 1u << finger.finger;
@@ -81,6 +96,7 @@ void CardThrower::OnFingerUp(const Engine::FingerEvent& finger) {
   }
   const Character* owner = character.Get();
   if (owner && owner->IsWalking()) return;
+  if (PausePanel::IsPaused()) return;
   // Before a level has loaded there is nothing to aim at: the swipe throws nothing and the
   // last swipe's values stay.
   if (!target || !camera) return;

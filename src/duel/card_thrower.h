@@ -58,7 +58,7 @@ public:
   void OnDestroy() override;
 
   void OnFingerDown(const Engine::FingerEvent& finger);
-  // Ignored while the character walks, and before a level has given a target.
+  // Ignored while the character walks, while paused, and before a level has given a target.
   void OnFingerUp(const Engine::FingerEvent& finger);
   void SetThrowDirection(const Engine::FingerEvent& finger);
   // The release frame: throws the card in the hand and schedules the next one.
@@ -86,7 +86,8 @@ private:
   Engine::Ref<Card> currentCard;
   // Screen pixels, origin bottom-left, y up.
   Engine::Vector2 startPos{0.0f};
-  // Fingers that went down on an on-screen stick: they steer, so their release throws nothing.
+  // Fingers that went down on an on-screen stick or a button, or while paused: they steer or
+  // press, so their release throws nothing.
   std::uint32_t stickFingers = 0;
   Engine::Vector2 endPos{0.0f};
   // startPos - endPos, or targetDirection when the aim assist applies.

@@ -2,6 +2,7 @@
 // an opponent's card still in flight when the player wins, a swipe right after a miss, the same
 // swipe on screens of several sizes, and the sounds of play with the sound switch on and off.
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "app/headless_command.h"
+#include "app/save_command.h"
 #include "support/temp_asset_root.h"
 
 namespace App {
@@ -28,7 +30,7 @@ struct TraceLine {
 class GameFeel : public ::testing::Test {
 protected:
   void Run(const std::string& script, const std::string& seconds, const std::string& seed = "5",
-           const std::vector<std::string>& more = {}) {
+           const std::vector<std::string>& more = {}, const std::optional<std::string>& save = std::nullopt) {
     lines.clear();
     TempAssetRoot::WriteFile(scratch.File("script.json"), script);
     CommandLine line;
@@ -36,6 +38,7 @@ protected:
     line.assetRoot = (std::filesystem::path(CARDDUEL_SOURCE_DIR) / "assets").string();
     line.words = {"--script", scratch.File("script.json"), "--seconds", seconds, "--seed", seed};
     line.words.insert(line.words.end(), more.begin(), more.end());
+    line.savePath = save;
     std::ostringstream out, err;
     ASSERT_EQ(RunHeadlessCommand(line, out, err), 0) << err.str();
     std::istringstream in(out.str());
@@ -222,6 +225,53 @@ TEST_F(GameFeel, EachScoringHitRaisesItsSidesScore) {
   ASSERT_EQ(won.size(), 1u);
   EXPECT_LT(scores[2].index, won[0].index) << "the third pip fills before the win";
   EXPECT_THAT(Kind("channel.raise", Raise("events/OnOpponentScored")), IsEmpty()) << "the opponent never hit";
+}
+
+// The HUD's pause button stops play: the tap on it, a swipe while paused and the panel's own
+// buttons throw nothing; its sound switch flips the setting; Resume gives play back.
+TEST_F(GameFeel, ThePauseButtonStopsPlayUntilResumed) {
+  Run(R"([
+    {"at": 0.3, "tap": [540, 960]},
+    {"at": 1.0, "tap": "#pauseButton"},
+    {"at": 1.0, "fingerDown": [540, 200]}, {"at": 1.0, "fingerUp": [540, 650]},
+    {"at": 1.0, "tap": "#pauseSound"},
+    {"at": 1.0, "tap": "#resumeButton"},
+    {"at": 1.1, "fingerDown": [540, 200]}, {"at": 1.15, "fingerUp": [540, 650]}
+  ])",
+      "3");
+  ASSERT_FALSE(HasFatalFailure());
+  const auto pauses = Kind("pause");
+  ASSERT_EQ(pauses.size(), 2u);
+  EXPECT_THAT(pauses[0].text, HasSubstr(R"("open":true,"scale":0)"));
+  EXPECT_THAT(pauses[1].text, HasSubstr(R"("open":false,"scale":1)"));
+  EXPECT_EQ(Kind("store.set", R"("key":"sound-enabled","value":1)").size(), 1u);
+  const auto throws = Kind("card.throw", R"("owner":"Player")");
+  ASSERT_EQ(throws.size(), 1u) << "only the swipe after Resume throws";
+  EXPECT_GT(throws[0].time, 1.1);
+}
+
+// On level 3 the movement stick walks the player left for longer than the way to the wall; the
+// wall stops it. A throw aimed at the board from there tells where the player stands: a direct
+// throw's velocity is twice the way from the hand to the board.
+TEST_F(GameFeel, LevelThreesWallsStopThePlayer) {
+  const std::string save = scratch.File("level3.db");
+  std::ostringstream out, err;
+  ASSERT_EQ(RunSaveCommand({"set", "level", "2"}, save, out, err), 0) << err.str();
+  Run(R"([
+    {"at": 0.3, "tap": [540, 960]},
+    {"at": 0.6, "joystick": [-1, 0], "for": 7, "on": "#moveStick"},
+    {"at": 7.8, "fingerDown": [120, 800]}, {"at": 7.85, "fingerUp": [1044, 1282]}
+  ])",
+      "9", "5", {}, save);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(Kind("scene.load", R"("name":"Level3")").size(), 1u);
+  const auto throws = Kind("card.throw", R"("owner":"Player","type":"direct")");
+  ASSERT_EQ(throws.size(), 1u);
+  const std::string& text = throws[0].text;
+  const double velocityX = std::stod(text.substr(text.find("\"velocity\":[") + 12));
+  // The wall's inside face is 10 units left of the board's middle, the hand 0.3 right of the body.
+  EXPECT_GT(velocityX, 2.0 * 9.0) << "the player walked up to the wall";
+  EXPECT_LT(velocityX, 2.0 * (10.0 + 0.3)) << "and no further";
 }
 
 }  // namespace
