@@ -1,12 +1,16 @@
 #include "duel/card.h"
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 #include <glm/geometric.hpp>
 
 #include "duel/knife_sliceable_async.h"
 #include "platform/assets/type_builder.h"
 #include "platform/core/random.h"
 #include "platform/core/transform.h"
-#include "platform/physics/physics.h"
+#include "platform/physics/collider.h"
 #include "platform/trace/trace.h"
 #include "platform/tween/transform_tweens.h"
 #include "presentation/camera_controller.h"
@@ -34,20 +38,45 @@ struct Entry {
   bool found = false;
 };
 
-// Where a card flying with `velocity` came into `part`: the first point of the part's own collider
-// on the card's path, found by a ray from a little way back along it. A card that only grazed the
-// part's edge, with another collider (the floor) first on that ray, or a card at rest, gives none.
+// Where a card flying with `velocity` came into `part`: the first point of the part's box on the
+// card's path, from a little way back along it. Worked out here rather than by a physics query,
+// so a hit allocates nothing. A part of another shape (a cut piece's hull), a path that misses
+// the box (a card that only grazed it) or a card at rest gives none.
 Entry EntryInto(const Engine::Collider& part, const Engine::Vector3& position, const Engine::Vector3& velocity) {
   Entry entry;
+  const auto* box = dynamic_cast<const Engine::BoxCollider*>(&part);
   const float speed = glm::length(velocity);
-  if (speed <= 1e-4f) return entry;
-  const Engine::Vector3 heading = velocity / speed;
-  const int layer = part.GetSceneObject().Layer();
-  const auto hit = Engine::Physics::Raycast(position - heading * EntrySearch, heading, EntrySearch * 2.0f,
-                                            Engine::Layers::Mask(layer));
-  if (!hit || hit->collider.Get() != &part) return entry;
-  entry.point = hit->point;
-  entry.normal = hit->normal;
+  if (!box || speed <= 1e-4f) return entry;
+  const Engine::Transform& frame = part.GetTransform();
+  const Engine::Vector3 from = position - velocity / speed * EntrySearch;
+  const Engine::Vector3 origin = frame.InverseTransformPoint(from) - box->Center();
+  const Engine::Vector3 path = frame.InverseTransformPoint(from + velocity / speed * (2.0f * EntrySearch)) -
+                               box->Center() - origin;
+  const Engine::Vector3 half = box->Size() * 0.5f;
+  // The slabs of the three axes: the path enters the box where it has entered all three.
+  float enter = 0.0f, leave = 1.0f;
+  int axis = -1;
+  for (int i = 0; i < 3; ++i) {
+    if (std::abs(path[i]) < 1e-7f) {
+      if (std::abs(origin[i]) > half[i]) return entry;
+      continue;
+    }
+    float near = (-half[i] - origin[i]) / path[i];
+    float far = (half[i] - origin[i]) / path[i];
+    if (near > far) std::swap(near, far);
+    if (near > enter) {
+      enter = near;
+      axis = i;
+    }
+    leave = std::min(leave, far);
+    if (enter > leave) return entry;
+  }
+  // Already inside at the start of the search: no face to name.
+  if (axis < 0) return entry;
+  Engine::Vector3 normal(0.0f);
+  normal[axis] = path[axis] > 0.0f ? -1.0f : 1.0f;
+  entry.point = frame.TransformPoint(origin + path * enter + box->Center());
+  entry.normal = glm::normalize(frame.TransformDirection(normal));
   entry.found = true;
   return entry;
 }

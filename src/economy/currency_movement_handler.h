@@ -38,7 +38,8 @@ public:
   float minAnimDuration = 0.65f;              // seconds, 0 .. 1
   float maxAnimDuration = 0.65f;              // seconds, 0 .. 1
   float spread = 50.0f;                       // half-width of a burst's horizontal scatter
-  // Called as each coin lands on the counter (the coin's tick).
+  // Called as coins land on the counter (the coins' tick): once in each frame one or more land, so
+  // a burst's ticks stay as many as a sound source can overlap.
   Engine::ResponseList<> onCoinLanded;
 
   // Sets Instance, looks up the target's position and makes the pool: maxCoins copies of the
@@ -73,6 +74,7 @@ private:
   void Land(Engine::SceneObject& coin);
 
   CoinQueue coinsQueue;
+  std::int64_t tickedFrame = -1;
   Engine::Vector3 targetPosition{0.0f};
   CoinFlights _flights;
 };

@@ -9,6 +9,9 @@ namespace AppAssets::Scripts {
 
 void ScorePips::Awake() {
   ShowScore(0);
+  if (const Engine::TextLabel* text = calloutText.Get()) textColor = text->color;
+  if (const Engine::Image* backing = calloutBacking.Get()) backingColor = backing->color;
+  ShowCallout(false);
   if (const Corvane::IntGameEvent* channel = onScored.Get()) {
     const Engine::Ref<ScorePips> self(*this);
     channel
@@ -16,9 +19,8 @@ void ScorePips::Awake() {
           ScorePips* row = self.Get();
           if (!row) return;
           row->ShowScore(score);
-          Engine::SceneObject* label = row->callout.Get();
-          if (!label || score <= 0) return;
-          label->SetActive(true);
+          if (score <= 0) return;
+          row->ShowCallout(true);
           Engine::Rx::Scheduler::Current().Schedule(row->calloutSeconds, *row, &ScorePips::CalloutDue,
                                                     ++row->calloutGeneration);
         })
@@ -33,10 +35,19 @@ void ScorePips::ShowScore(std::int32_t score) {
   }
 }
 
+void ScorePips::ShowCallout(bool show) {
+  calloutShown = show;
+  const auto faded = [show](Engine::Color color) {
+    if (!show) color.a = 0.0f;
+    return color;
+  };
+  if (Engine::TextLabel* text = calloutText.Get()) text->color = faded(textColor);
+  if (Engine::Image* backing = calloutBacking.Get()) backing->SetColor(faded(backingColor));
+}
+
 void ScorePips::CalloutDue(Engine::Object& owner, std::uint32_t generation) {
   ScorePips& row = static_cast<ScorePips&>(owner);
-  if (generation != row.calloutGeneration) return;
-  if (Engine::SceneObject* label = row.callout.Get()) label->SetActive(false);
+  if (generation == row.calloutGeneration) row.ShowCallout(false);
 }
 
 namespace {
@@ -45,14 +56,15 @@ const Engine::TypeRegistration registration([] {
   Engine::RegisterComponent<ScorePips>("ScorePips")
       .Summary(
           "One side's score in the HUD: of pips, the first score are drawn in filledColor and the rest in "
-          "emptyColor, updated at each raise of onScored; callout is shown for calloutSeconds of game time after "
-          "each scoring hit.")
+          "emptyColor, updated at each raise of onScored; calloutText and calloutBacking show in their own colours "
+          "for calloutSeconds of game time after each scoring hit, and are clear (no alpha) otherwise.")
       .Field("onScored", &ScorePips::onScored)
       .Required()
       .Field("pips", &ScorePips::pips)
       .Field("filledColor", &ScorePips::filledColor)
       .Field("emptyColor", &ScorePips::emptyColor)
-      .Field("callout", &ScorePips::callout)
+      .Field("calloutText", &ScorePips::calloutText)
+      .Field("calloutBacking", &ScorePips::calloutBacking)
       .Field("calloutSeconds", &ScorePips::calloutSeconds)
       .Operation("ShowScore", &ScorePips::ShowScore)
       .Validate([](const ScorePips& row, Engine::ValidationContext& context) {

@@ -52,21 +52,32 @@ bool CameraController::RestPose(const Engine::Transform& holder, Engine::Vector3
 }
 
 void CameraController::OnCardSuccess() {
+  // The rig's success clip holds the rest view's rotation for the first SuccessCutSeconds.
   if (Engine::Animator* rig = animator.Get()) rig->SetTrigger("Success");
   RememberRestShot();
   isCardSuccess = true;
-  TraceShot("success", cachedTarget.Get());
+  successCard = cachedTarget;
+  TraceShot("success", successCard.Get());
+  // Every success runs its own scheduled calls, which go with this controller and allocate
+  // nothing; a later one does not cancel an earlier one.
+  Engine::Rx::Scheduler::Current().Schedule(SuccessCutSeconds, *this, &CameraController::SuccessCutDue, 0);
+  Engine::Rx::Scheduler::Current().Schedule(SuccessShotSeconds, *this, &CameraController::SuccessShotDue, 0);
+}
+
+void CameraController::SuccessCutDue(Engine::Object& owner, std::uint32_t) {
+  CameraController& controller = static_cast<CameraController&>(owner);
+  if (controller.isCardSuccess) controller.CutToCard();
+}
+
+void CameraController::CutToCard() {
   if (Engine::VirtualCamera* camera = zoomCam.Get()) {
     camera->offset = successOffset;
     camera->damping = successDamping;
-    camera->SetFollow(cachedTarget);
+    camera->SetFollow(successCard);
   }
   if (Engine::Camera* main = Engine::Camera::Main(); main && successFieldOfView > 0.0f) {
     main->SetFieldOfView(successFieldOfView);
   }
-  // Every success runs its own scheduled call, which goes with this controller and allocates
-  // nothing; a later one does not cancel an earlier one.
-  Engine::Rx::Scheduler::Current().Schedule(SuccessShotSeconds, *this, &CameraController::SuccessShotDue, 0);
 }
 
 void CameraController::SuccessShotDue(Engine::Object& owner, std::uint32_t) {

@@ -13,14 +13,18 @@
 
 // Keeps the rig's follow camera at rest behind the player's newest card: on what holds the card (the
 // hand), so a thrown card flies off on its own instead of dragging the camera into the targets. On
-// every card-success raise it plays the success shot: the follow camera takes the deciding card
-// itself, at successOffset and with the main camera's view narrowed to successFieldOfView; half a
+// every card-success raise it plays the success shot (the rig's "Success" state): a tenth of a
+// game second later, the card well ahead of the player by then, the follow camera takes the card, at successOffset and with the main camera's view narrowed
+// to successFieldOfView; half a
 // second of game time later, unless the game has ended by then, it goes back to the normal shot,
 // rests behind the newest card again and ends the slow motion.
 class CameraController final : public Engine::Component {
 public:
   // Game seconds the success shot holds before the reset.
   static constexpr double SuccessShotSeconds = 0.5;
+  // Game seconds the rest view keeps after the raise before the rig cuts to the deciding card:
+  // by then the card is well ahead of the player, who is behind the lens when it cuts.
+  static constexpr double SuccessCutSeconds = 0.1;
 
   // The most recently enabled controller; never cleared, empty once it is destroyed.
   static inline Engine::Ref<CameraController> Instance;
@@ -55,6 +59,9 @@ private:
   void OnCardSuccess();
   // The success shot's end, unless the game has ended by then.
   static void SuccessShotDue(Engine::Object& owner, std::uint32_t);
+  // The cut to the deciding card.
+  static void SuccessCutDue(Engine::Object& owner, std::uint32_t);
+  void CutToCard();
   void ResetAfterSuccess();
   // The normal shot's follow offset, rotation and field of view, as authored; taken before the
   // first success shot changes them.
@@ -70,4 +77,6 @@ private:
   float restFieldOfView = -1.0f;
   Engine::Ref<Engine::Transform> cachedTarget;
   Engine::Ref<Engine::Transform> restTarget;
+  // The card of the success shot: the newest when the success was raised.
+  Engine::Ref<Engine::Transform> successCard;
 };

@@ -178,7 +178,8 @@ TEST_F(GameFeel, TheSameRelativeSwipeIsAimedOnEveryScreen) {
   }
 }
 
-// Throws, cuts, scoring hits and landing coins sound, the opponent's throws quieter; with the
+// Throws, cuts, scoring hits and landing coins sound (one tick in each frame coins land), the
+// opponent's throws quieter; with the
 // switch turned off on the start screen every one of them still plays, muted.
 TEST_F(GameFeel, PlaySoundsForThrowsCutsHitsAndCoinsUnderTheSoundSwitch) {
   const std::string swipes = R"(
@@ -198,7 +199,7 @@ TEST_F(GameFeel, PlaySoundsForThrowsCutsHitsAndCoinsUnderTheSoundSwitch) {
     } expected[] = {
         {R"("source":"PlayerSfx","clip":"card_whoosh")", 3}, {R"("source":"PlayerSfx","clip":"blade_cut")", 1},
         {R"("source":"PlayerSfx","clip":"base_thud")", 3},   {R"("source":"PlayerSfx","clip":"splash")", 3},
-        {R"("source":"CoinSound","clip":"coin")", 10},       {R"("source":"OpponentSfx","clip":"card_whoosh")", 1},
+        {R"("source":"CoinSound","clip":"coin")", 4},       {R"("source":"OpponentSfx","clip":"card_whoosh")", 1},
     };
     for (const auto& e : expected) {
       SCOPED_TRACE(e.with);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/image.h"
+#include "platform/ui/text_label.h"
 #include "support/runtime_fixture.h"
 
 using AppAssets::Scripts::ScorePips;
@@ -24,14 +25,18 @@ protected:
     for (int i = 0; i < 3; ++i) {
       pips.push_back(&scene.CreateObject("Pip" + std::to_string(i)).AddComponent<Engine::Image>());
     }
-    callout = &scene.CreateObject("Callout");
-    callout->SetActive(false);
+    Engine::SceneObject& callout = scene.CreateObject("Callout");
+    text = &callout.AddComponent<Engine::TextLabel>();
+    text->color = Engine::Color{1.0f, 0.8f, 0.2f, 1.0f};
+    backing = &callout.AddComponent<Engine::Image>();
+    backing->color = Engine::Color{0.5f, 0.1f, 0.1f, 0.7f};
     auto& row = object.AddComponent<ScorePips>();
     row.onScored = &scored;
     for (Engine::Image* pip : pips) row.pips.emplace_back(pip);
     row.filledColor = kFilled;
     row.emptyColor = kEmpty;
-    row.callout = callout;
+    row.calloutText = text;
+    row.calloutBacking = backing;
     row.calloutSeconds = 1.0f;
     object.SetActive(true);
     return row;
@@ -49,7 +54,8 @@ protected:
 
   Corvane::IntGameEvent scored{"OnScored"};
   std::vector<Engine::Image*> pips;
-  Engine::SceneObject* callout = nullptr;
+  Engine::TextLabel* text = nullptr;
+  Engine::Image* backing = nullptr;
 };
 
 TEST_F(ScoreRow, PipsFillWithTheScoreAndTheCalloutShowsForItsTimeAfterEachHit) {
@@ -66,14 +72,20 @@ TEST_F(ScoreRow, PipsFillWithTheScoreAndTheCalloutShowsForItsTimeAfterEachHit) {
     EXPECT_EQ(row.Score(), step.score);
   }
 
+  // The callout shows in its own colours and is otherwise clear; a later hit's keeps its full second.
+  const auto shown = [&] { return text->color.a == 1.0f && backing->color.a == 0.7f && row.IsCalloutShown(); };
+  const auto clear = [&] { return text->color.a == 0.0f && backing->color.a == 0.0f && !row.IsCalloutShown(); };
+  Frames(65);
+  EXPECT_TRUE(clear());
   scored.Raise(1);
-  EXPECT_TRUE(callout->ActiveSelf());
+  EXPECT_TRUE(shown());
+  EXPECT_EQ(backing->color.r, 0.5f);
   Frames(30);
   scored.Raise(2);
   Frames(40);
-  EXPECT_TRUE(callout->ActiveSelf()) << "the second hit's callout keeps its full second";
+  EXPECT_TRUE(shown()) << "the second hit's callout keeps its full second";
   Frames(25);
-  EXPECT_FALSE(callout->ActiveSelf());
+  EXPECT_TRUE(clear());
 }
 
 }  // namespace

@@ -257,6 +257,8 @@ TEST_F(PresentationScene, TheCameraRestsBehindTheHandAndTheSuccessShotFramesTheC
 
   success->Raise();
   const double raised = Time::GameTime();
+  EXPECT_EQ(Followed(), &hand) << "the cut comes a tenth of a second later";
+  UntilGameTime(raised, 0.11);
   EXPECT_EQ(Followed(), &card);
   runtime.Frame(kFrame);
   EXPECT_NEAR(glm::distance(Object("ZoomCam").GetTransform().Position(), card.Position() + Vector3(2, 1, -4)), 0.0f,
