@@ -150,6 +150,21 @@ TEST_F(GameFeel, AGoodSwipeRightAfterAMissIsADirectThrow) {
   EXPECT_THAT(throws[0].text, HasSubstr(R"("type":"force")"));
   EXPECT_THAT(throws[1].text, HasSubstr(R"("type":"direct")"));
   EXPECT_LT(throws[1].time - throws[0].time, 1.5) << "the second swipe came right after the next card";
+
+  // The main camera turned to the sky as the finger goes up (as it was while following a lost
+  // card): the swipe is measured in the view behind the player all the same.
+  Run(R"([
+    {"at": 0.3, "tap": [540, 960]},
+    {"at": 0.6, "fingerDown": [540, 200]},
+    {"at": 0.7, "call": "#camera/Transform.SetLocalEulerAngles", "args": [[-50, 20, 0]]},
+    {"at": 0.7, "call": "#camera/Transform.SetPosition", "args": [[3, 12, 10]]},
+    {"at": 0.7, "fingerUp": [540, 650]}
+  ])",
+      "2");
+  ASSERT_FALSE(HasFatalFailure());
+  const auto skyward = Kind("card.throw", R"("owner":"Player")");
+  ASSERT_EQ(skyward.size(), 1u);
+  EXPECT_THAT(skyward[0].text, HasSubstr(R"("type":"direct")"));
 }
 
 // The aim assist's threshold scales with the screen's height: the same swipe relative to the
