@@ -1,12 +1,20 @@
 #include "duel/card.h"
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include <glm/geometric.hpp>
+
 #include "duel/knife_sliceable_async.h"
 #include "platform/assets/type_builder.h"
 #include "platform/core/random.h"
 #include "platform/core/transform.h"
+#include "platform/physics/collider.h"
 #include "platform/trace/trace.h"
 #include "platform/tween/transform_tweens.h"
 #include "presentation/camera_controller.h"
+#include "presentation/duel_sounds.h"
 #include "presentation/haptic_controller.h"
 #include "presentation/vfx_spawner.h"
 
@@ -16,6 +24,61 @@ namespace {
 
 void PlayHaptic(Engine::HapticKind kind) {
   if (HapticController* haptics = HapticController::Instance().Get()) haptics->Haptic(kind);
+}
+
+// How far back along its flight a card looks for the face it came through: more than it flies in
+// one physics step.
+constexpr float EntrySearch = 2.5f;
+// The splash shows this far in front of the face, so it is not drawn inside the part.
+constexpr float SplashLift = 0.15f;
+
+struct Entry {
+  Engine::Vector3 point{0.0f};
+  Engine::Vector3 normal{0.0f};
+  bool found = false;
+};
+
+// Where a card flying with `velocity` came into `part`: the first point of the part's box on the
+// card's path, from a little way back along it. Worked out here rather than by a physics query,
+// so a hit allocates nothing. A part of another shape (a cut piece's hull), a path that misses
+// the box (a card that only grazed it) or a card at rest gives none.
+Entry EntryInto(const Engine::Collider& part, const Engine::Vector3& position, const Engine::Vector3& velocity) {
+  Entry entry;
+  const auto* box = dynamic_cast<const Engine::BoxCollider*>(&part);
+  const float speed = glm::length(velocity);
+  if (!box || speed <= 1e-4f) return entry;
+  const Engine::Transform& frame = part.GetTransform();
+  const Engine::Vector3 from = position - velocity / speed * EntrySearch;
+  const Engine::Vector3 origin = frame.InverseTransformPoint(from) - box->Center();
+  const Engine::Vector3 path = frame.InverseTransformPoint(from + velocity / speed * (2.0f * EntrySearch)) -
+                               box->Center() - origin;
+  const Engine::Vector3 half = box->Size() * 0.5f;
+  // The slabs of the three axes: the path enters the box where it has entered all three.
+  float enter = 0.0f, leave = 1.0f;
+  int axis = -1;
+  for (int i = 0; i < 3; ++i) {
+    if (std::abs(path[i]) < 1e-7f) {
+      if (std::abs(origin[i]) > half[i]) return entry;
+      continue;
+    }
+    float near = (-half[i] - origin[i]) / path[i];
+    float far = (half[i] - origin[i]) / path[i];
+    if (near > far) std::swap(near, far);
+    if (near > enter) {
+      enter = near;
+      axis = i;
+    }
+    leave = std::min(leave, far);
+    if (enter > leave) return entry;
+  }
+  // Already inside at the start of the search: no face to name.
+  if (axis < 0) return entry;
+  Engine::Vector3 normal(0.0f);
+  normal[axis] = path[axis] > 0.0f ? -1.0f : 1.0f;
+  entry.point = frame.TransformPoint(origin + path * enter + box->Center());
+  entry.normal = glm::normalize(frame.TransformDirection(normal));
+  entry.found = true;
+  return entry;
 }
 
 const char* OwnerName(const Character* owner) {
@@ -43,8 +106,14 @@ void Card::OnSpawned(Engine::Transform& parent, Character& cardOwner) {
   }
 }
 
+bool Card::IsOpponents() const {
+  const Character* thrower = owner.Get();
+  return thrower && thrower->CharacterType() == CharacterType::AI;
+}
+
 void Card::Launch() {
   PlayHaptic(Engine::HapticKind::LightImpact);
+  if (DuelSounds* sounds = DuelSounds::Instance.Get()) sounds->PlayThrow(IsOpponents());
   GetTransform().SetEulerAngles(ThrowAngles);
   if (Engine::Rigidbody* body = rigidbody.Get()) body->SetIsKinematic(false);
 }
@@ -82,8 +151,20 @@ void Card::OnTriggerEnter(Engine::Collider& other) {
   const bool isBase = sliceable && sliceable->IsBaseObject();
   Engine::Trace::Write("card.hit", {{"owner", OwnerName(owner.Get())}, {"part", part.Name()}, {"base", isBase}});
 
-  const Engine::Vector3 at = part.GetTransform().Position();
-  if (VFXSpawner* effects = VFXSpawner::Instance.Get()) effects->PlayBottleSplashVFX(at);
+  // The splash shows on the face the card came through, in front of it.
+  const Engine::Rigidbody* flying = rigidbody.Get();
+  const Entry entry =
+      EntryInto(other, GetTransform().Position(), flying ? flying->Velocity() : Engine::Vector3(0.0f));
+  // Without a face, the card's own place: where it touched, which is outside the part's middle.
+  const Engine::Vector3 at = entry.found ? entry.point + entry.normal * SplashLift : GetTransform().Position();
+  if (VFXSpawner* effects = VFXSpawner::Instance.Get()) {
+    // The opponent scores on the far face of the board: its splash is made to show past the edges.
+    if (isBase && IsOpponents()) {
+      effects->PlayOpponentSplashVFX(at);
+    } else {
+      effects->PlayBottleSplashVFX(at);
+    }
+  }
   if (!isBase) return;
 
   for (const auto& collider : colliders) {
@@ -92,6 +173,8 @@ void Card::OnTriggerEnter(Engine::Collider& other) {
   if (Engine::SceneObject* trail = trailRoot.Get()) trail->SetActive(false);
   if (Engine::Rigidbody* body = rigidbody.Get()) body->SetIsKinematic(true);
   Engine::Transform& transform = GetTransform();
+  // The card sticks in the face it came through, wherever the step left it.
+  if (entry.found) transform.SetPosition(entry.point);
   transform.SetParent(&part.GetTransform(), true);
   // Not kept: the wobble plays once and stays at its end.
   Engine::LocalRotate(transform, WobbleAngles, WobbleSeconds)
@@ -100,10 +183,13 @@ void Card::OnTriggerEnter(Engine::Collider& other) {
       .SetEase(gameConfigs ? gameConfigs->CardBounceAnimationEase() : Engine::Ease::Unset);
 
   Character* scorer = owner.Get();
+  // A card still in flight when the session was decided sticks, and that is all.
+  if (scorer && scorer->IsSessionOver()) return;
   // The player's first two scoring hits pop; the decisive third and the opponent's never do.
   if (scorer && scorer->CharacterType() == CharacterType::Player && scorer->LineCount() <= 2) {
     if (VFXSpawner* effects = VFXSpawner::Instance.Get()) effects->SpawnPop(at);
   }
+  if (DuelSounds* sounds = DuelSounds::Instance.Get()) sounds->PlayHit(IsOpponents());
   if (scorer) scorer->OnHitTarget();
   PlayHaptic(Engine::HapticKind::HeavyImpact);
 }

@@ -57,6 +57,7 @@ public:
 
 private:
   void Launch();
+  bool IsOpponents() const;
 
   Engine::Ref<Character> owner;
 };

@@ -6,9 +6,24 @@
 #include "platform/tween/ease.h"
 #include "platform/tween/transform_tweens.h"
 
-void Character::OnEnable() { lineCount = 1; }
+void Character::OnEnable() {
+  lineCount = 1;
+  score = 0;
+}
+
+void Character::RaiseScored() {
+  ++score;
+  if (Corvane::IntGameEvent* channel = onScored.Get()) channel->Raise(score);
+}
+
+bool Character::IsSessionOver() const {
+  const BraskGame::GameManager* manager = gameManager.Get();
+  return manager && manager->IsGameEnded();
+}
 
 void Character::OnHitTarget() {
+  if (IsSessionOver()) return;
+  RaiseScored();
   if (lineCount > 2) {
     CheckGameState();
     return;
@@ -35,9 +50,9 @@ void Character::OnHitTarget() {
 void Character::CheckGameState() {
   BraskGame::GameManager* manager = gameManager.Get();
   if (!manager) return;
-  if (manager->IsGameEnded()) {
-    manager->LoseGame();
-  } else if (characterType == ::CharacterType::Player) {
+  // A decided session stays decided: a card still in flight at the end changes nothing.
+  if (manager->IsGameEnded()) return;
+  if (characterType == ::CharacterType::Player) {
     manager->WinGame();
   } else {
     manager->LoseGame();
@@ -51,12 +66,14 @@ const Engine::TypeRegistration registration([] {
   Engine::RegisterComponent<Character>("Character")
       .Summary(
           "One side of the duel: walks 10 units along -z over 1 second on each of its first two scoring hits; "
-          "the third wins (the player's) or loses (the AI's, or any after the session ended) the session.")
+          "the third wins (the player's) or loses (the AI's) the session; after the session ended it changes nothing. "
+          "Each scoring hit first raises onScored with the side's score.")
       .Field("characterType", &Character::characterType)
       .Field("animationHandler", &Character::animationHandler)
       .Required()
       .Field("gameManager", &Character::gameManager)
       .Required()
+      .Field("onScored", &Character::onScored)
       .Operation("OnHitTarget", &Character::OnHitTarget)
       .Operation("CheckGameState", &Character::CheckGameState);
 });

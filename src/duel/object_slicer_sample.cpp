@@ -11,6 +11,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/fixed_joint.h"
 #include "platform/physics/rigidbody.h"
+#include "presentation/duel_sounds.h"
 
 ObjectSlicerSample::ObjectSlicerSample() : _resultData(std::make_shared<ResultData>()) {}
 
@@ -58,6 +59,7 @@ Engine::Rigidbody* FreePiece(Engine::SceneObject* piece) {
 
 void ObjectSlicerSample::OnSliceFinished(const Engine::SliceResult& result) {
   if (!result.sliced) return;
+  if (DuelSounds* sounds = DuelSounds::Instance.Get()) sounds->PlayCut();
   if (auto data = std::static_pointer_cast<ResultData>(result.additionalData)) data->Stop();
   const float force = gameConfigs ? gameConfigs->SliceForce() : 0.0f;
 

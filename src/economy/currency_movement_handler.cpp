@@ -81,6 +81,10 @@ void CurrencyMovementHandler::Land(SceneObject& coin) {
   coin.SetActive(false);
   coinsQueue.Enqueue(coin);
   Engine::Trace::Write("coin.arrive", {{"free", coinsQueue.Count()}});
+  if (const std::int64_t frame = Engine::Time::FrameCount(); frame != tickedFrame) {
+    tickedFrame = frame;
+    onCoinLanded.Invoke();
+  }
 }
 
 CurrencyMovementHandler::Placement CurrencyMovementHandler::PlacementUnder(const SceneObject& parent) {
@@ -116,8 +120,8 @@ const Engine::TypeRegistration registration([] {
       .Summary(
           "The coin burst: maxCoins coins made from animatedCoinTemplate at start; AddCoins shows up to amount of "
           "them scattered by spread along x and flies each to the centre of target over minAnimDuration .. "
-          "maxAnimDuration seconds, back into the pool on arrival; AddCoinsAtOrigin shows them at the centre of "
-          "origin. Positions are screen pixels of the interface.")
+          "maxAnimDuration seconds, back into the pool on arrival (onCoinLanded once in each frame coins land); "
+          "AddCoinsAtOrigin shows them at the centre of origin. Positions are screen pixels of the interface.")
       .Field("animatedCoinTemplate", &CurrencyMovementHandler::animatedCoinTemplate)
       .Required()
       .Field("target", &CurrencyMovementHandler::target)
@@ -127,6 +131,7 @@ const Engine::TypeRegistration registration([] {
       .Field("minAnimDuration", &CurrencyMovementHandler::minAnimDuration)
       .Field("maxAnimDuration", &CurrencyMovementHandler::maxAnimDuration)
       .Field("spread", &CurrencyMovementHandler::spread)
+      .Field("onCoinLanded", &CurrencyMovementHandler::onCoinLanded)
       .Operation("AddCoins", &CurrencyMovementHandler::AddCoins)
       .Operation("AddCoinsAtOrigin", &CurrencyMovementHandler::AddCoinsAtOrigin)
       .Validate([](const CurrencyMovementHandler& handler, Engine::ValidationContext& context) {

@@ -7,6 +7,7 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/core/response_list.h"
 #include "platform/core/template.h"
 #include "platform/ui/rect_transform.h"
 
@@ -37,6 +38,9 @@ public:
   float minAnimDuration = 0.65f;              // seconds, 0 .. 1
   float maxAnimDuration = 0.65f;              // seconds, 0 .. 1
   float spread = 50.0f;                       // half-width of a burst's horizontal scatter
+  // Called as coins land on the counter (the coins' tick): once in each frame one or more land, so
+  // a burst's ticks stay as many as a sound source can overlap.
+  Engine::ResponseList<> onCoinLanded;
 
   // Sets Instance, looks up the target's position and makes the pool: maxCoins copies of the
   // template under this object, keeping the template's world placement, each deactivated.
@@ -70,6 +74,7 @@ private:
   void Land(Engine::SceneObject& coin);
 
   CoinQueue coinsQueue;
+  std::int64_t tickedFrame = -1;
   Engine::Vector3 targetPosition{0.0f};
   CoinFlights _flights;
 };

@@ -11,8 +11,8 @@
 namespace BraskFramework::Game::Sound {
 
 // Plays one-shot clips on its own source under the persisted sound switch ("sound-enabled":
-// 0 on, anything else off, absent on). Flipping the switch here mutes or unmutes this source at
-// once; other PlaySound components follow the stored value when they are next created.
+// 0 on, anything else off, absent on). Flipping the switch on any of them mutes or unmutes every
+// PlaySound's source at once; one created later follows the stored value.
 class PlaySound final : public Engine::Component {
 public:
   static constexpr const char* soundKey = "sound-enabled";

@@ -33,6 +33,16 @@ void VFXSpawner::PlayBottleSplashVFX(const Engine::Vector3& origin) {
   if (pool->InstantiateItem(splash->Name(), origin)) TraceEffect("splash", splash->Name(), origin);
 }
 
+void VFXSpawner::PlayOpponentSplashVFX(const Engine::Vector3& origin) {
+  PoolingSystem* pool = PoolingSystem::Instance.Get();
+  const Engine::Template* splash = opponentSplashVFX.Get();
+  if (!splash) {
+    PlayBottleSplashVFX(origin);
+    return;
+  }
+  if (pool && pool->InstantiateItem(splash->Name(), origin)) TraceEffect("splash", splash->Name(), origin);
+}
+
 void VFXSpawner::SpawnPop(const Engine::Vector3& origin) {
   PoolingSystem* pool = PoolingSystem::Instance.Get();
   const Engine::Template* pop = popTemplate.Get();
@@ -72,6 +82,7 @@ void CheckEffectsArePooled(const Engine::Scene& scene, Engine::ValidationContext
       continue;
     }
     for (const auto& [field, effect] : {std::pair{"bottleSplashVFX", spawner->bottleSplashVFX.Get()},
+                                        std::pair{"opponentSplashVFX", spawner->opponentSplashVFX.Get()},
                                         std::pair{"popTemplate", spawner->popTemplate.Get()}}) {
       if (!effect) continue;
       bool pooled = false;
@@ -88,13 +99,16 @@ void CheckEffectsArePooled(const Engine::Scene& scene, Engine::ValidationContext
 const Engine::TypeRegistration registration([] {
   Engine::RegisterComponent<VFXSpawner>("VFXSpawner")
       .Summary(
-          "Pooled hit effects: a splash where a card enters a target, and a pop whose first child scales to 1 "
+          "Pooled hit effects: a splash where a card enters a target (opponentSplashVFX, if set, for the "
+          "opponent's scoring hits), and a pop whose first child scales to 1 "
           "and back before it returns to the pool. The templates' names are the pool keys.")
       .Field("bottleSplashVFX", &VFXSpawner::bottleSplashVFX)
       .Required()
+      .Field("opponentSplashVFX", &VFXSpawner::opponentSplashVFX)
       .Field("popTemplate", &VFXSpawner::popTemplate)
       .Required()
       .Operation("PlayBottleSplashVFX", &VFXSpawner::PlayBottleSplashVFX)
+      .Operation("PlayOpponentSplashVFX", &VFXSpawner::PlayOpponentSplashVFX)
       .Operation("SpawnPop", &VFXSpawner::SpawnPop)
       .Validate([](const VFXSpawner& spawner, Engine::ValidationContext& context) {
         const Engine::Template* pop = spawner.popTemplate.Get();

@@ -18,6 +18,8 @@ public:
 
   // The splash; it deactivates itself once it has played, which hands it back to the pool.
   Engine::Ref<Engine::Template> bottleSplashVFX;
+  // Optional: the splash of the opponent's scoring hits, seen from behind the board, so larger.
+  Engine::Ref<Engine::Template> opponentSplashVFX;
   // The pop; its first child is the part that is scaled.
   Engine::Ref<Engine::Template> popTemplate;
 
@@ -25,6 +27,8 @@ public:
 
   // A splash from the pool at `origin`, left to itself.
   void PlayBottleSplashVFX(const Engine::Vector3& origin);
+  // The opponent's scoring splash, or the ordinary one when there is none.
+  void PlayOpponentSplashVFX(const Engine::Vector3& origin);
   // A pop from the pool at `origin`: its first child scales to 1 and back to its template scale
   // (quartic in and out, 1.4 seconds of game time), then the pop is deactivated, back to the pool.
   void SpawnPop(const Engine::Vector3& origin);

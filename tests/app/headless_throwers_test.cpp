@@ -28,7 +28,7 @@ class HeadlessThrowers : public ::testing::Test {
 protected:
   HeadlessThrowers() {
     const std::filesystem::path committed = std::filesystem::path(CARDDUEL_SOURCE_DIR) / "assets";
-    for (const char* folder : {"data", "prefabs", "animators"}) {
+    for (const char* folder : {"data", "prefabs", "animators", "sounds"}) {
       std::filesystem::copy(committed / folder, std::filesystem::path(root.Root()) / folder,
                             std::filesystem::copy_options::recursive);
     }

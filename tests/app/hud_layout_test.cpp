@@ -81,7 +81,8 @@ protected:
     CommandLine line;
     line.command = "headless";
     line.assetRoot = (std::filesystem::path(CARDDUEL_SOURCE_DIR) / "assets").string();
-    line.words = {"--script", scratch.File("script.json"), "--seconds", "0.5", "--seed", "5",
+    // Long enough for the win panel, which comes 0.6 s after a win.
+    line.words = {"--script", scratch.File("script.json"), "--seconds", "1", "--seed", "5",
                   "--screen", screen.str(), "--safe-area", safe.str()};
     std::map<std::string, Element> seen;
     std::ostringstream out, err;

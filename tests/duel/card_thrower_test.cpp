@@ -75,6 +75,23 @@ TEST(AimAssist, ASwipeWithinLessThan500PixelsOfTheTargetVectorIsDirect) {
   EXPECT_TRUE(CardThrower::IsDirectThrow({0.0f, -499.0f}, {0.0f, 0.0f})) << "a tap with the target close by";
 }
 
+// The threshold is in pixels of the 1920-pixel-tall reference screen, scaled by the screen's height.
+TEST(AimAssist, TheThresholdScalesWithTheScreensHeight) {
+  const struct {
+    float height;
+    Engine::Vector2 target, direction;
+    bool direct;
+  } cases[] = {
+      {1920.0f, {0.0f, -800.0f}, {400.0f, -800.0f}, true},   {960.0f, {0.0f, -400.0f}, {200.0f, -400.0f}, true},
+      {960.0f, {0.0f, -400.0f}, {260.0f, -400.0f}, false},  {960.0f, {0.0f, -400.0f}, {400.0f, -400.0f}, false},
+      {3200.0f, {0.0f, -1333.0f}, {666.0f, -1333.0f}, true}, {3200.0f, {0.0f, -1333.0f}, {840.0f, -1333.0f}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.height) + " tall, " + std::to_string(c.direction.x) + " sideways");
+    EXPECT_EQ(CardThrower::IsDirectThrow(c.target, c.direction, c.height), c.direct);
+  }
+}
+
 TEST_F(PlayerThrower, TheReleaseThrowsStraightAtTheTargetOrWithTheSwipesForce) {
   const struct {
     float targetAbove;
@@ -188,19 +205,23 @@ TEST_F(PlayerThrower, EachReleaseBringsANewCardOneSecondOfGameTimeLater) {
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->Owner(), thrower.GetComponent<Character>());
   thrower.StartThrow();
+  EXPECT_EQ(thrower.CurrentCard(), nullptr) << "the hand is empty once the card has left it";
   Frames(60);
+  const Engine::Vector3 flying = first->GetTransform().Position();
+  const Engine::Vector3 velocity = first->Rigidbody()->Velocity();
   thrower.StartThrow();
-  EXPECT_THAT(Throws(), SizeIs(2)) << "two releases before the respawn throw the same card twice";
-  EXPECT_EQ(thrower.CurrentCard(), first);
+  EXPECT_THAT(Throws(), SizeIs(1)) << "a second release before the respawn has no card to throw";
+  EXPECT_EQ(first->GetTransform().Position(), flying);
+  EXPECT_EQ(first->Rigidbody()->Velocity(), velocity) << "the thrown card is left to its flight";
   Frames(59);
-  EXPECT_EQ(thrower.CurrentCard(), first) << "one second of game time is two seconds at half speed";
+  EXPECT_EQ(thrower.CurrentCard(), nullptr) << "one second of game time is two seconds at half speed";
   Frames(1);
   Card* second = thrower.CurrentCard();
   EXPECT_NE(second, first);
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->GetSceneObject().Parent(), &HandOf(*thrower.GetComponent<Character>()).GetSceneObject());
-  Frames(60);
-  EXPECT_NE(thrower.CurrentCard(), second) << "the second release's card came later and is the current one";
+  Frames(120);
+  EXPECT_EQ(thrower.CurrentCard(), second) << "the empty release brought no extra card";
 }
 
 TEST_F(PlayerThrower, TheTwoSidesCardLayersIgnoreEachOther) {

@@ -150,7 +150,9 @@ TEST_F(Characters, ACharacterDestroyedDuringItsWalkIsLeftAlone) {
   EXPECT_TRUE(animator.GetBool("isWalking")) << "the completion has no character to finish";
 }
 
-TEST_F(Characters, AHitFromTheLastLineDecidesTheSessionInEveryState) {
+// A decided session stays decided: a hit after the end (a card that was still in flight) neither
+// ends it again nor walks the character on.
+TEST_F(Characters, AHitFromTheLastLineDecidesTheSessionUnlessItHasEnded) {
   enum class Session { NotStarted, Running, Ended };
   struct Case {
     CharacterType type;
@@ -160,10 +162,10 @@ TEST_F(Characters, AHitFromTheLastLineDecidesTheSessionInEveryState) {
   const std::vector<Case> cases = {
       {CharacterType::Player, Session::NotStarted, {"won", "ended"}},
       {CharacterType::Player, Session::Running, {"won", "ended"}},
-      {CharacterType::Player, Session::Ended, {"lost", "ended"}},
+      {CharacterType::Player, Session::Ended, {}},
       {CharacterType::AI, Session::NotStarted, {"lost", "ended"}},
       {CharacterType::AI, Session::Running, {"lost", "ended"}},
-      {CharacterType::AI, Session::Ended, {"lost", "ended"}},
+      {CharacterType::AI, Session::Ended, {}},
   };
   for (const Case& c : cases) {
     const bool player = c.type == CharacterType::Player;
@@ -172,6 +174,7 @@ TEST_F(Characters, AHitFromTheLastLineDecidesTheSessionInEveryState) {
     for (const bool lastLine : {false, true}) {
       SCOPED_TRACE(lastLine ? "on the last line" : "below the last line");
       Character& character = MakeCharacter(c.type);
+      manager.SetIsGameEnded(false);
       if (lastLine) WalkToLastLine(character);
       const float z = Z(character);
       const int line = character.LineCount();
@@ -180,7 +183,11 @@ TEST_F(Characters, AHitFromTheLastLineDecidesTheSessionInEveryState) {
       heard.clear();
 
       character.OnHitTarget();
-      if (lastLine) {
+      if (c.session == Session::Ended) {
+        EXPECT_THAT(heard, IsEmpty());
+        EXPECT_EQ(character.LineCount(), line);
+        EXPECT_FALSE(character.IsWalking());
+      } else if (lastLine) {
         EXPECT_THAT(heard, ElementsAreArray(c.heard));
         EXPECT_EQ(character.LineCount(), 3);
         EXPECT_FALSE(character.IsWalking()) << "no walk from the last line";
@@ -191,7 +198,7 @@ TEST_F(Characters, AHitFromTheLastLineDecidesTheSessionInEveryState) {
         EXPECT_TRUE(character.IsWalking());
       }
       Frames(60);
-      EXPECT_FLOAT_EQ(Z(character), lastLine ? z : z - 10.0f);
+      EXPECT_FLOAT_EQ(Z(character), lastLine || c.session == Session::Ended ? z : z - 10.0f);
       Engine::Destroy(character.GetSceneObject());
       Frames(1);
     }

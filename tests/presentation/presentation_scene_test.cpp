@@ -6,6 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+
 #include "platform/assets/asset_database.h"
 #include "platform/assets/type_builder.h"
 #include "platform/assets/validator.h"
@@ -16,6 +19,7 @@
 #include "platform/media/audio_source.h"
 #include "platform/media/haptics.h"
 #include "platform/store/save_store.h"
+#include "platform/media/camera.h"
 #include "presentation/camera_controller.h"
 #include "presentation/haptic_controller.h"
 #include "presentation/time_manager.h"
@@ -38,8 +42,10 @@ const char* const kGameScene = R"({"objects": [
   {"id": "rig", "name": "CameraRig", "components": [
     {"type": "Animator", "controller": "animator:CameraRig"},
     {"type": "CameraController", "animator": "#rig/Animator", "onCardSuccess": "@OnCardSuccess",
-     "zoomCam": "#zoomCam/VirtualCamera", "gameManager": "@GameManager"}]},
-  {"id": "zoomCam", "name": "ZoomCam", "parent": "#rig", "components": [
+     "zoomCam": "#zoomCam/VirtualCamera", "gameManager": "@GameManager",
+     "successOffset": [2, 1, -4], "successFieldOfView": 30}]},
+  {"id": "camera", "name": "MainCamera", "components": [{"type": "Camera"}]},
+  {"id": "zoomCam", "name": "ZoomCam", "parent": "#rig", "rotation": [10, 0, 0], "components": [
     {"type": "VirtualCamera", "offset": [0, 3, -6]}]},
   {"id": "time", "name": "TimeManager", "components": [
     {"type": "TimeManager", "onCardSuccess": "@OnCardSuccess", "onGameEnded": "@OnGameEnded"}]},
@@ -56,7 +62,9 @@ const char* const kGameScene = R"({"objects": [
       {"target": "#haptics/HapticController", "call": "DisableHaptic"}]}]},
   {"id": "card1", "name": "Card1", "position": [0, 1, 0]},
   {"id": "card2", "name": "Card2", "position": [0, 1, 4]},
-  {"id": "card3", "name": "Card3", "position": [0, 1, 8]}
+  {"id": "card3", "name": "Card3", "position": [0, 1, 8]},
+  {"id": "hand", "name": "Hand", "position": [1, 1.5, -2]},
+  {"id": "card4", "name": "Card4", "parent": "#hand"}
 ]})";
 
 // Stands in for the settings panel's switch button.
@@ -223,6 +231,47 @@ TEST_F(PresentationScene, AControllerRemovedDuringTheShotLeavesTheRigAndTheSlowM
   UntilGameTime(raised, 1.0);
   EXPECT_EQ(rig.CurrentState(), "Success");
   EXPECT_FLOAT_EQ(Time::TimeScale(), 0.3f);
+}
+
+// A card in a hand: the camera rests behind the hand, so a thrown card flies off without it; the
+// success shot takes the card itself, closer and narrower, and gives the rest shot back after.
+TEST_F(PresentationScene, TheCameraRestsBehindTheHandAndTheSuccessShotFramesTheCardItself) {
+  Load();
+  manager->StartGame();
+  Transform& hand = Object("Hand").GetTransform();
+  Transform& card = Card(4);
+  Camera& main = *Camera::Main();
+  camera->SetCameraFollowTarget(card);
+  EXPECT_EQ(Followed(), &hand);
+  EXPECT_EQ(camera->CachedTarget(), &card);
+  Vector3 position{0.0f};
+  Quaternion rotation = IdentityRotation();
+  ASSERT_TRUE(camera->RestPose(hand, position, rotation));
+  EXPECT_NEAR(glm::distance(position, hand.Position() + Vector3(0, 3, -6)), 0.0f, 1e-4f);
+  EXPECT_NEAR(glm::degrees(glm::eulerAngles(rotation).x), 10.0f, 1e-3f);
+
+  card.SetParent(nullptr, true);
+  card.SetPosition(Vector3(1, 1.5, 10));
+  runtime.Frame(kFrame);
+  EXPECT_NEAR(Object("ZoomCam").GetTransform().Position().z, -8.0f, 1e-3f) << "a card let go leaves the camera";
+
+  success->Raise();
+  const double raised = Time::GameTime();
+  EXPECT_EQ(Followed(), &hand) << "the cut comes a tenth of a second later";
+  UntilGameTime(raised, 0.11);
+  EXPECT_EQ(Followed(), &card);
+  runtime.Frame(kFrame);
+  EXPECT_NEAR(glm::distance(Object("ZoomCam").GetTransform().Position(), card.Position() + Vector3(2, 1, -4)), 0.0f,
+              1e-3f);
+  EXPECT_FLOAT_EQ(main.fieldOfView, 30.0f);
+  // The rest view stays what it was, for the aim.
+  ASSERT_TRUE(camera->RestPose(hand, position, rotation));
+  EXPECT_NEAR(glm::distance(position, hand.Position() + Vector3(0, 3, -6)), 0.0f, 1e-4f);
+
+  UntilGameTime(raised, 0.51);
+  EXPECT_EQ(Followed(), &hand) << "back behind the hand the newest card came in";
+  EXPECT_FLOAT_EQ(main.fieldOfView, 60.0f);
+  EXPECT_EQ(camera->zoomCam->offset, Vector3(0, 3, -6));
 }
 
 TEST_F(PresentationScene, EffectsComeFromThePoolAndTheSplashReturnsOnItsOwn) {

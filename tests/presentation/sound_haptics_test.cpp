@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "platform/media/audio_source.h"
 #include "platform/media/haptics.h"
 #include "platform/store/save_store.h"
+#include "presentation/duel_sounds.h"
 #include "presentation/haptic_controller.h"
 #include "presentation/play_sound.h"
 #include "support/runtime_fixture.h"
@@ -108,14 +110,73 @@ TEST_F(Feedback, DisablingMutesWhatPlaysAndWhatComesAfterEnablingUnmutes) {
   EXPECT_THAT(MutedVoices(), ElementsAre(false, false, false));
 }
 
-TEST_F(Feedback, FlippingTheSwitchThroughOneSoundLeavesTheOthersUntilTheyAreCreated) {
+// The switch is one for the game: flipped through any source it mutes or unmutes them all, and a
+// source made later follows it.
+TEST_F(Feedback, FlippingTheSwitchThroughOneSoundMutesEverySource) {
   PlaySound& first = MakePlaySound("First");
   PlaySound& second = MakePlaySound("Second");
   first.DisableSound();
   EXPECT_TRUE(first.source->mute);
-  EXPECT_FALSE(second.source->mute);
+  EXPECT_TRUE(second.source->mute);
   PlaySound& third = MakePlaySound("Third");
   EXPECT_TRUE(third.source->mute);
+  second.EnableSound();
+  for (const PlaySound* sound : {&first, &second, &third}) EXPECT_FALSE(sound->source->mute);
+}
+
+// Each moment of play sounds on its side's source, the opponent's quieter as authored; without an
+// opponent's source both sides play on the player's.
+TEST_F(Feedback, TheDuelsSoundsPlayOnTheSideOfWhoeverMadeThem) {
+  PlaySound& player = MakePlaySound("PlayerSfx");
+  PlaySound& opponent = MakePlaySound("OpponentSfx");
+  opponent.source->SetVolume(0.5f);
+  DuelSounds& sounds = scene.CreateObject("DuelSounds").AddComponent<DuelSounds>();
+  sounds.player = &player;
+  sounds.opponent = &opponent;
+  sounds.throwSound = clips[1].get();
+  sounds.cutSound = clips[2].get();
+  sounds.hitSound = clips[0].get();
+  sounds.splashSound = clips[2].get();
+  EXPECT_EQ(DuelSounds::Instance.Get(), &sounds);
+
+  const struct {
+    const char* what;
+    void (*play)(DuelSounds&);
+    bool withOpponent;
+    std::vector<std::string> heard;  // "clip@volume" of the new voices
+  } cases[] = {
+      {"the player's throw", [](DuelSounds& s) { s.PlayThrow(false); }, true, {"whoosh@1.00"}},
+      {"the opponent's throw", [](DuelSounds& s) { s.PlayThrow(true); }, true, {"whoosh@0.50"}},
+      {"a cut", [](DuelSounds& s) { s.PlayCut(); }, true, {"pop@1.00"}},
+      {"the player's hit", [](DuelSounds& s) { s.PlayHit(false); }, true, {"hit@1.00", "pop@1.00"}},
+      {"the opponent's hit", [](DuelSounds& s) { s.PlayHit(true); }, true, {"hit@0.50", "pop@0.50"}},
+      {"the opponent's hit, no source of its own", [](DuelSounds& s) { s.PlayHit(true); }, false,
+       {"hit@1.00", "pop@1.00"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sounds.opponent = c.withOpponent ? Ref<PlaySound>(opponent) : Ref<PlaySound>();
+    const std::size_t before = audio.Playing().size();
+    c.play(sounds);
+    const auto playing = audio.Playing();
+    std::vector<std::string> heard;
+    for (std::size_t i = before; i < playing.size(); ++i) {
+      char volume[16];
+      std::snprintf(volume, sizeof volume, "@%.2f", playing[i].volume);
+      heard.push_back(playing[i].clip + volume);
+    }
+    EXPECT_EQ(heard, c.heard);
+  }
+
+  // The switch off: every one of them still plays, silently.
+  player.DisableSound();
+  const std::size_t before = audio.Playing().size();
+  sounds.opponent = &opponent;
+  sounds.PlayThrow(true);
+  sounds.PlayHit(false);
+  const auto playing = audio.Playing();
+  ASSERT_EQ(playing.size(), before + 3);
+  for (std::size_t i = before; i < playing.size(); ++i) EXPECT_TRUE(playing[i].muted);
 }
 
 TEST_F(Feedback, PlaysOverlapAsOneShotsAndBadIndicesPlayNothing) {
