@@ -14,7 +14,11 @@ bool IsScreenPixelCount(double pixels) {
   return std::isfinite(pixels) && pixels >= 1.0 && pixels <= kMaxScreenPixels && std::floor(pixels) == pixels;
 }
 
-bool ProjectSettings::HasTag(std::string_view tag) const { return tag == "Untagged" || _addedTags.contains(tag); }
+bool ProjectSettings::HasTag(std::string_view tag) const {
+  if (tag == "Untagged" || _addedTags.contains(tag)) return true;
+  // Tags put in the list directly, not through AddTag, are looked for there.
+  return _addedTags.size() + 1 != tags.size() && std::find(tags.begin(), tags.end(), tag) != tags.end();
+}
 
 void ProjectSettings::AddTag(std::string tag) {
   if (HasTag(tag)) return;

@@ -37,7 +37,7 @@ struct ProjectSettings {
   bool known = true;
 
   bool HasTag(std::string_view tag) const;
-  // Adds a tag at the end of `tags` unless it is there; tags are added only through this.
+  // Adds a tag at the end of `tags` unless it is there, so that HasTag finds it without a search.
   void AddTag(std::string tag);
   // The layer's number, or -1.
   int LayerNumber(std::string_view name) const;
