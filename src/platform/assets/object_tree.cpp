@@ -110,10 +110,28 @@ struct FilePlan {
   TemplateShape shape;
 };
 
-const Json* StringField(const Json& entry, const char* key) {
-  if (!entry.is_object()) return nullptr;
-  auto it = entry.find(key);
-  return it != entry.end() && it->is_string() ? &*it : nullptr;
+// The strings an entry's hierarchy and size follow from, found in one pass over its keys.
+struct PlanKeys {
+  const std::string* id = nullptr;
+  const std::string* parent = nullptr;
+  const std::string* templateName = nullptr;
+};
+
+PlanKeys KeysOf(const Json& entry) {
+  PlanKeys keys;
+  if (!entry.is_object()) return keys;
+  for (const auto& [key, value] : entry.get_ref<const Json::object_t&>()) {
+    if (!value.is_string()) continue;
+    const std::string* text = &value.get_ref<const std::string&>();
+    if (key == "id") {
+      keys.id = text;
+    } else if (key == "parent") {
+      keys.parent = text;
+    } else if (key == "template") {
+      keys.templateName = text;
+    }
+  }
+  return keys;
 }
 
 // Counts a template's tree without recursion, for a resolver that does not know its size.
@@ -148,11 +166,12 @@ std::string DescribeChain(const std::vector<std::string>& chain) {
 bool PlanFile(const Json& objects, ReadContext& context, const ReferenceResolver& project, FilePlan& plan) {
   const std::size_t count = objects.size();
   const std::string most = std::to_string(kMaxObjectsPerFile);
+  std::vector<PlanKeys> keys(count);
   std::unordered_map<std::string_view, std::size_t> index;
   index.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
-    const Json* id = StringField(objects[i], "id");
-    if (id && IsValidId(id->get_ref<const std::string&>())) index.emplace(id->get_ref<const std::string&>(), i);
+    keys[i] = KeysOf(objects[i]);
+    if (keys[i].id && IsValidId(*keys[i].id)) index.emplace(*keys[i].id, i);
   }
   // Links in file order, as the hierarchy step makes them: `up` leads from each entry towards the
   // root of its tree so far, and a parent whose root is the entry itself is the entry or below it.
@@ -166,9 +185,8 @@ bool PlanFile(const Json& objects, ReadContext& context, const ReferenceResolver
   };
   plan.parent.assign(count, kNoParent);
   for (std::size_t i = 0; i < count; ++i) {
-    const Json* parent = StringField(objects[i], "parent");
-    if (!parent) continue;
-    const std::string_view text = parent->get_ref<const std::string&>();
+    if (!keys[i].parent) continue;
+    const std::string_view text = *keys[i].parent;
     if (text.size() < 2 || text[0] != '#') continue;
     const auto found = index.find(text.substr(1));
     if (found == index.end() || rootOf(found->second) == i) continue;
@@ -191,19 +209,22 @@ bool PlanFile(const Json& objects, ReadContext& context, const ReferenceResolver
   std::size_t biggest = 0;
   for (std::size_t i = 0; i < count; ++i) {
     ReadContext::Step step(context, i);
-    TemplateShape here;
-    std::string name;
-    if (const Json* templateName = StringField(objects[i], "template")) {
-      name = templateName->get<std::string>();
+    static const TemplateShape kOneObject;
+    const TemplateShape* shape = &kOneObject;
+    TemplateShape measured;
+    std::string_view name;
+    if (keys[i].templateName) {
+      name = *keys[i].templateName;
       if (const Template* source = project.FindTemplate(name)) {
-        const TemplateShape* known = project.ShapeOf(*source);
-        here = known ? *known : MeasureTree(source->Root());
+        shape = project.ShapeOf(*source);
+        if (!shape) shape = &(measured = MeasureTree(source->Root()));
       }
     }
+    const TemplateShape& here = *shape;
     const std::size_t depth = plan.depth[i] + here.depth - 1;
     if (depth > kMaxHierarchyDepth) {
       ReadContext::Step field(context, name.empty() ? "parent" : "template");
-      context.Error((name.empty() ? "this object" : "this copy of \"" + name + "\"") + " reaches " +
+      context.Error((name.empty() ? std::string("this object") : "this copy of \"" + std::string(name) + "\"") + " reaches " +
                     std::to_string(depth) + " objects deep, parent under parent; a template or scene may be at most " +
                     std::to_string(kMaxHierarchyDepth) + " deep");
       return false;
@@ -212,17 +233,17 @@ bool PlanFile(const Json& objects, ReadContext& context, const ReferenceResolver
     plan.shape.objects += here.objects;
     if (!name.empty() && here.objects > biggest) {
       biggest = here.objects;
-      plan.shape.chain = {name};
+      plan.shape.chain = {std::string(name)};
       plan.shape.chain.insert(plan.shape.chain.end(), here.chain.begin(), here.chain.end());
     }
     if (plan.shape.objects > kMaxObjectsPerFile) {
       if (name.empty()) {
         context.Error("this object takes the file past the " + most + " objects one template or scene may hold");
       } else {
-        std::vector<std::string> chain{name};
+        std::vector<std::string> chain{std::string(name)};
         chain.insert(chain.end(), here.chain.begin(), here.chain.end());
         ReadContext::Step field(context, "template");
-        context.Error("this copy of \"" + name + "\" (" + std::to_string(here.objects) + " objects: " +
+        context.Error("this copy of \"" + std::string(name) + "\" (" + std::to_string(here.objects) + " objects: " +
                       DescribeChain(chain) + ") takes the file past the " + most +
                       " objects one template or scene may hold");
       }
@@ -412,6 +433,7 @@ bool ReadObjectTree(const Json& document, const std::string& file, LoadReport& r
     return false;
   }
   tree.shape = std::move(plan.shape);
+  tree.ids.reserve(objects.size());
 
   // Every object and component first, so that references can point anywhere in the file.
   std::vector<PendingObject> pending(objects.size());
