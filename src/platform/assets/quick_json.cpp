@@ -72,8 +72,8 @@ private:
     ++_at;
     std::vector<Member>& members = _members[static_cast<std::size_t>(depth) - 1];
     std::unordered_map<std::string, std::size_t>& keys = _keys[static_cast<std::size_t>(depth) - 1];
+    bool indexed = false;
     members.clear();
-    keys.clear();
     SkipSpace();
     if (_at < _end && *_at == '}') {
       ++_at;
@@ -92,13 +92,15 @@ private:
       // A few keys are compared in turn; past that they are looked up, so an object of a million
       // keys is not a million squared comparisons.
       Member* member = nullptr;
-      if (keys.empty() && members.size() < kComparedKeys) {
+      if (!indexed && members.size() < kComparedKeys) {
         for (Member& earlier : members) {
           if (earlier.first == key) member = &earlier;
         }
       } else {
-        if (keys.empty()) {
+        if (!indexed) {
+          keys.clear();
           for (std::size_t i = 0; i < members.size(); ++i) keys.emplace(members[i].first, i);
+          indexed = true;
         }
         const auto [found, added] = keys.try_emplace(std::string(key), members.size());
         if (!added) member = &members[found->second];
@@ -120,7 +122,6 @@ private:
     object.reserve(members.size());
     for (Member& member : members) object.emplace_back(std::move(member.first), std::move(member.second));
     members.clear();
-    keys.clear();
     return true;
   }
 
