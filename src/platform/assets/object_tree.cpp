@@ -1,8 +1,8 @@
 #include "platform/assets/object_tree.h"
 
 #include <algorithm>
+#include <bit>
 #include <set>
-#include <unordered_map>
 #include <utility>
 
 #include "platform/assets/asset_limits.h"
@@ -134,6 +134,33 @@ PlanKeys KeysOf(const Json& entry) {
   return keys;
 }
 
+// The first entry of each valid id, in one open table of entry indices: no allocation per id.
+class IdIndex {
+public:
+  explicit IdIndex(const std::vector<PlanKeys>& keys)
+      : _keys(keys), _slots(std::bit_ceil(2 * keys.size() + 2), kNoParent), _mask(_slots.size() - 1) {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (!keys[i].id || !IsValidId(*keys[i].id)) continue;
+      std::size_t& slot = _slots[SlotOf(*keys[i].id)];
+      if (slot == kNoParent) slot = i;
+    }
+  }
+  // The entry of the id, or kNoParent.
+  std::size_t Find(std::string_view id) const { return _slots[SlotOf(id)]; }
+
+private:
+  // The slot holding `id`, or the empty one where it would go.
+  std::size_t SlotOf(std::string_view id) const {
+    std::size_t at = std::hash<std::string_view>{}(id) & _mask;
+    while (_slots[at] != kNoParent && *_keys[_slots[at]].id != id) at = (at + 1) & _mask;
+    return at;
+  }
+
+  const std::vector<PlanKeys>& _keys;
+  std::vector<std::size_t> _slots;
+  std::size_t _mask;
+};
+
 // Counts a template's tree without recursion, for a resolver that does not know its size.
 TemplateShape MeasureTree(const SceneObject& root) {
   TemplateShape shape{0, 0, {}};
@@ -167,12 +194,8 @@ bool PlanFile(const Json& objects, ReadContext& context, const ReferenceResolver
   const std::size_t count = objects.size();
   const std::string most = std::to_string(kMaxObjectsPerFile);
   std::vector<PlanKeys> keys(count);
-  std::unordered_map<std::string_view, std::size_t> index;
-  index.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    keys[i] = KeysOf(objects[i]);
-    if (keys[i].id && IsValidId(*keys[i].id)) index.emplace(*keys[i].id, i);
-  }
+  for (std::size_t i = 0; i < count; ++i) keys[i] = KeysOf(objects[i]);
+  const IdIndex index(keys);
   // Links in file order, as the hierarchy step makes them: `up` leads from each entry towards the
   // root of its tree so far, and a parent whose root is the entry itself is the entry or below it.
   std::vector<std::size_t> up(count);
@@ -188,10 +211,10 @@ bool PlanFile(const Json& objects, ReadContext& context, const ReferenceResolver
     if (!keys[i].parent) continue;
     const std::string_view text = *keys[i].parent;
     if (text.size() < 2 || text[0] != '#') continue;
-    const auto found = index.find(text.substr(1));
-    if (found == index.end() || rootOf(found->second) == i) continue;
-    plan.parent[i] = found->second;
-    up[i] = found->second;
+    const std::size_t found = index.Find(text.substr(1));
+    if (found == kNoParent || rootOf(found) == i) continue;
+    plan.parent[i] = found;
+    up[i] = found;
   }
   plan.depth.assign(count, 0);
   std::vector<std::size_t> path;
@@ -208,7 +231,6 @@ bool PlanFile(const Json& objects, ReadContext& context, const ReferenceResolver
   plan.shape = {0, 0, {}};
   std::size_t biggest = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    ReadContext::Step step(context, i);
     static const TemplateShape kOneObject;
     const TemplateShape* shape = &kOneObject;
     TemplateShape measured;
@@ -223,6 +245,7 @@ bool PlanFile(const Json& objects, ReadContext& context, const ReferenceResolver
     const TemplateShape& here = *shape;
     const std::size_t depth = plan.depth[i] + here.depth - 1;
     if (depth > kMaxHierarchyDepth) {
+      ReadContext::Step step(context, i);
       ReadContext::Step field(context, name.empty() ? "parent" : "template");
       context.Error((name.empty() ? std::string("this object") : "this copy of \"" + std::string(name) + "\"") + " reaches " +
                     std::to_string(depth) + " objects deep, parent under parent; a template or scene may be at most " +
@@ -237,6 +260,7 @@ bool PlanFile(const Json& objects, ReadContext& context, const ReferenceResolver
       plan.shape.chain.insert(plan.shape.chain.end(), here.chain.begin(), here.chain.end());
     }
     if (plan.shape.objects > kMaxObjectsPerFile) {
+      ReadContext::Step step(context, i);
       if (name.empty()) {
         context.Error("this object takes the file past the " + most + " objects one template or scene may hold");
       } else {
