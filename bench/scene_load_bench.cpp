@@ -108,7 +108,7 @@ class BenchProject final : public ReferenceResolver {
 public:
   BenchProject() {
     _config.SetName("CardConfig");
-    settings.tags.push_back("Card");
+    settings.AddTag("Card");
     settings.layers[6] = "Card";
   }
   Object* FindAsset(std::string_view name) const override {

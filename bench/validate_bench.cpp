@@ -2,6 +2,10 @@
 // same root and scene, as a headless run does before its first frame. Goal: the check costs at
 // most 3 x the load; it prints both medians of seven repetitions and their ratio.
 //
+// Loading a project of 100,000 tags against one of 25,000 shows the tags load in time linear in
+// their number: it prints the ratio of the time per tag, about 1 (each new tag was once compared
+// with every earlier one, which made it about 4).
+//
 // It also counts the heap allocations of checks of two sizes of the same scene and fails when a
 // check allocates more per object for the larger one: a check that grows faster than its file
 // (such as copying a table of every object for each object) shows there deterministically, so the
@@ -32,6 +36,7 @@ namespace fs = std::filesystem;
 
 constexpr int kObjects = 50'000;
 constexpr int kSmokeObjects = 2'000;
+constexpr int kFewTags = 25'000;
 
 class BenchConfig final : public DataAsset {
 public:
@@ -149,6 +154,42 @@ void BM_ValidateRoot(benchmark::State& state) {
 }
 BENCHMARK(BM_ValidateRoot)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
+// An asset root of a project with `tags` tags, the last on the scene's one object.
+class TagRoot {
+public:
+  explicit TagRoot(int tags) : _root(fs::path(_folder.File("assets"))) {
+    std::string project = R"({"scenes": ["Tags"], "tags": [)";
+    for (int i = 0; i < tags; ++i) project += fmt::format(R"({}"Tag{}")", i == 0 ? "" : ", ", i);
+    WriteFile(_root / "project.json", project + "]}");
+    WriteFile(_root / "scenes/Tags.json", fmt::format(R"({{"objects": [{{"id": "o", "tag": "Tag{}"}}]}})", tags - 1));
+  }
+  const fs::path& Root() const { return _root; }
+
+private:
+  BenchSupport::TempFolder _folder;
+  fs::path _root;
+};
+
+const TagRoot* g_fewTags = nullptr;
+const TagRoot* g_manyTags = nullptr;
+
+void LoadTags(benchmark::State& state, const TagRoot& root) {
+  for (auto _ : state) {
+    LoadReport report;
+    AssetDatabase database(root.Root());
+    ObjectTree tree;
+    if (!database.LoadAll(report) || !database.ReadScene("Tags", tree, report)) {
+      state.SkipWithError(("the tag root does not load: " + report.Format()).c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(tree.roots.size());
+  }
+}
+void BM_LoadFewTags(benchmark::State& state) { LoadTags(state, *g_fewTags); }
+void BM_LoadManyTags(benchmark::State& state) { LoadTags(state, *g_manyTags); }
+BENCHMARK(BM_LoadFewTags)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadManyTags)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
 double AllocationsPerObject(int objects) {
   const BenchRoot root(objects);
   LoadReport report;
@@ -167,6 +208,10 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   const BenchRoot root(smoke ? kSmokeObjects : kObjects);
   g_root = &root;
+  const int fewTags = smoke ? 1'000 : kFewTags;
+  const TagRoot few(fewTags), many(4 * fewTags);
+  g_fewTags = &few;
+  g_manyTags = &many;
   BenchSupport::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
@@ -178,6 +223,13 @@ int main(int argc, char** argv) {
     const double ratio = check / load;
     std::printf("\nscene of %d objects: validate %s %.1f ms = %.2f x loading it (%.1f ms); goal at most 3 x (%s)\n",
                 root.Objects(), what, check, ratio, load, ratio <= 3.0 ? "met" : "missed");
+  }
+
+  const double fewTime = reporter.Median("BM_LoadFewTags");
+  const double manyTime = reporter.Median("BM_LoadManyTags");
+  if (fewTime > 0.0 && manyTime > 0.0) {
+    std::printf("project of %d tags: load %s %.1f ms = %.2f x per tag what %d tags took (%.1f ms); linear is about 1\n",
+                4 * fewTags, what, manyTime, manyTime / (4.0 * fewTime), fewTags, fewTime);
   }
 
   // A check that grows with its file allocates about as much per object for either size (fixed

@@ -50,13 +50,15 @@ int RunValidateCommand(const CommandLine& line, std::ostream& out, std::ostream&
         << ": no problems\n";
     return 0;
   }
+  // The report keeps the first few hundred problems; the rest are a count.
   std::set<std::string> files;
   for (const Engine::LoadIssue& problem : report.Issues()) {
     out << problem.Format() << "\n";
     files.insert(problem.file);
   }
-  err << "cardduel: " << Count(report.Count(), "problem", "problems") << " in " << Count(files.size(), "file", "files")
-      << "\n";
+  if (report.Unkept() != 0) out << Engine::UnkeptLine(report.Unkept()) << "\n";
+  err << "cardduel: " << Count(report.Count(), "problem", "problems") << " in "
+      << (report.Unkept() != 0 ? "at least " : "") << Count(files.size(), "file", "files") << "\n";
   return 1;
 }
 

@@ -33,6 +33,10 @@ private:
   std::set<const DataAsset*>& _used;
 };
 
+void ReportLinkedFolders(const fs::path& root, const std::vector<fs::path>& folders, LoadReport& report) {
+  for (const fs::path& folder : folders) report.Add(DisplayPath(root, folder), "", kLinkedFolderProblem);
+}
+
 }  // namespace
 
 // Loads templates on first use, so a template may contain copies of others in any file order.
@@ -43,25 +47,42 @@ public:
   Object* FindAsset(std::string_view name) const override { return _database.FindAsset(name); }
   SceneObject* FindObject(std::string_view) const override { return nullptr; }
   fs::path AssetRoot() const override { return _database._root; }
+  const TemplateShape* ShapeOf(const Template& source) const override { return _database.ShapeOf(source); }
   Template* FindTemplate(std::string_view name) const override {
     if (Template* loaded = _database.FindTemplate(name)) return loaded;
     const std::string key(name);
-    if (_failed.contains(key) || _loading.contains(key) || !IsValidAssetName(name)) return nullptr;
+    if (_failed.contains(key) || IsLoading(key) || !IsValidAssetName(name)) return nullptr;
     const fs::path file = AssetFilePath(_database._root, "prefabs", name);
     // Anything there is read, so a folder or an unreadable file is reported as what it is.
     std::error_code ec;
     if (fs::symlink_status(file, ec).type() == fs::file_type::not_found) return nullptr;
-    _loading.insert(key);
+    _loading.push_back(key);
     Template* made = Load(key, file);
-    _loading.erase(key);
+    _loading.pop_back();
     if (!made) _failed.insert(key);
     return made;
   }
+  // A template being loaded that is asked for again holds a copy of itself; one refused already
+  // has its own line.
+  std::string MissingTemplateProblem(std::string_view name) const override {
+    const auto from = std::find(_loading.begin(), _loading.end(), name);
+    if (from == _loading.end()) {
+      return _failed.contains(std::string(name)) ? std::string() : NoTemplateMessage(name);
+    }
+    std::string chain;
+    for (auto it = from; it != _loading.end(); ++it) chain += "\"" + *it + "\" → ";
+    chain += "\"" + std::string(name) + "\"";
+    return "a cycle of templates, each holding a copy of the next: " + chain;
+  }
 
 private:
+  bool IsLoading(const std::string& name) const {
+    return std::find(_loading.begin(), _loading.end(), name) != _loading.end();
+  }
+
   Template* Load(const std::string& name, const fs::path& file) const {
     const std::string display = DisplayPath(_database._root, file);
-    const std::optional<Json> document = ReadJsonFile(file, display, _report);
+    const std::optional<Json> document = ReadAssetJson(_database._root, file, display, _report);
     if (!document) return nullptr;
     ObjectTree tree;
     if (!ReadObjectTree(*document, display, _report, *this, _database._settings, tree)) return nullptr;
@@ -73,13 +94,14 @@ private:
     made->SetName(name);
     Template* result = made.get();
     _database._files[result] = display;
+    _database._shapes[result] = std::move(tree.shape);
     _database._templates.emplace(name, std::move(made));
     return result;
   }
 
   AssetDatabase& _database;
   LoadReport& _report;
-  mutable std::set<std::string> _loading;
+  mutable std::vector<std::string> _loading;  // outermost first
   mutable std::set<std::string> _failed;
 };
 
@@ -105,14 +127,17 @@ bool AssetDatabase::LoadAll(LoadReport& report, bool runLoadedHooks) {
   };
   std::vector<PendingAsset> pending;
   const fs::path dataFolder = _root / "data";
-  for (const fs::path& file : JsonFilesUnder(dataFolder)) {
+  std::vector<fs::path> linkedFolders;
+  const std::vector<fs::path> dataFiles = FilesUnder(dataFolder, ".json", linkedFolders);
+  ReportLinkedFolders(_root, linkedFolders, report);
+  for (const fs::path& file : dataFiles) {
     const std::string display = DisplayPath(_root, file);
     const std::string name = AssetNameOf(dataFolder, file);
     if (!IsValidAssetName(name)) {
       report.Add(display, "", "the file name is not an asset name (letters, digits, _ and -, with / between folders)");
       continue;
     }
-    std::optional<Json> document = ReadJsonFile(file, display, report);
+    std::optional<Json> document = ReadAssetJson(_root, file, display, report);
     if (!document) continue;
     std::unique_ptr<DataAsset> created = CreateDataAsset(*document, name, display, report);
     if (!created) continue;
@@ -140,12 +165,26 @@ bool AssetDatabase::LoadAll(LoadReport& report, bool runLoadedHooks) {
 void AssetDatabase::LoadKindAssets(LoadReport& report) {
   for (const AssetKind* kind : AssetKinds()) {
     const fs::path folder = _root / kind->folder;
-    for (const fs::path& file : FilesUnder(folder, kind->extension)) {
+    std::vector<fs::path> linkedFolders;
+    const std::vector<fs::path> files = FilesUnder(folder, kind->extension, linkedFolders);
+    ReportLinkedFolders(_root, linkedFolders, report);
+    for (const fs::path& file : files) {
       const std::string display = DisplayPath(_root, file);
       const std::string name = AssetNameOf(folder, file);
       if (!IsValidAssetName(name)) {
         report.Add(display, "",
                    "the file name is not an asset name (letters, digits, _ and -, with / between folders)");
+        continue;
+      }
+      // The kinds' readers (sounds) are not kept from a pipe or from following a link out.
+      if (std::string problem = EscapeProblem(_root, file); !problem.empty()) {
+        report.Add(display, "", std::move(problem));
+        continue;
+      }
+      std::error_code ec;
+      const fs::file_type type = fs::status(file, ec).type();
+      if (type != fs::file_type::regular && type != fs::file_type::directory && type != fs::file_type::not_found) {
+        report.Add(display, "", "not a regular file (a device, pipe or socket)");
         continue;
       }
       std::unique_ptr<DataAsset> made = kind->load(file, display, name, *this, report);
@@ -160,7 +199,10 @@ void AssetDatabase::LoadKindAssets(LoadReport& report) {
 void AssetDatabase::LoadTemplates(LoadReport& report) {
   TemplateLoader loader(*this, report);
   const fs::path folder = _root / "prefabs";
-  for (const fs::path& file : JsonFilesUnder(folder)) {
+  std::vector<fs::path> linkedFolders;
+  const std::vector<fs::path> files = FilesUnder(folder, ".json", linkedFolders);
+  ReportLinkedFolders(_root, linkedFolders, report);
+  for (const fs::path& file : files) {
     const std::string name = AssetNameOf(folder, file);
     if (!IsValidAssetName(name)) {
       report.Add(DisplayPath(_root, file), "",
@@ -201,6 +243,11 @@ Object* AssetDatabase::FindAsset(std::string_view name) const {
   return it == _assets.end() ? nullptr : it->second.get();
 }
 
+const TemplateShape* AssetDatabase::ShapeOf(const Template& source) const {
+  auto it = _shapes.find(&source);
+  return it == _shapes.end() ? nullptr : &it->second;
+}
+
 Template* AssetDatabase::FindTemplate(std::string_view name) const {
   auto it = _templates.find(name);
   return it == _templates.end() ? nullptr : it->second.get();
@@ -224,7 +271,7 @@ bool AssetDatabase::ReadScene(std::string_view name, ObjectTree& tree, LoadRepor
   }
   const fs::path file = AssetFilePath(_root, "scenes", name);
   const std::string display = DisplayPath(_root, file);
-  const std::optional<Json> document = ReadJsonFile(file, display, report);
+  const std::optional<Json> document = ReadAssetJson(_root, file, display, report);
   if (!document) return false;
   return ReadObjectTree(*document, display, report, *this, _settings, tree);
 }
@@ -236,7 +283,7 @@ bool AssetDatabase::ReadTemplate(std::string_view name, ObjectTree& tree, LoadRe
     return false;
   }
   const std::string display = FileOf(*loaded);
-  const std::optional<Json> document = ReadJsonFile(AssetFilePath(_root, "prefabs", name), display, report);
+  const std::optional<Json> document = ReadAssetJson(_root, AssetFilePath(_root, "prefabs", name), display, report);
   if (!document) return false;
   return ReadObjectTree(*document, display, report, *this, _settings, tree);
 }

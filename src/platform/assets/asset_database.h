@@ -43,6 +43,7 @@ public:
 
   Object* FindAsset(std::string_view name) const override;
   Template* FindTemplate(std::string_view name) const override;
+  const TemplateShape* ShapeOf(const Template& source) const override;
   SceneObject* FindObject(std::string_view) const override { return nullptr; }
   std::filesystem::path AssetRoot() const override { return _root; }
   template <class T>
@@ -81,6 +82,7 @@ private:
   std::map<std::string, std::unique_ptr<DataAsset>, std::less<>> _kindAssets;
   std::map<std::string, std::unique_ptr<Template>, std::less<>> _templates;
   std::map<const Object*, std::string> _files;
+  std::map<const Template*, TemplateShape> _shapes;
   std::map<const DataAsset*, std::set<const DataAsset*>> _dependencies;
   std::vector<DataAsset*> _order;
 };

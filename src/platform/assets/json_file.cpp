@@ -9,6 +9,10 @@
 #include <string_view>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/assets/quick_json.h"
 
 namespace Engine {
@@ -76,6 +80,33 @@ std::string ShortenParserMessage(std::string_view message) {
   return shortened;
 }
 
+// Follows the text without building anything and throws the parser's own error where it stops:
+// building a document of a million keys to find a mistake at its end would take the general
+// parser's time for every key against every other.
+struct ErrorFinder {
+  using number_integer_t = Json::number_integer_t;
+  using number_unsigned_t = Json::number_unsigned_t;
+  using number_float_t = Json::number_float_t;
+  using string_t = Json::string_t;
+  using binary_t = Json::binary_t;
+  bool null() { return true; }
+  bool boolean(bool) { return true; }
+  bool number_integer(number_integer_t) { return true; }
+  bool number_unsigned(number_unsigned_t) { return true; }
+  bool number_float(number_float_t, const string_t&) { return true; }
+  bool string(string_t&) { return true; }
+  bool binary(binary_t&) { return true; }
+  bool start_object(std::size_t) { return true; }
+  bool key(string_t&) { return true; }
+  bool end_object() { return true; }
+  bool start_array(std::size_t) { return true; }
+  bool end_array() { return true; }
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception& error) {
+    throw error;
+  }
+};
+
 }  // namespace
 
 std::string DisplayPath(const std::filesystem::path& root, const std::filesystem::path& file) {
@@ -91,18 +122,29 @@ std::vector<std::filesystem::path> JsonFilesUnder(const std::filesystem::path& f
 }
 
 std::vector<std::filesystem::path> FilesUnder(const std::filesystem::path& folder, std::string_view extension) {
+  std::vector<std::filesystem::path> linkedFolders;
+  return FilesUnder(folder, extension, linkedFolders);
+}
+
+std::vector<std::filesystem::path> FilesUnder(const std::filesystem::path& folder, std::string_view extension,
+                                              std::vector<std::filesystem::path>& linkedFolders) {
   std::vector<std::filesystem::path> files;
   std::error_code ec;
   if (!std::filesystem::is_directory(folder, ec)) return files;
   for (std::filesystem::recursive_directory_iterator it(folder, ec), end; it != end && !ec; it.increment(ec)) {
+    std::error_code kind;
+    if (it->is_symlink(kind) && it->is_directory(kind)) {
+      linkedFolders.push_back(it->path());
+      continue;
+    }
     if (it->path().extension() != extension) continue;
     // Whatever has a file's name is listed, so its reader says what is wrong with it (a folder,
     // a broken link); a folder listed as a file is not searched.
-    std::error_code kind;
     if (it->is_directory(kind)) it.disable_recursion_pending();
     files.push_back(it->path());
   }
   std::sort(files.begin(), files.end());
+  std::sort(linkedFolders.begin(), linkedFolders.end());
   return files;
 }
 
@@ -111,6 +153,8 @@ std::optional<Json> ParseJson(std::string_view text, const std::string& displayN
   // message) go through the general parser.
   if (std::optional<Json> quick = internal::ParseJsonQuickly(text)) return quick;
   try {
+    ErrorFinder finder;
+    Json::sax_parse(text, &finder);
     return Json::parse(text);
   } catch (const Json::exception& e) {
     // Malformed text is a parse error; a number beyond a double's range is reported as out of
@@ -120,7 +164,7 @@ std::optional<Json> ParseJson(std::string_view text, const std::string& displayN
   }
 }
 
-std::optional<std::string> ReadFileText(const std::filesystem::path& file, std::string& problem) {
+std::optional<std::string> ReadFileText(const std::filesystem::path& file, std::string& problem, std::uintmax_t maxBytes) {
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::file_status status = fs::status(file, ec);
@@ -141,21 +185,74 @@ std::optional<std::string> ReadFileText(const std::filesystem::path& file, std::
     problem = "not a regular file (a device, pipe or socket)";
     return std::nullopt;
   }
-  errno = 0;
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"), &std::fclose);
-  if (!in) {
+  // Opened without waiting (a pipe put there after the look above would block), and looked at
+  // again through the descriptor, which is what is read.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     problem = "could not be read: " + SystemReason(errno);
+    return std::nullopt;
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0) {
+    problem = "could not be read: " + SystemReason(errno);
+    return std::nullopt;
+  }
+  if (!S_ISREG(opened.st_mode)) {
+    problem = "not a regular file (a device, pipe or socket)";
+    return std::nullopt;
+  }
+  const auto size = static_cast<std::uintmax_t>(opened.st_size);
+  if (size > maxBytes) {
+    problem = "a file of " + std::to_string(size) + " bytes, more than the " + std::to_string(maxBytes) +
+              " bytes a file of its kind may have";
     return std::nullopt;
   }
   std::string text;
-  if (const std::uintmax_t size = fs::file_size(file, ec); !ec) text.reserve(static_cast<std::size_t>(size));
+  text.reserve(static_cast<std::size_t>(size));
   char chunk[1 << 16];
-  while (const std::size_t read = std::fread(chunk, 1, sizeof chunk, in.get())) text.append(chunk, read);
-  if (std::ferror(in.get())) {
-    problem = "could not be read: " + SystemReason(errno);
-    return std::nullopt;
+  for (;;) {
+    const ssize_t read = ::read(fd, chunk, sizeof chunk);
+    if (read < 0 && errno == EINTR) continue;
+    if (read < 0) {
+      problem = "could not be read: " + SystemReason(errno);
+      return std::nullopt;
+    }
+    if (read == 0) break;
+    // A file that grows while read is cut off where the limit is.
+    if (text.size() + static_cast<std::size_t>(read) > maxBytes) {
+      problem = "a file of more than the " + std::to_string(maxBytes) + " bytes a file of its kind may have";
+      return std::nullopt;
+    }
+    text.append(chunk, static_cast<std::size_t>(read));
   }
   return text;
+}
+
+std::string EscapeProblem(const std::filesystem::path& root, const std::filesystem::path& file) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::symlink_status(file, ec).type() == fs::file_type::not_found) return {};
+  const fs::path real = fs::weakly_canonical(file, ec);
+  if (ec) return {};  // the reader says what stands in the way
+  const fs::path realRoot = fs::weakly_canonical(root, ec);
+  if (ec) return {};
+  const fs::path inside = real.lexically_relative(realRoot);
+  if (!inside.empty() && *inside.begin() != ".." && inside.is_relative()) return {};
+  return "a link to " + QuoteAuthoredText(real.generic_string(), '"', 200) +
+         ", outside the asset root; files are only read from below it";
+}
+
+std::optional<Json> ReadAssetJson(const std::filesystem::path& root, const std::filesystem::path& file,
+                                  const std::string& displayName, LoadReport& report) {
+  if (std::string problem = root.empty() ? std::string() : EscapeProblem(root, file); !problem.empty()) {
+    report.Add(displayName, "", std::move(problem));
+    return std::nullopt;
+  }
+  return ReadJsonFile(file, displayName, report);
 }
 
 std::optional<Json> ReadJsonFile(const std::filesystem::path& file, const std::string& displayName,

@@ -92,11 +92,20 @@ std::string LoadIssue::Format() const {
 }
 
 void LoadReport::Add(std::string file, std::string pointer, std::string message) {
-  _issues.push_back({std::move(file), std::move(pointer), std::move(message)});
+  if (_issues.size() < kKeptIssues) {
+    _issues.push_back({std::move(file), std::move(pointer), std::move(message)});
+  } else {
+    ++_unkept;
+  }
 }
 
 void LoadReport::Append(const LoadReport& other) {
-  _issues.insert(_issues.end(), other._issues.begin(), other._issues.end());
+  for (const LoadIssue& issue : other._issues) Add(issue.file, issue.pointer, issue.message);
+  _unkept += other._unkept;
+}
+
+std::string UnkeptLine(std::size_t count) {
+  return "... and " + std::to_string(count) + (count == 1 ? " more problem" : " more problems");
 }
 
 std::string LoadReport::Format() const {
@@ -105,6 +114,7 @@ std::string LoadReport::Format() const {
     if (!text.empty()) text += '\n';
     text += issue.Format();
   }
+  if (_unkept != 0) text += (text.empty() ? "" : "\n") + UnkeptLine(_unkept);
   return text;
 }
 

@@ -18,20 +18,32 @@ struct LoadIssue {
   std::string Format() const;
 };
 
-// Collects every problem found while reading files, so a check can report them all at once.
+// Collects the problems found while reading files, so a check can report them all at once. The
+// first kKeptIssues are kept; the rest are only counted, so a file of millions of mistakes costs
+// no more than a few hundred lines.
 class LoadReport {
 public:
+  static constexpr std::size_t kKeptIssues = 300;
+
   void Add(std::string file, std::string pointer, std::string message);
   void Append(const LoadReport& other);
-  bool HasErrors() const { return !_issues.empty(); }
-  std::size_t Count() const { return _issues.size(); }
+  // Counts problems found and not kept elsewhere (when a report is built again from another's).
+  void CountUnkept(std::size_t count) { _unkept += count; }
+  bool HasErrors() const { return Count() != 0; }
+  std::size_t Count() const { return _issues.size() + _unkept; }
+  // The problems beyond the kept ones.
+  std::size_t Unkept() const { return _unkept; }
   const std::vector<LoadIssue>& Issues() const { return _issues; }
-  // Every issue on its own line.
+  // Every kept issue on its own line, then "... and 12 more problems" when some were not kept.
   std::string Format() const;
 
 private:
   std::vector<LoadIssue> _issues;
+  std::size_t _unkept = 0;
 };
+
+// "... and 12 more problems", for the problems a report did not keep.
+std::string UnkeptLine(std::size_t count);
 
 // Authored text as a message quotes it, so that one problem stays one short line whatever the
 // file holds: between `quote` characters, control characters and bytes that are not UTF-8 written

@@ -1,7 +1,11 @@
 #include "platform/assets/object_tree.h"
 
+#include <algorithm>
+#include <bit>
 #include <set>
+#include <utility>
 
+#include "platform/assets/asset_limits.h"
 #include "platform/assets/field_codec.h"
 #include "platform/assets/project_settings.h"
 #include "platform/assets/type_registry.h"
@@ -51,6 +55,7 @@ struct PendingObject {
   std::unique_ptr<SceneObject> owned;
   SceneObject* object = nullptr;
   const Template* source = nullptr;
+  bool refusedQuietly = false;  // a copy of a template whose own file has the problem's line
   std::string parentId;
   struct Created {
     const Json* entry;
@@ -94,6 +99,184 @@ void ReadPose(const ObjectKeys& entry, SceneObject& object, ReadContext& context
   }
 }
 
+constexpr std::size_t kNoParent = static_cast<std::size_t>(-1);
+
+// Where each entry hangs and how big the file would be, worked out from the entries' ids, parents
+// and templates alone, so a file too big or too deep is refused before anything is built. A link
+// that would close a loop is left out (the hierarchy step reports it), so every walk up ends.
+struct FilePlan {
+  std::vector<std::size_t> parent;  // entry index, or kNoParent (none, unknown, or closing a loop)
+  std::vector<std::size_t> depth;   // of the entry's own object, its root counted
+  TemplateShape shape;
+};
+
+// The strings an entry's hierarchy and size follow from, found in one pass over its keys.
+struct PlanKeys {
+  const std::string* id = nullptr;
+  const std::string* parent = nullptr;
+  const std::string* templateName = nullptr;
+};
+
+PlanKeys KeysOf(const Json& entry) {
+  PlanKeys keys;
+  if (!entry.is_object()) return keys;
+  for (const auto& [key, value] : entry.get_ref<const Json::object_t&>()) {
+    if (!value.is_string()) continue;
+    const std::string* text = &value.get_ref<const std::string&>();
+    if (key == "id") {
+      keys.id = text;
+    } else if (key == "parent") {
+      keys.parent = text;
+    } else if (key == "template") {
+      keys.templateName = text;
+    }
+  }
+  return keys;
+}
+
+// The first entry of each valid id, in one open table of entry indices: no allocation per id.
+class IdIndex {
+public:
+  explicit IdIndex(const std::vector<PlanKeys>& keys)
+      : _keys(keys), _slots(std::bit_ceil(2 * keys.size() + 2), kNoParent), _mask(_slots.size() - 1) {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (!keys[i].id || !IsValidId(*keys[i].id)) continue;
+      std::size_t& slot = _slots[SlotOf(*keys[i].id)];
+      if (slot == kNoParent) slot = i;
+    }
+  }
+  // The entry of the id, or kNoParent.
+  std::size_t Find(std::string_view id) const { return _slots[SlotOf(id)]; }
+
+private:
+  // The slot holding `id`, or the empty one where it would go.
+  std::size_t SlotOf(std::string_view id) const {
+    std::size_t at = std::hash<std::string_view>{}(id) & _mask;
+    while (_slots[at] != kNoParent && *_keys[_slots[at]].id != id) at = (at + 1) & _mask;
+    return at;
+  }
+
+  const std::vector<PlanKeys>& _keys;
+  std::vector<std::size_t> _slots;
+  std::size_t _mask;
+};
+
+// Counts a template's tree without recursion, for a resolver that does not know its size.
+TemplateShape MeasureTree(const SceneObject& root) {
+  TemplateShape shape{0, 0, {}};
+  std::vector<std::pair<const SceneObject*, std::size_t>> stack{{&root, 1}};
+  while (!stack.empty()) {
+    const auto [object, depth] = stack.back();
+    stack.pop_back();
+    ++shape.objects;
+    shape.depth = std::max(shape.depth, depth);
+    for (const auto& child : object->Children()) stack.emplace_back(child.get(), depth + 1);
+  }
+  return shape;
+}
+
+// "Nest4 → Nest3 → Nest2", shortened in the middle when long.
+std::string DescribeChain(const std::vector<std::string>& chain) {
+  std::string text;
+  for (std::size_t i = 0; i < chain.size(); ++i) {
+    if (chain.size() > 8 && i == 5) {
+      text += " → ...";
+      i = chain.size() - 3;
+      continue;
+    }
+    if (i > 0) text += " → ";
+    text += chain[i];
+  }
+  return text;
+}
+
+bool PlanFile(const Json& objects, ReadContext& context, const ReferenceResolver& project, FilePlan& plan) {
+  const std::size_t count = objects.size();
+  const std::string most = std::to_string(kMaxObjectsPerFile);
+  std::vector<PlanKeys> keys(count);
+  for (std::size_t i = 0; i < count; ++i) keys[i] = KeysOf(objects[i]);
+  const IdIndex index(keys);
+  // Links in file order, as the hierarchy step makes them: `up` leads from each entry towards the
+  // root of its tree so far, and a parent whose root is the entry itself is the entry or below it.
+  std::vector<std::size_t> up(count);
+  for (std::size_t i = 0; i < count; ++i) up[i] = i;
+  auto rootOf = [&up](std::size_t at) {
+    std::size_t root = at;
+    while (up[root] != root) root = up[root];
+    while (up[at] != root) at = std::exchange(up[at], root);
+    return root;
+  };
+  plan.parent.assign(count, kNoParent);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!keys[i].parent) continue;
+    const std::string_view text = *keys[i].parent;
+    if (text.size() < 2 || text[0] != '#') continue;
+    const std::size_t found = index.Find(text.substr(1));
+    if (found == kNoParent || rootOf(found) == i) continue;
+    plan.parent[i] = found;
+    up[i] = found;
+  }
+  plan.depth.assign(count, 0);
+  std::vector<std::size_t> path;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::size_t at = i;
+    while (at != kNoParent && plan.depth[at] == 0) {
+      path.push_back(at);
+      at = plan.parent[at];
+    }
+    std::size_t depth = at == kNoParent ? 0 : plan.depth[at];
+    for (; !path.empty(); path.pop_back()) plan.depth[path.back()] = ++depth;
+  }
+
+  plan.shape = {0, 0, {}};
+  std::size_t biggest = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    static const TemplateShape kOneObject;
+    const TemplateShape* shape = &kOneObject;
+    TemplateShape measured;
+    std::string_view name;
+    if (keys[i].templateName) {
+      name = *keys[i].templateName;
+      if (const Template* source = project.FindTemplate(name)) {
+        shape = project.ShapeOf(*source);
+        if (!shape) shape = &(measured = MeasureTree(source->Root()));
+      }
+    }
+    const TemplateShape& here = *shape;
+    const std::size_t depth = plan.depth[i] + here.depth - 1;
+    if (depth > kMaxHierarchyDepth) {
+      ReadContext::Step step(context, i);
+      ReadContext::Step field(context, name.empty() ? "parent" : "template");
+      context.Error((name.empty() ? std::string("this object") : "this copy of \"" + std::string(name) + "\"") + " reaches " +
+                    std::to_string(depth) + " objects deep, parent under parent; a template or scene may be at most " +
+                    std::to_string(kMaxHierarchyDepth) + " deep");
+      return false;
+    }
+    plan.shape.depth = std::max(plan.shape.depth, depth);
+    plan.shape.objects += here.objects;
+    if (!name.empty() && here.objects > biggest) {
+      biggest = here.objects;
+      plan.shape.chain = {std::string(name)};
+      plan.shape.chain.insert(plan.shape.chain.end(), here.chain.begin(), here.chain.end());
+    }
+    if (plan.shape.objects > kMaxObjectsPerFile) {
+      ReadContext::Step step(context, i);
+      if (name.empty()) {
+        context.Error("this object takes the file past the " + most + " objects one template or scene may hold");
+      } else {
+        std::vector<std::string> chain{std::string(name)};
+        chain.insert(chain.end(), here.chain.begin(), here.chain.end());
+        ReadContext::Step field(context, "template");
+        context.Error("this copy of \"" + std::string(name) + "\" (" + std::to_string(here.objects) + " objects: " +
+                      DescribeChain(chain) + ") takes the file past the " + most +
+                      " objects one template or scene may hold");
+      }
+      return false;
+    }
+  }
+  return true;
+}
+
 // Creates the object (or the template copy) of one entry with its own settings and components.
 bool CreateObject(const Json& entry, ReadContext& context, const ReferenceResolver& project,
                   const ProjectSettings& settings, PendingObject& pending) {
@@ -124,8 +307,13 @@ bool CreateObject(const Json& entry, ReadContext& context, const ReferenceResolv
     const Json& name = (*keys.templateName);
     Template* source = name.is_string() ? project.FindTemplate(name.get<std::string>()) : nullptr;
     if (!source) {
-      context.Error(name.is_string() ? NoTemplateMessage(name.get<std::string>())
-                                     : "expected a template name, found " + DescribeJson(name));
+      const std::string problem = name.is_string() ? project.MissingTemplateProblem(name.get<std::string>())
+                                                   : "expected a template name, found " + DescribeJson(name);
+      if (problem.empty()) {
+        pending.refusedQuietly = true;
+      } else {
+        context.Error(problem);
+      }
     } else {
       pending.owned = CopyTree(source->Root());
       pending.source = source;
@@ -157,8 +345,8 @@ bool CreateObject(const Json& entry, ReadContext& context, const ReferenceResolv
     if (FieldCodec<std::string>::Read(tag, (*keys.tag), context)) {
       if (settings.HasTag(tag)) {
         object.SetTag(tag);
-      } else {
-        context.Error("unknown tag \"" + tag + "\" (add it to the tags of assets/project.json)");
+      } else if (settings.known) {
+        context.Error("unknown tag \"" + tag + "\" (add it to the tags of " + settings.file + ")");
       }
     }
   }
@@ -170,10 +358,10 @@ bool CreateObject(const Json& entry, ReadContext& context, const ReferenceResolv
     if (layer.is_number_integer() && layer.get<std::int64_t>() >= 0 && layer.get<std::int64_t>() < 32) {
       number = layer.get<int>();
     }
-    if (number < 0) {
-      context.Error("expected a layer name from assets/project.json or a number from 0 to 31, found " +
+    if (number < 0 && (settings.known || !layer.is_string())) {
+      context.Error("expected a layer name from " + settings.file + " or a number from 0 to 31, found " +
                     DescribeJson(layer));
-    } else {
+    } else if (number >= 0) {
       object.SetLayer(number);
     }
   }
@@ -263,12 +451,22 @@ bool ReadObjectTree(const Json& document, const std::string& file, LoadReport& r
     return false;
   }
 
+  FilePlan plan;
+  if (!PlanFile(objects, context, project, plan)) {
+    tree = {};
+    return false;
+  }
+  tree.shape = std::move(plan.shape);
+  tree.ids.reserve(objects.size());
+
   // Every object and component first, so that references can point anywhere in the file.
   std::vector<PendingObject> pending(objects.size());
+  bool refusedQuietly = false;
   for (std::size_t i = 0; i < objects.size(); ++i) {
     ReadContext::Step step(context, i);
     pending[i].index = i;
     CreateObject(objects[i], context, project, settings, pending[i]);
+    refusedQuietly = refusedQuietly || pending[i].refusedQuietly;
     const std::string& id = pending[i].object ? pending[i].object->FileId() : std::string();
     if (id.empty()) continue;
     if (!tree.ids.emplace(id, pending[i].object).second) {
@@ -277,23 +475,27 @@ bool ReadObjectTree(const Json& document, const std::string& file, LoadReport& r
     }
   }
 
-  // Then the hierarchy, in file order.
+  // Then the hierarchy as the plan found it; a parent left out is reported in file order.
+  std::vector<std::size_t> linked;
   for (PendingObject& item : pending) {
     if (item.parentId.empty()) continue;
+    if (plan.parent[item.index] != kNoParent) {
+      linked.push_back(item.index);
+      continue;
+    }
     ReadContext::Step step(context, item.index);
     ReadContext::Step parentStep(context, "parent");
-    auto parent = tree.ids.find(item.parentId);
-    if (parent == tree.ids.end()) {
+    if (!tree.ids.contains(item.parentId)) {
       context.Error("no object with id \"" + item.parentId + "\" in this file");
-      continue;
-    }
-    if (parent->second == item.object || parent->second->IsDescendantOf(*item.object)) {
+    } else {
       context.Error("the parent \"" + item.parentId + "\" is this object or one of its descendants");
-      continue;
     }
-    SceneObject* owner = parent->second;
-    owner->AdoptChild(std::move(item.owned));
   }
+  // Top down, so each object joins its parent before its own children join it and nothing is
+  // moved twice; siblings keep their file order.
+  std::stable_sort(linked.begin(), linked.end(),
+                   [&plan](std::size_t a, std::size_t b) { return plan.depth[a] < plan.depth[b]; });
+  for (const std::size_t i : linked) pending[plan.parent[i]].object->AdoptChild(std::move(pending[i].owned));
   for (PendingObject& item : pending) {
     tree.entries.push_back({item.object, item.source});
     if (item.owned) tree.roots.push_back(std::move(item.owned));
@@ -311,7 +513,7 @@ bool ReadObjectTree(const Json& document, const std::string& file, LoadReport& r
     }
   }
 
-  if (report.Count() != errorsBefore) {
+  if (report.Count() != errorsBefore || refusedQuietly) {
     tree = {};
     return false;
   }

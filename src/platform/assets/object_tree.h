@@ -33,6 +33,8 @@ struct ObjectTree {
     const Template* source = nullptr;  // the template it is a copy of, if any
   };
   std::vector<Entry> entries;
+  // The size of what was read, copies included, for copies of it to be refused before made.
+  TemplateShape shape;
 };
 
 // Resolves "#id" among the objects of one file's tree and everything else through the project.
@@ -42,6 +44,10 @@ public:
   Object* FindAsset(std::string_view name) const override { return _project.FindAsset(name); }
   Template* FindTemplate(std::string_view name) const override { return _project.FindTemplate(name); }
   std::filesystem::path AssetRoot() const override { return _project.AssetRoot(); }
+  const TemplateShape* ShapeOf(const Template& source) const override { return _project.ShapeOf(source); }
+  std::string MissingTemplateProblem(std::string_view name) const override {
+    return _project.MissingTemplateProblem(name);
+  }
   SceneObject* FindObject(std::string_view id) const override {
     auto it = _tree.ids.find(id);
     return it == _tree.ids.end() ? nullptr : it->second;
@@ -54,7 +60,8 @@ private:
 
 // Reads {"objects": [...]} in file order: creates every object and component, builds the
 // hierarchy, then fills the components' fields, so references may point at any object of the
-// file. Returns false (and leaves `tree` empty) when anything did not fit; every problem is in the
+// file. A file past kMaxObjectsPerFile objects or kMaxHierarchyDepth deep (asset_limits.h) is
+// refused before any of it is built. Returns false (and leaves `tree` empty) when anything did not fit; every problem is in the
 // report. `project` resolves data assets and templates.
 bool ReadObjectTree(const Json& document, const std::string& file, LoadReport& report, const ReferenceResolver& project,
                     const ProjectSettings& settings, ObjectTree& tree);

@@ -1,6 +1,7 @@
 #include "platform/assets/project_settings.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/assets/asset_name.h"
 #include "platform/assets/field_codec.h"
@@ -9,8 +10,20 @@
 
 namespace Engine {
 
+bool IsScreenPixelCount(double pixels) {
+  return std::isfinite(pixels) && pixels >= 1.0 && pixels <= kMaxScreenPixels && std::floor(pixels) == pixels;
+}
+
 bool ProjectSettings::HasTag(std::string_view tag) const {
-  return std::find(tags.begin(), tags.end(), tag) != tags.end();
+  if (tag == "Untagged" || _addedTags.contains(tag)) return true;
+  // Tags put in the list directly, not through AddTag, are looked for there.
+  return _addedTags.size() + 1 != tags.size() && std::find(tags.begin(), tags.end(), tag) != tags.end();
+}
+
+void ProjectSettings::AddTag(std::string tag) {
+  if (HasTag(tag)) return;
+  _addedTags.insert(tag);
+  tags.push_back(std::move(tag));
 }
 
 int ProjectSettings::LayerNumber(std::string_view name) const {
@@ -55,11 +68,16 @@ ProjectSettings LoadProjectSettings(const std::filesystem::path& root, LoadRepor
   ProjectSettings settings;
   const std::filesystem::path file = root / "project.json";
   const std::string display = DisplayPath(root, file);
-  const std::optional<Json> document = ReadJsonFile(file, display, report);
-  if (!document) return settings;
+  settings.file = display;
+  const std::optional<Json> document = ReadAssetJson(root, file, display, report);
+  if (!document) {
+    settings.known = false;
+    return settings;
+  }
   ReadContext context(report, display, nullptr);
   if (!document->is_object()) {
     context.Error("expected an object with the project's settings, found " + DescribeJson(*document));
+    settings.known = false;
     return settings;
   }
   for (const auto& [key, value] : document->items()) {
@@ -75,9 +93,7 @@ ProjectSettings LoadProjectSettings(const std::filesystem::path& root, LoadRepor
     } else if (key == "tags") {
       std::vector<std::string> tags;
       if (FieldCodec<std::vector<std::string>>::Read(tags, value, context)) {
-        for (std::string& tag : tags) {
-          if (!settings.HasTag(tag)) settings.tags.push_back(std::move(tag));
-        }
+        for (std::string& tag : tags) settings.AddTag(std::move(tag));
       }
     } else if (key == "layers") {
       std::vector<std::string> layers;
@@ -100,13 +116,14 @@ ProjectSettings LoadProjectSettings(const std::filesystem::path& root, LoadRepor
         }
       }
     } else if (key == "screen") {
-      Vector2 size{};
-      if (FieldCodec<Vector2>::Read(size, value, context)) {
-        if (size.x >= 1.0f && size.y >= 1.0f) {
-          settings.screenSize = size;
-        } else {
-          context.Error("the screen needs a positive width and height in pixels");
-        }
+      // Read as written, so a size past what a float holds exactly is not rounded into range.
+      const bool fits = value.is_array() && value.size() == 2 && value[0].is_number() && value[1].is_number() &&
+                        IsScreenPixelCount(value[0].get<double>()) && IsScreenPixelCount(value[1].get<double>());
+      if (fits) {
+        settings.screenSize = {value[0].get<float>(), value[1].get<float>()};
+      } else {
+        context.Error("the screen is [width, height] in whole pixels, each from 1 to " +
+                      std::to_string(kMaxScreenPixels) + ", found " + QuoteAuthoredText(value.dump(), '\'', 60));
       }
     } else {
       context.Error("unknown project setting (expected scenes, tags, layers, ignoredLayerPairs, fixedStep, screen)");

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -20,7 +21,11 @@ public:
   // The scratch lists exist for every depth up front: a deeper level must not move a shallower
   // level's list while it is being filled.
   explicit QuickReader(std::string_view text)
-      : _at(text.data()), _end(text.data() + text.size()), _members(kQuickJsonDepth), _items(kQuickJsonDepth) {}
+      : _at(text.data()),
+        _end(text.data() + text.size()),
+        _members(kQuickJsonDepth),
+        _keys(kQuickJsonDepth),
+        _items(kQuickJsonDepth) {}
 
   bool Document(Json& out) {
     SkipSpace();
@@ -66,6 +71,8 @@ private:
     if (depth > kQuickJsonDepth) return false;
     ++_at;
     std::vector<Member>& members = _members[static_cast<std::size_t>(depth) - 1];
+    std::unordered_map<std::string, std::size_t>& keys = _keys[static_cast<std::size_t>(depth) - 1];
+    bool indexed = false;
     members.clear();
     SkipSpace();
     if (_at < _end && *_at == '}') {
@@ -82,9 +89,21 @@ private:
       ++_at;
       SkipSpace();
       // As the general parser does: a repeated key keeps its first place and takes the last value.
+      // A few keys are compared in turn; past that they are looked up, so an object of a million
+      // keys is not a million squared comparisons.
       Member* member = nullptr;
-      for (Member& earlier : members) {
-        if (earlier.first == key) member = &earlier;
+      if (!indexed && members.size() < kComparedKeys) {
+        for (Member& earlier : members) {
+          if (earlier.first == key) member = &earlier;
+        }
+      } else {
+        if (!indexed) {
+          keys.clear();
+          for (std::size_t i = 0; i < members.size(); ++i) keys.emplace(members[i].first, i);
+          indexed = true;
+        }
+        const auto [found, added] = keys.try_emplace(std::string(key), members.size());
+        if (!added) member = &members[found->second];
       }
       if (!member) member = &members.emplace_back(std::string(key), Json());
       if (!Value(member->second, depth)) return false;
@@ -263,7 +282,9 @@ private:
   const char* _at;
   const char* _end;
   std::string _buffer;
-  std::vector<std::vector<Member>> _members;  // by depth
+  static constexpr std::size_t kComparedKeys = 16;
+  std::vector<std::vector<Member>> _members;
+  std::vector<std::unordered_map<std::string, std::size_t>> _keys;  // of the members, once there are many  // by depth
   std::vector<std::vector<Json>> _items;      // by depth
 };
 

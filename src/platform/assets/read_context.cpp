@@ -36,6 +36,8 @@ ReadContext::Step::Step(ReadContext& context, std::size_t index) : _context(cont
   AppendToken(context._pointer, std::string_view(digits, static_cast<std::size_t>(end - digits)));
 }
 
+std::string ReferenceResolver::MissingTemplateProblem(std::string_view name) const { return NoTemplateMessage(name); }
+
 std::string NoTemplateMessage(std::string_view name) {
   return "no loaded template named \"" + std::string(name) + "\": its file is missing or has errors of its own";
 }

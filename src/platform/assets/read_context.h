@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/assets/json.h"
 #include "platform/assets/load_report.h"
@@ -14,6 +16,14 @@ class SceneObject;
 class Template;
 class CopyMap;
 
+// How big a loaded template is, so a copy can be refused before it is made.
+struct TemplateShape {
+  std::size_t objects = 1;  // with every copy it holds
+  std::size_t depth = 1;    // objects from its root down to its deepest, the root counted
+  // The template copies that make up most of it, biggest first, each inside the one before.
+  std::vector<std::string> chain;
+};
+
 // Finds what an authored reference names: "@Name" a data asset, "#id" an object of the same file,
 // "prefab:Name" a template.
 class ReferenceResolver {
@@ -24,6 +34,11 @@ public:
   virtual Template* FindTemplate(std::string_view name) const = 0;
   // The asset root that files named by path (textures) are read from; empty when there is none.
   virtual std::filesystem::path AssetRoot() const { return {}; }
+  // The size of a template found here; null when not known, for the reader to count itself.
+  virtual const TemplateShape* ShapeOf(const Template&) const { return nullptr; }
+  // Why FindTemplate found nothing, for a copy's message; empty when that was reported already
+  // (the template was refused for a problem of its own file, which has its line).
+  virtual std::string MissingTemplateProblem(std::string_view name) const;
 };
 
 // Where a reader is in a file, and where its problems go.

@@ -150,7 +150,10 @@ std::map<std::string, int> ScenesToCheck(const fs::path& root, const ProjectSett
     }
   }
   const fs::path folder = root / "scenes";
-  for (const fs::path& file : JsonFilesUnder(folder)) {
+  std::vector<fs::path> linkedFolders;
+  const std::vector<fs::path> files = FilesUnder(folder, ".json", linkedFolders);
+  for (const fs::path& linked : linkedFolders) report.Add(DisplayPath(root, linked), "", kLinkedFolderProblem);
+  for (const fs::path& file : files) {
     const std::string name = AssetNameOf(folder, file);
     if (!IsValidAssetName(name)) {
       report.Add(DisplayPath(root, file), "",
@@ -209,16 +212,28 @@ ValidationSummary ValidateAssetRoot(const fs::path& root, LoadReport& report) {
     database.LoadAll(found, /*runLoadedHooks=*/false);
     const std::set<std::string> failedFiles = FilesWithProblems(found);
     CheckDataAssets(database, failedFiles, found);
-    CheckTemplates(database, found);
-    const std::map<std::string, int> scenes = ScenesToCheck(root, database.Settings(), found);
-    for (const auto& [name, buildIndex] : scenes) CheckScene(database, name, buildIndex, found);
+    // Without the project's tags, layers and scenes, the templates' and scenes' checks would only
+    // report what follows from that.
+    std::map<std::string, int> scenes;
+    if (database.Settings().known) {
+      CheckTemplates(database, found);
+      scenes = ScenesToCheck(root, database.Settings(), found);
+      for (const auto& [name, buildIndex] : scenes) CheckScene(database, name, buildIndex, found);
+    } else {
+      found.Add(database.Settings().file, "", "the templates and scenes are checked once this file reads");
+    }
     summary = {database.Assets().size(), database.Templates().size(), scenes.size()};
   }
+  // By file, the project's first: the other files' problems may follow from its.
   std::vector<LoadIssue> problems = found.Issues();
-  std::stable_sort(problems.begin(), problems.end(),
-                   [](const LoadIssue& a, const LoadIssue& b) { return a.file < b.file; });
+  const std::string projectFile = DisplayPath(root, root / "project.json");
+  std::stable_sort(problems.begin(), problems.end(), [&projectFile](const LoadIssue& a, const LoadIssue& b) {
+    const bool aProject = a.file == projectFile, bProject = b.file == projectFile;
+    return aProject != bProject ? aProject : a.file < b.file;
+  });
   for (LoadIssue& problem : problems)
     report.Add(std::move(problem.file), std::move(problem.pointer), std::move(problem.message));
+  report.CountUnkept(found.Unkept());
   return summary;
 }
 

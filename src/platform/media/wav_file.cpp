@@ -3,6 +3,12 @@
 #include <array>
 #include <fstream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/assets/asset_limits.h"
+
 namespace Engine {
 namespace {
 
@@ -21,9 +27,33 @@ constexpr std::uint16_t kPcm = 1;
 constexpr std::uint16_t kFloat = 3;
 constexpr std::uint16_t kExtensible = 0xFFFE;
 
+// Whether the file is a regular one of a sound's size, looked at without waiting: opening a pipe
+// for reading blocks until something writes to it.
+bool IsReadableSoundFile(const std::filesystem::path& file, std::string& problem) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    problem = "cannot be opened";
+    return false;
+  }
+  struct stat opened {};
+  const bool looked = ::fstat(fd, &opened) == 0;
+  ::close(fd);
+  if (!looked || !S_ISREG(opened.st_mode)) {
+    problem = "is not a regular file (a folder, device, pipe or socket)";
+    return false;
+  }
+  if (static_cast<std::uintmax_t>(opened.st_size) > kMaxSoundFileBytes) {
+    problem = "has " + std::to_string(opened.st_size) + " bytes, more than the " + std::to_string(kMaxSoundFileBytes) +
+              " a sound may have";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ReadWavHeader(const std::filesystem::path& file, WavInfo& info, std::string& problem) {
+  if (!IsReadableSoundFile(file, problem)) return false;
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     problem = "cannot be opened";

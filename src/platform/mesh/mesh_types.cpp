@@ -1,6 +1,7 @@
 // Registers the mesh filter, mesh renderer and material types, and reads their authored forms.
 #include <filesystem>
 
+#include "platform/assets/json_file.h"
 #include "platform/assets/type_builder.h"
 #include "platform/mesh/mesh_codecs.h"
 #include "platform/mesh/primitive_description.h"
@@ -49,6 +50,10 @@ bool FieldCodec<TextureProperty>::Read(TextureProperty& out, const Json& value, 
     const std::filesystem::path root = resolver ? resolver->AssetRoot() : std::filesystem::path();
     if (root.empty()) {
       context.Error("an image file can only be named in a file under an asset root");
+      return false;
+    }
+    if (std::string problem = EscapeProblem(root, root / relative); !problem.empty()) {
+      context.Error("the image file " + relative.generic_string() + " is " + problem);
       return false;
     }
     std::string error;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/assets/asset_limits.h"
 #include "platform/assets/field_codec.h"
 #include "platform/mesh/primitives.h"
 
@@ -70,6 +71,10 @@ public:
       std::vector<Vector2> read;
       if (!FieldCodec<std::vector<Vector2>>::Read(read, json, _context)) return;
       if (read.size() < 2) return _context.Error("expected at least 2 points [radius, y], found " + std::to_string(read.size()));
+      if (read.size() > kMaxLatheProfilePoints) {
+        return _context.Error("a profile of " + std::to_string(read.size()) + " points, more than the " +
+                              std::to_string(kMaxLatheProfilePoints) + " a lathe may have");
+      }
       for (std::size_t i = 0; i < read.size(); ++i) {
         if (!(read[i].x >= 0.0f) || !std::isfinite(read[i].x) || !std::isfinite(read[i].y)) {
           ReadContext::Step step(_context, i);

@@ -11,8 +11,8 @@
 #include <stb_image.h>
 #pragma GCC diagnostic pop
 
-#include <fstream>
-#include <iterator>
+#include "platform/assets/asset_limits.h"
+#include "platform/assets/json_file.h"
 
 namespace Engine {
 
@@ -20,14 +20,24 @@ Texture::Texture(int width, int height, std::vector<Color32> pixels, std::string
     : _width(width), _height(height), _pixels(std::move(pixels)), _name(std::move(name)) {}
 
 std::shared_ptr<const Texture> Texture::LoadPng(const std::filesystem::path& file, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = "cannot read the image file " + file.string();
+  std::string problem;
+  const std::optional<std::string> text = ReadFileText(file, problem, kMaxImageFileBytes);
+  if (!text) {
+    error = "the image file " + file.string() + ": " + problem;
     return nullptr;
   }
-  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto* bytes = reinterpret_cast<const stbi_uc*>(text->data());
+  const int length = static_cast<int>(text->size());
   int width = 0, height = 0, channels = 0;
-  stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4);
+  // The header says how big the picture is: a small file may unpack to gigabytes.
+  if (stbi_info_from_memory(bytes, length, &width, &height, &channels) &&
+      (width > kMaxImageSide || height > kMaxImageSide)) {
+    error = "an image of " + std::to_string(width) + " x " + std::to_string(height) + " pixels, more than the " +
+            std::to_string(kMaxImageSide) + " x " + std::to_string(kMaxImageSide) + " a texture may be: " +
+            file.string();
+    return nullptr;
+  }
+  stbi_uc* data = stbi_load_from_memory(bytes, length, &width, &height, &channels, 4);
   if (!data) {
     error = "not a PNG image (" + std::string(stbi_failure_reason()) + "): " + file.string();
     return nullptr;

@@ -23,7 +23,8 @@ public:
   // Where it came from: the file's path below the asset root, or what made it.
   const std::string& Name() const { return _name; }
 
-  // Reads a PNG file. None, with `error` saying why, when it is missing or not a PNG image.
+  // Reads a PNG file. None, with `error` saying why, when it is missing, not a regular file, not a
+  // PNG image, or past the limits of asset_limits.h (checked before it is unpacked).
   static std::shared_ptr<const Texture> LoadPng(const std::filesystem::path& file, std::string& error);
   // Generated in code: one colour, or a checkerboard of `cells` × `cells` squares of 8 pixels.
   static std::shared_ptr<const Texture> Solid(const Color32& color);

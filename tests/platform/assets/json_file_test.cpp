@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "support/temp_asset_root.h"
@@ -123,6 +125,22 @@ INSTANTIATE_TEST_SUITE_P(
                        "a folder, not a file"},
         UnreadableCase{"ADevice", [](const auto&) { return std::filesystem::path("/dev/null"); },
                        "not a regular file (a device, pipe or socket)"},
+        // Opening a pipe to read waits for a writer: it must be refused without opening.
+        UnreadableCase{"APipe",
+                       [](const auto& folder) {
+                         const std::filesystem::path file = folder / "Game.json";
+                         return mkfifo(file.c_str(), 0600) == 0 ? file : std::filesystem::path();
+                       },
+                       "not a regular file (a device, pipe or socket)"},
+        // Refused by its size before a byte is read; the file takes no disk space.
+        UnreadableCase{"PastTheSizeLimit",
+                       [](const auto& folder) {
+                         const std::filesystem::path file = folder / "Game.json";
+                         TestSupport::TempAssetRoot::WriteFile(file.string(), "{}");
+                         std::filesystem::resize_file(file, Engine::kMaxJsonFileBytes + 1);
+                         return file;
+                       },
+                       "a file of 16777217 bytes, more than the 16777216 bytes a file of its kind may have"},
         // The system's reason, rather than "could not be read" alone.
         UnreadableCase{"LinksInACircle",
                        [](const auto& folder) {

@@ -47,3 +47,23 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(QuoteAuthoredText, TakesTheQuoteCharacter) { EXPECT_EQ(QuoteAuthoredText("1e500", '\''), "'1e500'"); }
 
 }  // namespace
+
+// A file of a million mistakes keeps a few hundred lines and the count of the rest, also when
+// one report is added to another.
+TEST(LoadReport, KeepsTheFirstProblemsAndCountsTheRest) {
+  Engine::LoadReport report;
+  for (std::size_t i = 0; i < Engine::LoadReport::kKeptIssues + 2; ++i) report.Add("a.json", "/" + std::to_string(i), "bad");
+  EXPECT_EQ(report.Count(), Engine::LoadReport::kKeptIssues + 2);
+  EXPECT_EQ(report.Issues().size(), Engine::LoadReport::kKeptIssues);
+  EXPECT_EQ(report.Issues().back().pointer, "/" + std::to_string(Engine::LoadReport::kKeptIssues - 1));
+  const std::string text = report.Format();
+  EXPECT_EQ(text.substr(text.rfind('\n') + 1), "... and 2 more problems");
+
+  Engine::LoadReport outer;
+  outer.Add("b.json", "", "first");
+  outer.Append(report);
+  EXPECT_EQ(outer.Count(), Engine::LoadReport::kKeptIssues + 3);
+  EXPECT_EQ(outer.Issues().size(), Engine::LoadReport::kKeptIssues);
+  EXPECT_EQ(outer.Issues().front().message, "first");
+  EXPECT_EQ(outer.Unkept(), 3u);
+}

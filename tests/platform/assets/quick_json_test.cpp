@@ -79,6 +79,9 @@ TEST(QuickJson, BuildsWhatTheGeneralParserBuilds) {
       // A repeated key keeps its first place and takes the last value.
       R"({"a": 1, "b": 2, "a": {"c": 3}})",
       R"({"x": {"y": 1, "y": [2]}, "x": {"z": true}})",
+      // Past a few keys they are looked up, not compared in turn: the same rule holds.
+      R"({"k0": 0, "k1": 1, "k2": 2, "k3": 3, "k4": 4, "k5": 5, "k6": 6, "k7": 7, "k8": 8, "k9": 9, "k10": 10,
+          "k11": 11, "k12": 12, "k13": 13, "k14": 14, "k15": 15, "k16": 16, "k3": [3], "k17": 17, "k16": {}})",
       R"(["\"\\\/\b\f\n\r\t", "plain", "", "a\nb", "ends\\"])",
       "[\"Gr\xC3\xBC\xC3\x9F"
       "e \xE2\x9C\x93 \xF0\x9D\x84\x9E \xED\x9F\xBF \xEF\xBF\xBF \xF4\x8F\xBF\xBF\"]",

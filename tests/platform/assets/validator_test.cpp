@@ -15,7 +15,11 @@
 namespace {
 
 using Engine::Ref;
+using ::testing::AllOf;
+using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using ::testing::EndsWith;
+using ::testing::StartsWith;
 
 int g_loadedHooks = 0;
 int g_awakes = 0;
@@ -189,6 +193,26 @@ std::string GameWithPart(const std::string& component) {
   return text;
 }
 
+// A template of a crate and a thousand copies of `name` under it.
+std::string ThousandCopiesOf(const std::string& name) {
+  std::string text = R"({"objects": [{"id": "root")";
+  for (int i = 0; i < 1000; ++i) {
+    text += R"(}, {"id": "c)" + std::to_string(i) + R"(", "parent": "#root", "template": ")" + name + "\"";
+  }
+  return text + "}]}";
+}
+
+// A scene of `count` objects o0, o1, ..., each the child of the one before when `nested`.
+std::string ChainOfObjects(int count, bool nested, const std::string& more = "") {
+  std::string text = R"({"objects": [{"id": "o0"})";
+  for (int i = 1; i < count; ++i) {
+    text += R"(, {"id": "o)" + std::to_string(i) + "\"";
+    if (nested) text += R"(, "parent": "#o)" + std::to_string(i - 1) + "\"";
+    text += "}";
+  }
+  return text + more + "]}";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, ValidatorProblems,
     ::testing::Values(
@@ -304,11 +328,93 @@ INSTANTIATE_TEST_SUITE_P(
                      {"prefabs/Box.json", R"({"objects": [{"id": "box", "template": "Crate"}]})"},
                      {"scenes/Game.json", R"({"objects": [{"id": "world"}]})"},
                      {"data/Settings.json", R"({"type": "ProbeSettings"})"}},
-                    {"assets/prefabs/Box.json: /objects/0/template: no loaded template named \"Crate\": its file is "
-                     "missing or has errors of its own",
-                     "assets/prefabs/Crate.json: /objects/0/template: no loaded template named \"Box\": its file is "
-                     "missing or has errors of its own"}}),
+                    {"assets/prefabs/Crate.json: /objects/0/template: a cycle of templates, each holding a copy of "
+                     "the next: \"Box\" → \"Crate\" → \"Box\""}},
+        ProblemCase{"TemplateInItself",
+                    {{"prefabs/Crate.json", R"({"objects": [{"id": "crate"}, {"id": "inner", "template": "Crate", "parent": "#crate"}]})"},
+                     {"scenes/Game.json", R"({"objects": [{"id": "world"}]})"},
+                     {"data/Settings.json", R"({"type": "ProbeSettings"})"}},
+                    {"assets/prefabs/Crate.json: /objects/1/template: a cycle of templates, each holding a copy of "
+                     "the next: \"Crate\" → \"Crate\""}},
+        // Refused before the copies are made: Big would hold a million objects.
+        ProblemCase{"NestedTemplatesPastTheObjectLimit",
+                    {{"prefabs/Small.json", ThousandCopiesOf("Crate")},
+                     {"prefabs/Big.json", ThousandCopiesOf("Small")},
+                     {"prefabs/Bigger.json", ThousandCopiesOf("Big")}},
+                    {"assets/prefabs/Big.json: /objects/50/template: this copy of \"Small\" (2001 objects: Small → "
+                     "Crate) takes the file past the 100000 objects one template or scene may hold"}},
+        ProblemCase{"PlainObjectsPastTheObjectLimit",
+                    {{"scenes/Game.json", ChainOfObjects(100001, false)}},
+                    {"assets/scenes/Game.json: /objects/100000: this object takes the file past the 100000 objects one "
+                     "template or scene may hold"}},
+        ProblemCase{"HierarchyAtTheDepthLimit", {{"scenes/Game.json", ChainOfObjects(1000, true)}}, {}},
+        ProblemCase{"HierarchyPastTheDepthLimit",
+                    {{"scenes/Game.json", ChainOfObjects(1001, true)}},
+                    {"assets/scenes/Game.json: /objects/1000/parent: this object reaches 1001 objects deep, parent "
+                     "under parent; a template or scene may be at most 1000 deep"}},
+        // The crate is two deep: under a chain of 999 its lid is at 1001.
+        ProblemCase{"TemplateCopyPastTheDepthLimit",
+                    {{"scenes/Game.json", ChainOfObjects(999, true, R"(, {"id": "crate", "template": "Crate", "parent": "#o998"})")}},
+                    {"assets/scenes/Game.json: /objects/999/template: this copy of \"Crate\" reaches 1001 objects "
+                     "deep, parent under parent; a template or scene may be at most 1000 deep"}},
+        // Checks of templates and scenes would only repeat that the project's tags are unknown.
+        ProblemCase{"BrokenProjectFile",
+                    {{"project.json", R"({"scenes": ["Game"], "tags": ["Hazard", )"}},
+                    {"assets/project.json: not valid JSON: parse error at line 1, column 41: syntax error while "
+                     "parsing value - unexpected end of input; expected '[', '{', or a literal",
+                     "assets/project.json: the templates and scenes are checked once this file reads"}},
+        ProblemCase{"ScreenOfAFraction",
+                    {{"project.json", R"({"scenes": ["Game"], "tags": ["Hazard"], "screen": [1080.5, 1920]})"}},
+                    {"assets/project.json: /screen: the screen is [width, height] in whole pixels, each from 1 to "
+                     "65536, found '[1080.5,1920]'"}},
+        ProblemCase{"ScreenPastAnInt",
+                    {{"project.json", R"({"scenes": ["Game"], "tags": ["Hazard"], "screen": [2147483647, 1920]})"}},
+                    {"assets/project.json: /screen: the screen is [width, height] in whole pixels, each from 1 to "
+                     "65536, found '[2147483647,1920]'"}},
+        ProblemCase{"ScreenPastTheMost",
+                    {{"project.json", R"({"scenes": ["Game"], "tags": ["Hazard"], "screen": [65537, 5]})"}},
+                    {"assets/project.json: /screen: the screen is [width, height] in whole pixels, each from 1 to "
+                     "65536, found '[65537,5]'"}},
+        ProblemCase{"ScreenOfTheMost",
+                    {{"project.json", R"({"scenes": ["Game"], "tags": ["Hazard"], "screen": [65536, 1]})"}}, {}}),
     [](const ::testing::TestParamInfo<ProblemCase>& param) { return std::string(param.param.name); });
+
+// The hints at unknown tags and layers name the project file of the root in use.
+TEST(Validator, HintsNameTheProjectFileOfTheRootInUse) {
+  TestSupport::AssetRoot root;
+  root.Write("../pack/project.json", R"({"scenes": ["Game"]})");
+  root.Write("../pack/scenes/Game.json", R"({"objects": [{"id": "world", "tag": "Enemy", "layer": "Water"}]})");
+  Engine::LoadReport report;
+  Engine::ValidateAssetRoot(root.Path().parent_path() / "pack", report);
+  std::vector<std::string> lines;
+  for (const Engine::LoadIssue& problem : report.Issues()) lines.push_back(problem.Format());
+  EXPECT_THAT(lines, ElementsAre("pack/scenes/Game.json: /objects/0/tag: unknown tag \"Enemy\" (add it to the tags of "
+                                 "pack/project.json)",
+                                 "pack/scenes/Game.json: /objects/0/layer: expected a layer name from pack/project.json "
+                                 "or a number from 0 to 31, found the string \"Water\""));
+}
+
+// Links are followed inside the root only, and a linked folder is named instead of passed over.
+TEST(Validator, RefusesLinksOutOfTheRootWithALine) {
+  TestSupport::AssetRoot root;
+  for (const auto& [file, text] : kCleanRoot) root.Write(file, text);
+  root.Write("../outside/Stolen.json", R"({"type": "ProbeSettings"})");
+  root.Write("../outside/more/Other.json", R"({"type": "ProbeSettings"})");
+  const std::filesystem::path data = root.Path() / "data";
+  std::filesystem::create_symlink(root.Path().parent_path() / "outside" / "Stolen.json", data / "Stolen.json");
+  std::filesystem::create_symlink(root.Path().parent_path() / "outside" / "more", data / "more");
+  std::filesystem::create_symlink("../../outside/Stolen.json", root.Path() / "prefabs" / "Relative.json");
+  std::filesystem::create_symlink(data / "Settings.json", data / "Same.json");  // inside: read
+  Engine::LoadReport report;
+  Engine::ValidateAssetRoot(root.Path(), report);
+  std::vector<std::string> lines;
+  for (const Engine::LoadIssue& problem : report.Issues()) lines.push_back(problem.Format());
+  const std::string outside = "outside/Stolen.json\", outside the asset root; files are only read from below it";
+  EXPECT_THAT(lines, ElementsAre(AllOf(StartsWith("assets/data/Stolen.json: a link to \""), EndsWith(outside)),
+                                 "assets/data/more: a link to a folder, which is not searched: put the files "
+                                 "themselves below the asset root",
+                                 AllOf(StartsWith("assets/prefabs/Relative.json: a link to \""), EndsWith(outside))));
+}
 
 // A folder where a file is read is named as a folder, not as a missing file, and a folder named
 // as a file is not searched for more files.
@@ -336,7 +442,11 @@ TEST_P(ValidatorFolders, AreNamedAsFolders) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ValidatorFolders,
     ::testing::Values(
-        FolderCase{"ProjectFile", {}, {"project.json"}, {"assets/project.json: a folder, not a file"}},
+        FolderCase{"ProjectFile",
+                   {},
+                   {"project.json"},
+                   {"assets/project.json: a folder, not a file",
+                    "assets/project.json: the templates and scenes are checked once this file reads"}},
         FolderCase{"AssetFiles",
                    {{"project.json", R"({"scenes": ["Game", "Level1"]})"},
                     {"scenes/Game.json", R"({"objects": [{"id": "crate1", "template": "Crate"}]})"},

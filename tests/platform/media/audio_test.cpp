@@ -1,9 +1,13 @@
+#include <filesystem>
 #include <sstream>
+
+#include <sys/stat.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "platform/assets/asset_database.h"
+#include "platform/assets/asset_limits.h"
 #include "platform/assets/validator.h"
 #include "platform/core/log.h"
 #include "platform/media/audio_source.h"
@@ -64,6 +68,23 @@ TEST(WavHeader, GivesTheLengthOfEveryEncodingWeReadAndSaysWhatIsWrongWithTheRest
     if (read) {
       EXPECT_DOUBLE_EQ(info.duration, c.duration);
     }
+  }
+  // What is not a sound's file is refused without reading it: opening a pipe to read waits for a
+  // writer, and the big file takes no disk space.
+  ASSERT_EQ(mkfifo((folder.Root() / "pipe.wav").c_str(), 0600), 0);
+  folder.Write("huge.wav", WavWriter().Format(1, 1, 22050, 16).Data(100).Bytes());
+  std::filesystem::resize_file(folder.Root() / "huge.wav", kMaxSoundFileBytes + 1);
+  const std::pair<const char*, std::string> refused[] = {
+      {"pipe.wav", "is not a regular file (a folder, device, pipe or socket)"},
+      {"", "is not a regular file (a folder, device, pipe or socket)"},
+      {"huge.wav", "has 268435457 bytes, more than the 268435456 a sound may have"},
+  };
+  for (const auto& [file, problem] : refused) {
+    SCOPED_TRACE(file);
+    WavInfo info;
+    std::string why;
+    EXPECT_FALSE(ReadWavHeader(folder.Root() / file, info, why));
+    EXPECT_EQ(why, problem);
   }
 }
 

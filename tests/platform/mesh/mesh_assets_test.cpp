@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
@@ -63,10 +64,16 @@ TEST_F(MeshAssets, AMeshFilterIsAuthoredAsAPrimitive) {
 }
 
 struct BadMesh {
-  const char* mesh;
+  std::string mesh;
   const char* pointer;
   const char* message;
 };
+
+std::string LatheOfPoints(int count) {
+  std::string mesh = R"({"primitive": "lathe", "profile": [[0.5, 0])";
+  for (int i = 1; i < count; ++i) mesh += ", [0.5, " + std::to_string(i) + "]";
+  return mesh + "]}";
+}
 
 TEST_F(MeshAssets, ABadDescriptionIsRefusedAtItsPointer) {
   const BadMesh cases[] = {
@@ -78,11 +85,12 @@ TEST_F(MeshAssets, ABadDescriptionIsRefusedAtItsPointer) {
       {R"({"primitive": "box", "colour": 1})", "/mesh/colour", "unknown setting of a box mesh"},
       {R"({"primitive": "lathe"})", "/mesh", "needs a \"profile\""},
       {R"({"primitive": "lathe", "profile": [[1, 0], [-1, 1]]})", "/mesh/profile/1", "a radius of 0 or more"},
+      {LatheOfPoints(1025), "/mesh/profile", "a profile of 1025 points, more than the 1024 a lathe may have"},
   };
   for (const BadMesh& c : cases) {
     SCOPED_TRACE(c.mesh);
     ObjectTree tree;
-    const LoadReport report = ReadScene(std::string(R"({"type": "MeshFilter", "mesh": )") + c.mesh + "}", tree);
+    const LoadReport report = ReadScene(R"({"type": "MeshFilter", "mesh": )" + c.mesh + "}", tree);
     ASSERT_EQ(report.Count(), 1u) << report.Format();
     EXPECT_EQ(report.Issues()[0].pointer, std::string("/objects/0/components/0") + c.pointer);
     EXPECT_THAT(report.Issues()[0].message, HasSubstr(c.message));
@@ -115,8 +123,18 @@ TEST_F(MeshAssets, MaterialsHoldNamedPropertiesAndTextures) {
 
 TEST_F(MeshAssets, ABadTextureIsRefusedAndNamed) {
   assets.Write("textures/broken.png", "not an image");
+  // Only a header, of a picture that would unpack to a gigabyte: refused from the header alone.
+  const unsigned char huge[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                0, 0, 0x3E, 0x80, 0, 0, 0x3E, 0x80, 8, 6, 0, 0, 0, 0, 0, 0, 0};
+  assets.Write("textures/huge.png", std::string(reinterpret_cast<const char*>(huge), sizeof huge));
+  ASSERT_EQ(mkfifo((assets.Root() / "textures/pipe.png").c_str(), 0600), 0);
+  WritePng("../outside.png", 2, 2);
+  std::filesystem::create_symlink(assets.Root().parent_path() / "outside.png", assets.Root() / "textures/linked.png");
   const std::pair<const char*, const char*> cases[] = {
-      {R"("textures/missing.png")", "cannot read the image file"},
+      {R"("textures/missing.png")", "missing.png: no such file"},
+      {R"("textures/huge.png")", "an image of 16000 x 16000 pixels, more than the 4096 x 4096 a texture may be"},
+      {R"("textures/pipe.png")", "pipe.png: not a regular file"},
+      {R"("textures/linked.png")", "outside the asset root"},
       {R"("textures/broken.png")", "not a PNG image"},
       {R"("../outside.png")", "below the asset root"},
       {R"({"checker": ["#000000"]})", "expected two colours"},
