@@ -29,6 +29,7 @@
 #include "platform/store/save_location.h"
 #include "platform/trace/trace.h"
 #include "platform/ui/screen.h"
+#include "presentation/pause_panel.h"
 
 namespace App {
 namespace {
@@ -109,6 +110,12 @@ std::int64_t RunInWindow(Engine::Window& window, Engine::Renderer& renderer, Eng
   Engine::FramePacer pacer;
   Engine::RenderOverlay overlay;
   overlay.notice = notice;
+  // In play the game's pause panel takes Esc and focus loss (it stops the game's clock and keeps
+  // its buttons working); before the start tap and after the end the window pauses itself.
+  window.SetPauseHandler([](Engine::Window::PauseRequest request) {
+    if (request == Engine::Window::PauseRequest::Escape) return PausePanel::ToggleCurrent();
+    return PausePanel::IsPaused() || PausePanel::OpenCurrent();
+  });
   std::int64_t framesRun = 0;
   double last = Engine::Window::Now();
   for (;;) {
@@ -140,6 +147,7 @@ std::int64_t RunInWindow(Engine::Window& window, Engine::Renderer& renderer, Eng
       last = Engine::Window::Now();  // nor does the wait count once the game goes on
     }
   }
+  window.SetPauseHandler(nullptr);
   return framesRun;
 }
 

@@ -59,7 +59,8 @@ bool PausePanel::OpenCurrent() {
 bool PausePanel::ToggleCurrent() {
   PausePanel* current = Instance.Get();
   if (!current) return false;
-  current->Toggle();
+  if (!current->open) return current->Open();
+  current->Resume();
   return true;
 }
 

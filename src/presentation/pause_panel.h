@@ -32,7 +32,7 @@ public:
   // Whether the game is paused by the current panel: play ignores the fingers meanwhile.
   static bool IsPaused();
   // For the window: focus lost opens the current panel, Esc toggles it. False when there is
-  // none or it could not open.
+  // none or it could not open (nothing to pause now): the window then pauses itself.
   static bool OpenCurrent();
   static bool ToggleCurrent();
 

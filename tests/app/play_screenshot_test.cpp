@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 #include "platform/core/time.h"
 #include "platform/desktop/window.h"
 #include "platform/render/renderer.h"
+#include "presentation/pause_panel.h"
 #include "support/temp_asset_root.h"
 #include "support/virtual_display.h"
 #include "support/window_leaks.h"
@@ -360,6 +362,63 @@ TEST_F(PlayScreenshot, PausedTheGameStandsStillAndSaysSo) {
   ASSERT_FALSE(framesAfterResume.empty());
   EXPECT_LE(framesAfterResume.front() - framesAtResume, 1) << "no rush to make up for the pause";
   EXPECT_GT(framesAfterResume.back(), framesAtResume + 5) << "the game goes on";
+}
+
+// In play the game's pause panel takes Esc, as it does focus loss: the game's clock stands still
+// while frames go on (so the panel's buttons work) and the window does not pause itself; Esc
+// again resumes the game.
+TEST_F(PlayScreenshot, EscInPlayOpensTheGamesPausePanel) {
+  ASSERT_FALSE(display.Display().empty()) << display.Error();
+  setenv("DISPLAY", display.Display().c_str(), 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  TempAssetRoot::WriteFile(root.File("start.json"), R"([{"at": 0.3, "tap": [270, 480]}])");
+  App::CommandLine line;
+  line.command = "play";
+  line.assetRoot = CARDDUEL_SOURCE_DIR "/assets";
+  line.savePath = root.File("save.db");
+  line.words = {"--script", root.File("start.json")};
+  const auto pressEsc = [] {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&event);
+  };
+  constexpr int kOpen = 60, kLook = 70, kResume = 90, kEnd = 110;
+  int pictures = 0;
+  std::int64_t framesAtOpen = -1, framesLooked = -1;
+  double timeAtLook = -1.0;
+  bool openAtLook = false, windowPausedAtLook = true, openAtEnd = true;
+  double timeAtEnd = -1.0;
+  std::ostringstream out, err;
+  const TestSupport::WindowLeaksIgnored leaks;
+  const int status = App::RunPlayCommand(line, out, err, [&](const App::PlayPicture& picture) {
+    ++pictures;
+    if (pictures == kOpen) {
+      framesAtOpen = picture.framesRun;
+      pressEsc();
+    }
+    if (pictures == kLook) {
+      openAtLook = PausePanel::IsPaused();
+      windowPausedAtLook = picture.paused;
+      framesLooked = picture.framesRun;
+      timeAtLook = Engine::Time::GameTime();
+    }
+    if (pictures == kLook + 10) {
+      EXPECT_EQ(Engine::Time::GameTime(), timeAtLook) << "the game's clock stands still";
+    }
+    if (pictures == kResume) pressEsc();
+    if (pictures == kEnd) {
+      openAtEnd = PausePanel::IsPaused();
+      timeAtEnd = Engine::Time::GameTime();
+    }
+    return pictures < kEnd;
+  });
+  ASSERT_EQ(status, 0) << err.str();
+  EXPECT_TRUE(openAtLook) << "Esc opened the pause panel";
+  EXPECT_FALSE(windowPausedAtLook) << "the window leaves the pause to the game";
+  EXPECT_GT(framesLooked, framesAtOpen) << "frames go on under the panel";
+  EXPECT_FALSE(openAtEnd) << "Esc again resumed";
+  EXPECT_GT(timeAtEnd, timeAtLook) << "the game's time goes on after it";
 }
 
 // Mesa told to offer no more than OpenGL 3.0 stands for a machine whose driver is too old.

@@ -194,7 +194,7 @@ void Window::PollEvents() {
       case SDL_WINDOWEVENT:
         switch (event.window.event) {
           case SDL_WINDOWEVENT_FOCUS_LOST:
-            SetPaused(true);
+            if (!_paused && !(_pauseHandler && _pauseHandler(PauseRequest::FocusLost))) SetPaused(true);
             break;
           case SDL_WINDOWEVENT_CLOSE:
             _quit = true;
@@ -206,7 +206,13 @@ void Window::PollEvents() {
         break;
       case SDL_KEYDOWN:
         if (event.key.repeat != 0) break;
-        if (event.key.keysym.sym == SDLK_ESCAPE) SetPaused(!_paused);
+        if (event.key.keysym.sym == SDLK_ESCAPE) {
+          if (_paused) {
+            SetPaused(false);
+          } else if (!(_pauseHandler && _pauseHandler(PauseRequest::Escape))) {
+            SetPaused(true);
+          }
+        }
         if (event.key.keysym.sym == SDLK_F11) SetFullscreen(!_fullscreen);
         break;
       case SDL_MOUSEBUTTONDOWN:

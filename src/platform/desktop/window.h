@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -56,6 +57,11 @@ public:
   // Paused by Esc (which also resumes) or by losing focus (resumed with Esc or a click).
   bool Paused() const { return _paused; }
   void SetPaused(bool paused);
+  // What asks for a pause. A game with a pause of its own (a panel that stops its clock while
+  // frames and taps go on) takes the request by returning true from the handler; otherwise, or
+  // without a handler, the window pauses itself as above. Esc on a window paused itself resumes it.
+  enum class PauseRequest { Escape, FocusLost };
+  void SetPauseHandler(std::function<bool(PauseRequest)> handler) { _pauseHandler = std::move(handler); }
   // Nothing to draw on: minimised or sized 0 x 0.
   bool Hidden() const;
   bool Fullscreen() const { return _fullscreen; }
@@ -94,6 +100,7 @@ private:
   std::map<std::pair<std::int64_t, std::int64_t>, int> _touchFingers;
   // Read and not yet fed, kept with its room so that steady input allocates nothing.
   std::vector<Finger> _fingers;
+  std::function<bool(PauseRequest)> _pauseHandler;
   bool _fed = false;
   int _nextTouchFinger = 1;
 };

@@ -138,6 +138,37 @@ TEST_F(WindowEvents, EscAndFocusPauseAndResume) {
   }
 }
 
+// A game with a pause of its own takes Esc and focus loss first; the window pauses itself only
+// when the game does not take them (nothing to pause now), and Esc still resumes a window that
+// paused itself.
+TEST_F(WindowEvents, AGamesOwnPauseTakesEscAndFocusLossFirst) {
+  std::unique_ptr<Window> window = Open();
+  ASSERT_TRUE(window);
+  std::vector<Window::PauseRequest> asked;
+  bool takes = true;
+  window->SetPauseHandler([&](Window::PauseRequest request) {
+    asked.push_back(request);
+    return takes;
+  });
+  Key(SDLK_ESCAPE);
+  WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  Poll(*window);
+  EXPECT_FALSE(window->Paused()) << "the game paused itself";
+  EXPECT_EQ(asked, (std::vector<Window::PauseRequest>{Window::PauseRequest::Escape, Window::PauseRequest::FocusLost}));
+
+  takes = false;
+  asked.clear();
+  Key(SDLK_ESCAPE);
+  Poll(*window);
+  EXPECT_TRUE(window->Paused()) << "nothing of the game's to pause: the window pauses";
+  Key(SDLK_ESCAPE);
+  WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  Poll(*window);
+  EXPECT_TRUE(window->Paused()) << "Esc resumed it, losing focus paused it again";
+  EXPECT_EQ(asked.size(), 2u) << "Esc resuming the window's own pause asks the game nothing";
+  window->SetPauseHandler(nullptr);
+}
+
 // The window turns mouse and touch events into the input's fingers: the mouse is finger 0 while
 // its left button is down, touches take fingers from 1 in the order they touched, positions go
 // from the window's top-left to the screen's bottom-left pixels. Nothing reaches a game that is
