@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <set>
 
+#include "platform/assets/project_settings.h"
+
 namespace App {
 
 bool ReadCommandOptions(const std::vector<std::string>& words, const std::vector<CommandOption>& table, bool& help,
@@ -79,9 +81,6 @@ CommandOption::Reader KeepSeed(std::uint64_t& slot) {
   };
 }
 
-// Larger than any screen, small enough that sums of pixels never overflow.
-constexpr int kMaxScreenPixels = 65536;
-
 std::optional<std::array<int, 2>> ParseSize(const std::string& text, int most) {
   const std::size_t x = text.find('x');
   if (x == std::string::npos) return std::nullopt;
@@ -93,10 +92,10 @@ std::optional<std::array<int, 2>> ParseSize(const std::string& text, int most) {
 
 CommandOption::Reader KeepScreenSize(std::optional<std::array<int, 2>>& slot) {
   return [&slot](const std::string& name, const std::string& value, std::string& error) {
-    const auto size = ParseSize(value, kMaxScreenPixels);
+    const auto size = ParseSize(value, Engine::kMaxScreenPixels);
     if (!size) {
       error = name + " needs a width and a height in pixels, WxH, each from 1 to " +
-              std::to_string(kMaxScreenPixels) + ", got '" + value + "'";
+              std::to_string(Engine::kMaxScreenPixels) + ", got '" + value + "'";
       return false;
     }
     slot = size;

@@ -1,8 +1,10 @@
 #include "app/headless_options.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/command_options.h"
+#include "platform/assets/project_settings.h"
 
 namespace App {
 namespace {
@@ -22,9 +24,6 @@ std::optional<std::array<int, N>> ParseNumbers(const std::string& text, char sep
   }
   return values;
 }
-
-// Larger than any screen, small enough that sums of pixels never overflow.
-constexpr int kMaxPixels = 65536;
 
 }  // namespace
 
@@ -78,9 +77,9 @@ bool ParseHeadlessOptions(const std::vector<std::string>& words, HeadlessOptions
       {"--safe-area",
        [&options](const std::string& name, const std::string& value, std::string& problem) {
          const auto area = ParseNumbers<4>(value, ',');
+         const auto within = [](int pixels) { return pixels <= Engine::kMaxScreenPixels; };
          if (!area || (*area)[0] < 0 || (*area)[1] < 0 || (*area)[2] <= 0 || (*area)[3] <= 0 ||
-             (*area)[0] > kMaxPixels || (*area)[1] > kMaxPixels || (*area)[2] > kMaxPixels ||
-             (*area)[3] > kMaxPixels) {
+             !std::all_of(area->begin(), area->end(), within)) {
            problem = name +
                    " needs x,y,w,h in whole pixels from the screen's bottom-left corner (x and y 0 or more, w and "
                    "h 1 or more), got '" +
