@@ -17,7 +17,7 @@ using ::testing::StartsWith;
 
 struct CommandCase {
   const char* name;
-  std::vector<std::string> args;  // "GOOD" and "BAD" stand for the two roots' paths
+  std::vector<std::string> args;  // "GOOD", "BAD" and "PLAYERS" stand for the roots' paths
   int code;
   std::string out;  // exact
   std::string err;  // a part of it; empty: nothing
@@ -27,14 +27,17 @@ void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
 class ValidateCommandTest : public ::testing::TestWithParam<CommandCase> {
 protected:
   ValidateCommandTest() {
-    for (const TestSupport::AssetRoot* root : {&good, &bad}) {
+    for (const TestSupport::AssetRoot* root : {&good, &bad, &players}) {
       root->Write("project.json", R"({"scenes": ["Game"]})");
       root->Write("scenes/Game.json", R"({"objects": [{"id": "world"}]})");
     }
     bad.Write("scenes/Level1.json", R"({"objects": [{"id": "world", "colour": 1}, {"id": "sun", "parent": "#sky"}]})");
+    players.Write("players/steady.json", R"({"swipeInterval": 1.5})");
+    players.Write("players/wild.json", R"({"aimError": 3})");
   }
   TestSupport::AssetRoot good;
   TestSupport::AssetRoot bad;
+  TestSupport::AssetRoot players;  // a good game with one model player that does not fit
 };
 
 TEST_P(ValidateCommandTest, Runs) {
@@ -43,11 +46,16 @@ TEST_P(ValidateCommandTest, Runs) {
   for (std::string& arg : args) {
     if (arg == "GOOD") arg = good.Path().string();
     if (arg == "BAD") arg = bad.Path().string();
+    if (arg == "PLAYERS") arg = players.Path().string();
   }
   std::ostringstream out;
   std::ostringstream err;
   EXPECT_EQ(RunValidateCommand(ParseCommandLine(args), out, err), c.code);
-  EXPECT_EQ(out.str(), c.out);
+  if (c.out == "PLAYERS_PROBLEM") {
+    EXPECT_THAT(out.str(), ::testing::MatchesRegex(".*players/wild.json: /aimError: .*\n"));
+  } else {
+    EXPECT_EQ(out.str(), c.out);
+  }
   if (c.err.empty()) {
     EXPECT_EQ(err.str(), "");
   } else {
@@ -65,6 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CommandCase{"CleanRoot", {"validate", "GOOD"}, 0, kNoProblems, ""},
         CommandCase{"EveryProblemOnItsOwnLine", {"validate", "BAD"}, 1, kProblems, "cardduel: 2 problems in 1 file\n"},
+        CommandCase{"ModelPlayersAreCheckedToo", {"validate", "PLAYERS"}, 1, "PLAYERS_PROBLEM", "1 problem in 1 file\n"},
         CommandCase{"RootFromTheOption", {"--assets", "BAD", "validate"}, 1, kProblems, "2 problems"},
         CommandCase{"PositionalRootWinsOverTheOption", {"--assets", "BAD", "validate", "GOOD"}, 0, kNoProblems, ""},
         CommandCase{"MissingFolder",
