@@ -97,6 +97,12 @@ void World::SyncIn(float dt) {
     Rigidbody& rigidbody = *body.rigidbody;
     btRigidBody& bullet = *body.body;
     Transform& transform = rigidbody.GetTransform();
+    if (body.asleep) {
+      // Asleep it costs nothing, until the game moves or pushes it (or a child collider moves).
+      if (!bullet.isActive() && !WakeWanted(body) && !UpdateLocalPoses(body)) continue;
+      bullet.activate(true);
+      SetAsleep(body, false);
+    }
     if (!body.kinematic) {
       if (rigidbody.mass != body.mass || rigidbody.useGravity != body.gravity ||
           rigidbody.Constraints() != body.constraints) {
@@ -176,6 +182,12 @@ void World::SyncOut() {
       PlaceAttachedTriggers(body);
       continue;
     }
+    if (!bullet.isActive()) {
+      // Fallen asleep in this step: its pose and its zero velocities are written back once.
+      if (body.asleep) continue;
+    } else {
+      SetAsleep(body, false);
+    }
     const btTransform& pose = bullet.getWorldTransform();
     if (!IsFinite(pose) || !IsFinite(FromBullet(bullet.getLinearVelocity())) ||
         !IsFinite(FromBullet(bullet.getAngularVelocity()))) {
@@ -201,13 +213,17 @@ void World::SyncOut() {
     rigidbody._velocity = FromBullet(bullet.getLinearVelocity());
     rigidbody._angularVelocity = FromBullet(bullet.getAngularVelocity());
     PlaceAttachedTriggers(body);
+    if (!bullet.isActive()) {
+      SetAsleep(body, true);
+      body.sleptStamp = Transform::LatestStamp();
+    }
   }
 }
 
 void World::Sweep() {
   for (auto& entry : _bodies) {
     BodyEntry& body = *entry;
-    if (!body.inWorld) continue;
+    if (!body.inWorld || body.asleep) continue;
     const btTransform& now = body.body->getWorldTransform();
     const float moved = (now.getOrigin() - body.previous.getOrigin()).length();
     if (!(moved > 0.0f)) continue;

@@ -103,6 +103,12 @@ constexpr std::size_t kReservedListed = 128;
 // Room in a step's lists of contact points and of pairs, events and sweep hits.
 constexpr std::size_t kReservedContacts = 256;
 constexpr std::size_t kReservedPairs = 64;
+// A dynamic body slower than these for kSecondsToSleep (and all it rests against too) sleeps: it
+// costs nothing until something wakes it. Slow enough that only a body at rest (a crate on the
+// floor, a piece that has settled) falls asleep.
+constexpr float kSleepLinearSpeed = 0.08f;   // metres per second
+constexpr float kSleepAngularSpeed = 0.1f;   // radians per second
+constexpr float kSecondsToSleep = 0.8f;
 
 std::unique_ptr<ColliderEntry> MakeColliderEntry() {
   auto entry = std::make_unique<ColliderEntry>();
@@ -144,6 +150,9 @@ World::World(Runtime& runtime) : _runtime(runtime) {
   _world = std::make_unique<btDiscreteDynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(),
                                                      _configuration.get());
   _world->setGravity(ToBullet(_gravity));
+  // Only bodies that move have their bounds worked out again; statics are placed by hand.
+  _world->setForceUpdateAllAabbs(false);
+  gDeactivationTime = kSecondsToSleep;
   _filter = std::make_unique<Filter>(*this);
   _world->getPairCache()->setOverlapFilterCallback(_filter.get());
   _placeholder = std::make_unique<btSphereShape>(0.01f);
@@ -531,7 +540,10 @@ void World::BuildOwnObject(ColliderEntry& entry) {
   entry.placedPosition = FromBullet(pose.getOrigin());
   entry.placedRotation = FromBullet(pose.getRotation());
   _world->addCollisionObject(object.get(), 1, -1);
-  object->forceActivationState(DISABLE_DEACTIVATION);
+  // A static object is never stepped, so pairs of it and a sleeping body cost nothing; a trigger
+  // riding on a body sleeps with it.
+  const bool still = !entry.body || (entry.body->asleep && entry.body->inWorld);
+  object->forceActivationState(still ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
   entry.object = std::move(object);
 }
 
@@ -604,8 +616,8 @@ void World::Prepare() {
   _structureDirty = false;
 }
 
-void World::UpdateLocalPoses(BodyEntry& body) {
-  if (!body.hasChildColliders) return;
+bool World::UpdateLocalPoses(BodyEntry& body) {
+  if (!body.hasChildColliders) return false;
   const Transform& transform = body.rigidbody->GetTransform();
   const SceneObject* bodyObject = &body.rigidbody->GetSceneObject();
   const btTransform inverse = ToBullet(transform.Position(), transform.Rotation()).inverse();
@@ -620,12 +632,14 @@ void World::UpdateLocalPoses(BodyEntry& body) {
     entry.local = local;
     return true;
   };
+  bool changed = false;
   for (ColliderEntry* solid : body.solids) {
-    if (update(*solid) && body.compound && solid->childIndex >= 0) {
-      body.compound->updateChildTransform(solid->childIndex, solid->local, true);
-    }
+    if (!update(*solid)) continue;
+    changed = true;
+    if (body.compound && solid->childIndex >= 0) body.compound->updateChildTransform(solid->childIndex, solid->local, true);
   }
-  for (ColliderEntry* trigger : body.triggers) update(*trigger);
+  for (ColliderEntry* trigger : body.triggers) changed = update(*trigger) || changed;
+  return changed;
 }
 
 void World::RebuildBody(BodyEntry& entry) {
@@ -682,7 +696,7 @@ void World::RebuildBody(BodyEntry& entry) {
   entry.lastGood = pose;
   entry.previous = pose;
   body.setDamping(0.0f, 0.0f);
-  body.setSleepingThresholds(0.0f, 0.0f);
+  body.setSleepingThresholds(kSleepLinearSpeed, kSleepAngularSpeed);
 
   if (entry.kinematic) {
     body.setMassProps(0.0f, btVector3(0, 0, 0));
@@ -703,7 +717,11 @@ void World::RebuildBody(BodyEntry& entry) {
   // Mass first: Bullet files a body as static or moving when it is added.
   ApplySettings(entry);
   _world->addRigidBody(&body, 1, -1);
-  body.forceActivationState(DISABLE_DEACTIVATION);
+  // A rebuilt dynamic body starts awake and falls asleep again once it rests; kinematic bodies
+  // stay awake, so whatever they push along is woken.
+  body.forceActivationState(entry.kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+  body.setDeactivationTime(0.0f);
+  entry.asleep = false;
   entry.inWorld = true;
   entry.dirty = false;
   for (ColliderEntry* trigger : entry.triggers) {
@@ -765,8 +783,55 @@ void World::PlaceStatic(ColliderEntry& entry, bool force) {
   if (!force && position == entry.placedPosition && rotation == entry.placedRotation) return;
   entry.placedPosition = position;
   entry.placedRotation = rotation;
+  btVector3 low, high;
+  entry.object->getCollisionShape()->getAabb(entry.object->getWorldTransform(), low, high);
   entry.object->setWorldTransform(ColliderPose(*entry.collider, entry.key));
   _world->updateSingleAabb(entry.object.get());
+  // Sleeping bodies it left or reached are woken; nothing else would tell them.
+  btVector3 newLow, newHigh;
+  entry.object->getCollisionShape()->getAabb(entry.object->getWorldTransform(), newLow, newHigh);
+  low.setMin(newLow);
+  high.setMax(newHigh);
+  WakeTouching(*entry.object, low, high);
+}
+
+namespace {
+
+// Wakes the sleeping dynamic bodies whose bounds overlap a box.
+struct WakeCallback final : btBroadphaseAabbCallback {
+  explicit WakeCallback(const btCollisionObject& self) : _self(self) {}
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (object == &_self || object->isStaticOrKinematicObject()) return true;
+    const auto* tag = static_cast<const ObjectTag*>(object->getUserPointer());
+    if (tag && tag->body && !object->isActive()) object->activate(true);
+    return true;
+  }
+  const btCollisionObject& _self;
+};
+
+}  // namespace
+
+void World::WakeTouching(const btCollisionObject& moved, const btVector3& low, const btVector3& high) {
+  WakeCallback callback(moved);
+  _broadphase->aabbTest(low, high, callback);
+}
+
+void World::SetAsleep(BodyEntry& body, bool asleep) {
+  if (body.asleep == asleep) return;
+  body.asleep = asleep;
+  for (ColliderEntry* trigger : body.triggers) {
+    if (trigger->object) trigger->object->forceActivationState(asleep ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
+  }
+}
+
+bool World::WakeWanted(const BodyEntry& body) const {
+  const Rigidbody& rigidbody = *body.rigidbody;
+  return rigidbody.GetTransform().ChangedSince(body.sleptStamp) || rigidbody._velocityChanged ||
+         rigidbody._force != Vector3(0.0f) || rigidbody._acceleration != Vector3(0.0f) ||
+         rigidbody._torque != Vector3(0.0f) || rigidbody._angularAcceleration != Vector3(0.0f) ||
+         rigidbody._torqueImpulse != Vector3(0.0f) || rigidbody.mass != body.mass ||
+         rigidbody.useGravity != body.gravity || rigidbody.Constraints() != body.constraints;
 }
 
 void World::ReaddAll() {
@@ -785,6 +850,10 @@ void World::ReaddAll() {
 
 void World::DropJoint(JointEntry& joint) {
   if (!joint.constraint) return;
+  // What it held may fall or drift now.
+  for (BodyEntry* body : {joint.a, joint.b}) {
+    if (body && body->body && !body->kinematic) body->body->activate(true);
+  }
   _world->removeConstraint(joint.constraint.get());
   joint.constraint.reset();
   joint.a = nullptr;
@@ -854,7 +923,9 @@ void World::SetGravity(const Vector3& gravity) {
   _gravity = gravity;
   _world->setGravity(ToBullet(gravity));
   for (auto& body : _bodies) {
-    if (body->inWorld) ApplySettings(*body);
+    if (!body->inWorld) continue;
+    ApplySettings(*body);
+    if (!body->kinematic) body->body->activate(true);
   }
 }
 

@@ -125,6 +125,10 @@ struct BodyEntry {
   Vector3 previousVelocity{0.0f};
   btTransform lastGood = btTransform::getIdentity();
   bool nonFiniteReported = false;
+  // Asleep: Bullet stopped moving it, and its pose and velocity were written back once. The
+  // transforms' change stamp then tells whether the game has moved it since.
+  bool asleep = false;
+  std::uint64_t sleptStamp = 0;
 };
 
 struct JointEntry {
@@ -257,7 +261,10 @@ private:
   void RemoveBodyFromWorld(BodyEntry& body);
   void PlaceStatic(ColliderEntry& entry, bool force);
   void PlaceAttachedTriggers(BodyEntry& body);
-  void UpdateLocalPoses(BodyEntry& body);
+  bool UpdateLocalPoses(BodyEntry& body);
+  bool WakeWanted(const BodyEntry& body) const;
+  void SetAsleep(BodyEntry& body, bool asleep);
+  void WakeTouching(const btCollisionObject& moved, const btVector3& low, const btVector3& high);
   void ApplySettings(BodyEntry& body);
   void PrepareJoints();
   void DropJoint(JointEntry& joint);
