@@ -44,6 +44,16 @@ struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
   std::vector<float>& _fractions;
 };
 
+Component::ContactMessage MessageOf(EventType type, bool trigger) {
+  using Message = Component::ContactMessage;
+  switch (type) {
+    case EventType::Enter: return trigger ? Message::TriggerEnter : Message::CollisionEnter;
+    case EventType::Stay: return trigger ? Message::TriggerStay : Message::CollisionStay;
+    case EventType::Exit: break;
+  }
+  return trigger ? Message::TriggerExit : Message::CollisionExit;
+}
+
 const char* EventName(EventType type) {
   switch (type) {
     case EventType::Enter: return "enter";
@@ -355,7 +365,8 @@ void World::Gather() {
       event.velocityA = VelocityOf(*first.a);
       event.velocityB = VelocityOf(*first.b);
       event.contactBegin = static_cast<std::uint32_t>(_contacts.size());
-      const bool wanted = (!known && Trace::On()) || SideListens(*first.a) || SideListens(*first.b);
+      const Component::ContactMessage message = MessageOf(known ? EventType::Stay : EventType::Enter, false);
+      const bool wanted = (!known && Trace::On()) || SideListens(*first.a, message) || SideListens(*first.b, message);
       if (!first.key.trigger && wanted) {
         for (std::size_t k = begin; k < end; ++k) {
           const StepContact& contact = _stepContacts[k];
@@ -443,11 +454,25 @@ bool World::HasReceivers(const SceneObject& object, std::size_t& seen, bool& cac
   return cached;
 }
 
-bool World::SideListens(ColliderEntry& entry) {
-  if (HasReceivers(entry.collider->GetSceneObject(), entry.componentsSeen, entry.hasReceivers)) return true;
+namespace {
+
+// Whether a live component of the object may do something with the message.
+bool Takes(const SceneObject& object, Component::ContactMessage message) {
+  for (const auto& component : object.Components()) {
+    if (component->IsActiveAndEnabled() && !component->IgnoresMessage(message)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool World::SideListens(ColliderEntry& entry, Component::ContactMessage message) {
+  const SceneObject& own = entry.collider->GetSceneObject();
+  if (HasReceivers(own, entry.componentsSeen, entry.hasReceivers) && Takes(own, message)) return true;
   BodyEntry* body = entry.body;
-  return body && &body->rigidbody->GetSceneObject() != &entry.collider->GetSceneObject() &&
-         HasReceivers(body->rigidbody->GetSceneObject(), body->componentsSeen, body->hasReceivers);
+  if (!body || &body->rigidbody->GetSceneObject() == &own) return false;
+  const SceneObject& bodyObject = body->rigidbody->GetSceneObject();
+  return HasReceivers(bodyObject, body->componentsSeen, body->hasReceivers) && Takes(bodyObject, message);
 }
 
 void World::Deliver(const PendingEvent& event, bool sideA) {
@@ -455,7 +480,8 @@ void World::Deliver(const PendingEvent& event, bool sideA) {
   Collider& self = sideA ? *event.a : *event.b;
   Collider& other = sideA ? *event.b : *event.a;
   const bool trigger = event.key.trigger;
-  if (!SideListens(*self._entry)) return;  // nobody there listens
+  const Component::ContactMessage message = MessageOf(event.type, trigger);
+  if (!SideListens(*self._entry, message)) return;  // nobody there listens
   if (!trigger) {
     Collision& record = _scratch;
     record.collider = Ref<Collider>(&other);
@@ -486,9 +512,10 @@ void World::Deliver(const PendingEvent& event, bool sideA) {
     }
     const Ref<SceneObject> receiver(object);
     for (std::size_t i = 0; receiver && i < receiver->Components().size(); ++i) {
-      if (!EventStillValid(event)) return;
       Component& component = *receiver->Components()[i];
-      if (!component.IsActiveAndEnabled()) continue;
+      // Skipping these runs no handler, so the event stays as valid as it was.
+      if (!component.IsActiveAndEnabled() || component.IgnoresMessage(message)) continue;
+      if (!EventStillValid(event)) return;
       switch (event.type) {
         case EventType::Enter:
           trigger ? component.OnTriggerEnter(other) : component.OnCollisionEnter(_scratch);

@@ -282,7 +282,8 @@ private:
   void Deliver(const PendingEvent& event, bool sideA);
   Vector3 VelocityOf(const ColliderEntry& entry) const;
   static bool HasReceivers(const SceneObject& object, std::size_t& seen, bool& cached);
-  static bool SideListens(ColliderEntry& entry);
+  // Whether a component on the collider's object, or on its body's, may want the message.
+  static bool SideListens(ColliderEntry& entry, Component::ContactMessage message);
   ColliderEntry* Resolve(const btCollisionObject* object, int childIndex) const;
 
   Runtime& _runtime;
