@@ -1,5 +1,7 @@
 #include "platform/physics/collider.h"
 
+#include <LinearMath/btConvexHull.h>
+
 #include "platform/core/runtime.h"
 #include "platform/core/scene_object.h"
 #include "platform/physics/rigidbody.h"
@@ -52,6 +54,42 @@ void CapsuleCollider::CopySettingsFrom(const CapsuleCollider& other) {
 void ConvexHullCollider::CopySettingsFrom(const ConvexHullCollider& other) {
   Collider::CopySettingsFrom(other);
   points = other.points;
+}
+
+PreparedHull PrepareHull(std::vector<Vector3> source, const Vector3& scale) {
+  PreparedHull prepared;
+  prepared.scale = scale;
+  std::vector<btVector3> points;
+  points.reserve(source.size());
+  bool finite = true;
+  for (const Vector3& p : source) {
+    finite = finite && PhysicsInternal::IsFinite(p);
+    points.push_back(PhysicsInternal::ToBullet(p * scale));
+  }
+  prepared.source = std::move(source);
+  if (!finite) {
+    prepared.problem = "hull points that are not finite";
+    return prepared;
+  }
+  if (points.size() < 4) {
+    prepared.problem = "fewer than 4 hull points";
+    return prepared;
+  }
+  HullDesc description(QF_TRIANGLES, static_cast<unsigned>(points.size()), points.data());
+  description.mMaxVertices = static_cast<unsigned>(ConvexHullCollider::MaxHullPoints);
+  HullLibrary library;
+  HullResult result;
+  if (library.CreateConvexHull(description, result) != QE_OK || result.mNumOutputVertices < 4) {
+    prepared.problem = "hull points that span no volume";
+    return prepared;
+  }
+  prepared.vertices.reserve(result.mNumOutputVertices);
+  for (unsigned i = 0; i < result.mNumOutputVertices; ++i) {
+    prepared.vertices.push_back(PhysicsInternal::FromBullet(result.m_OutputVertices[i]));
+  }
+  library.ReleaseResult(result);
+  prepared.problem = nullptr;
+  return prepared;
 }
 
 }  // namespace Engine

@@ -10,11 +10,14 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "platform/core/disposable.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/core/runtime_module.h"
 #include "platform/physics/bullet_memory.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/entry_pool.h"
+#include "platform/physics/layer_table.h"
 #include "platform/physics/physics_types.h"
 
 namespace Engine {
@@ -148,6 +151,12 @@ struct CharacterEntry {
   int layer = 0;
 };
 
+// The authored values of a collider's shape, as they are now.
+ShapeKey MakeShapeKey(const Collider& collider);
+// Builds the entry's shape from its key (and a hull collider's points); false, with the reason
+// reported once, when those make no shape.
+bool BuildShape(ColliderEntry& entry);
+
 // Two colliders by their serials, lower first, and whether they meet as a trigger pair.
 struct PairKey {
   std::uint32_t a = 0;
@@ -224,7 +233,7 @@ public:
   Vector3 Gravity() const { return _gravity; }
   void SetGravity(const Vector3& gravity);
   void IgnoreLayers(int a, int b, bool ignore);
-  bool IgnoresLayers(int a, int b) const;
+  bool IgnoresLayers(int a, int b) const { return _layers.Ignores(a, b); }
 
   std::optional<RaycastHit> Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
                                     std::uint32_t mask, QueryTriggers triggers);
@@ -243,18 +252,22 @@ public:
 
   // For the shape pair filter of compound children.
   static World* Current();
-  bool ShapesMayTouch(const btCollisionShape* a, const btCollisionShape* b) const;
-  // Whether two Bullet objects may form a pair at all (the broadphase filter).
-  bool ObjectsMayTouch(const btCollisionObject* a, const btCollisionObject* b) const;
-  // Whether a collider pair reports, and as which kind; none when it does not.
-  std::optional<bool> PairKind(const ColliderEntry& a, const ColliderEntry& b) const;
+  bool ShapesMayTouch(const btCollisionShape* a, const btCollisionShape* b) const {
+    return PhysicsInternal::ShapesMayTouch(_layers, a, b);
+  }
+  bool ObjectsMayTouch(const btCollisionObject* a, const btCollisionObject* b) const {
+    return PhysicsInternal::ObjectsMayTouch(_layers, a, b);
+  }
+  std::optional<bool> PairKind(const ColliderEntry& a, const ColliderEntry& b) const {
+    return PhysicsInternal::PairKind(_layers, a, b);
+  }
 
 private:
   void Prepare();
+  void ReserveForContent();
   BodyEntry* FindOwner(ColliderEntry& entry) const;
   void Attach(ColliderEntry& entry, BodyEntry* body);
   void Detach(ColliderEntry& entry);
-  bool BuildShape(ColliderEntry& entry);
   void RemoveOwnObject(ColliderEntry& entry);
   void BuildOwnObject(ColliderEntry& entry);
   void RebuildBody(BodyEntry& body);
@@ -287,6 +300,7 @@ private:
   ColliderEntry* Resolve(const btCollisionObject* object, int childIndex) const;
 
   Runtime& _runtime;
+  Disposable _sceneLoaded;
   BulletMemoryUser _memory;  // first in, last out: Bullet's reserve outlives its objects
   std::unique_ptr<btDefaultCollisionConfiguration> _configuration;
   std::unique_ptr<btCollisionDispatcher> _dispatcher;
@@ -298,10 +312,7 @@ private:
 
   std::vector<std::unique_ptr<ColliderEntry>> _colliders;
   std::vector<std::unique_ptr<BodyEntry>> _bodies;
-  // Entries of colliders and bodies switched off, kept blank for the next ones switched on (a
-  // pooled card coming back), so that costs no allocation; their lists keep their room.
-  std::vector<std::unique_ptr<ColliderEntry>> _spareColliders;
-  std::vector<std::unique_ptr<BodyEntry>> _spareBodies;
+  EntryPool _pool;  // entries for colliders and bodies switched on
   std::vector<std::unique_ptr<JointEntry>> _joints;
   std::vector<std::unique_ptr<CharacterEntry>> _characters;
   std::uint32_t _nextSerial = 1;
@@ -309,7 +320,7 @@ private:
   bool _readdAll = false;
 
   Vector3 _gravity{0.0f, -9.81f, 0.0f};
-  std::array<std::uint32_t, Layers::Count> _ignored{};  // bit b of row a: layers a and b ignore each other
+  LayerTable _layers;
 
   // Per step; kept between steps so a steady step allocates nothing.
   std::vector<StepContact> _stepContacts;
