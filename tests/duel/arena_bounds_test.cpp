@@ -1,6 +1,7 @@
 #include "duel/arena_bounds.h"
 
 #include <sstream>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -82,6 +83,9 @@ struct LeaveCase {
   Vector3 from;
   Vector3 velocity;
 };
+
+// Named by its case, so test listings read the same on every run.
+void PrintTo(const LeaveCase& c, std::ostream* out) { *out << c.name; }
 
 class CardsLeaving : public Arena, public ::testing::WithParamInterface<LeaveCase> {};
 

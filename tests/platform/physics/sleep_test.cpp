@@ -2,6 +2,7 @@
 // contacts and triggers are reported as if it had stayed awake.
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,9 @@ struct WakeCase {
   std::function<void(Rigidbody&)> wake;
   bool moves;  // whether the woken body ends up somewhere else
 };
+
+// Named by its case, so test listings read the same on every run.
+void PrintTo(const WakeCase& c, std::ostream* out) { *out << c.name; }
 
 class WakesFor : public Sleeping, public ::testing::WithParamInterface<WakeCase> {};
 
