@@ -1,5 +1,7 @@
 // One fixed step of the physics world: bodies in, Bullet's step, bodies out, sweeps of fast
-// bodies, and the contacts of the step turned into enter, stay and exit events.
+// bodies, and the contacts of the step turned into enter, stay and exit events. One file past
+// our usual length: the passes run in this order over the same per-step lists, and read best
+// together.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
