@@ -7,13 +7,19 @@
 // Figures are medians over the repetitions:
 // frame time p50 and p99, the worst frame and which one it was, allocations per frame once the
 // first second of play is over, and game seconds per wall second for the whole level.
+// Level 1 is timed a second time on a copy of the assets with 54 more parts beside its lane (59
+// instead of 5), and its medians are printed as ratios of level 1's from the same run.
 // Then every level is played once more to its end for the allocation goal alone: level 1 lost
-// (the player only taps to start), levels 2 and 3 with the same swipes until the opponent wins.
+// (the player only taps to start), levels 2 and 3 with the same swipes until the opponent wins,
+// and an hour of game time across the levels, rounds won and lost, each ended by the panel's
+// button (next level or retry). Frames near a scene load are a reload's, not steady ones: the
+// program prints the long run's main-thread allocations per reload. Allocations are counted
+// through operator new and the C malloc family both.
 // The program fails when a steady frame of any of these runs allocates on the main thread.
 // Run in release: build/release/bench/duel_bench
-// With --allocation_sites [N] it plays run N (0: the level 1 win, the default; 1 to 3: the runs
-// above) once and prints, instead of figures, the call stacks of the main thread's allocations in
-// steady frames, grouped, so each can be traced to its source.
+// With --allocation_sites [N] it plays run N once (0: the level 1 win, the default; 1: the fuller
+// level 1; 2 to 5: the runs above, in that order) and prints, instead of figures, the call stacks
+// of the main thread's allocations in steady frames, grouped, so each can be traced to its source.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -60,21 +66,114 @@ constexpr double kStartTap = 0.3;
 // Frames that begin this much game time after the start tap are steady play.
 constexpr double kWarmUpSeconds = 1.0;
 
-// One whole level played headless with seed 5, until the channel `ending` is raised.
+// An hour of play across the levels: each round taps to start, then either swipes six times (the
+// level is often won) or lets the opponent win, and taps the panel's button (next level or retry,
+// both at the same place) once the round is over.
+std::string LongRunScript() {
+  std::string script = "[";
+  double at = kStartTap;
+  auto step = [&](double time, const char* what, int x, int y) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%s{\"at\": %.2f, \"%s\": [%d, %d]}", script.size() > 1 ? ",\n" : "", time,
+                  what, x, y);
+    script += line;
+  };
+  for (int round = 0; at < 3500.0; ++round) {
+    step(at, "tap", 540, 960);
+    if (round % 3 == 2) {
+      at += 75.0;
+    } else {
+      double swipe = at + 0.3;
+      for (const int y : {670, 1000, 935, 900, 950, 880}) {
+        step(swipe, "fingerDown", 540, 200);
+        step(swipe + 0.1, "fingerUp", 540, y);
+        swipe += 2.0;
+      }
+      at += 16.0;
+    }
+    step(at, "tap", 540, 820);
+    at += 1.5;
+  }
+  return script + "]";
+}
+
+// One whole level (or the long run) played headless with seed 5, until the channel `ending` is raised.
 struct Scenario {
   const char* name;
-  const char* script;
+  std::string script;
   int savedLevel;  // the level the save starts on (0 is level 1)
   const char* seconds;
   const char* ending;
+  bool fuller = false;  // on the copy of the assets with ten times level 1's parts
 };
-// The first is timed; all of them must not allocate once play is steady.
-const Scenario kScenarios[] = {
-    {"level 1 won", kWinningScript, 0, "8", "events/OnGameWon"},
-    {"level 1 lost", kStartOnlyScript, 0, "70", "events/OnGameLost"},
-    {"level 2 to its end", kWinningScript, 1, "60", "events/OnGameEnded"},
-    {"level 3 to its end", kWinningScript, 2, "60", "events/OnGameEnded"},
-};
+// The first two are timed; all of them must not allocate once play is steady.
+const std::vector<Scenario>& Scenarios() {
+  static const std::vector<Scenario> scenarios = {
+      {"level 1 won", kWinningScript, 0, "8", "events/OnGameWon"},
+      {"level 1 won, ten times fuller", kWinningScript, 0, "8", "events/OnGameWon", true},
+      {"level 1 lost", kStartOnlyScript, 0, "70", "events/OnGameLost"},
+      {"level 2 to its end", kWinningScript, 1, "60", "events/OnGameEnded"},
+      {"level 3 to its end", kWinningScript, 2, "60", "events/OnGameEnded"},
+      {"an hour across the levels, won and lost", LongRunScript(), 0, "3600", "events/OnGameLost"},
+  };
+  return scenarios;
+}
+constexpr std::size_t kFullerScenario = 1;
+
+// Level 1 with 54 more parts (18 stacks of two crates and a bottle) beside its lane: 59 parts
+// instead of 5, the same level otherwise. Written into a copy of the project's assets in `folder`;
+// its root, or empty with the reason in `error`.
+std::string MakeFullerAssets(const BenchSupport::TempFolder& folder, std::string& error) {
+  namespace fs = std::filesystem;
+  const fs::path root = folder.File("fuller-assets");
+  std::error_code ec;
+  fs::remove_all(root, ec);
+  fs::copy(App::ResolveAssetRoot(std::nullopt), root, fs::copy_options::recursive, ec);
+  if (ec) {
+    error = "the assets could not be copied: " + ec.message();
+    return {};
+  }
+  const fs::path scene = root / "scenes" / "Level1.json";
+  std::ifstream in(scene);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t end = text.rfind("\n  ]");
+  if (end == std::string::npos) {
+    error = "level 1's scene no longer ends its object list as expected";
+    return {};
+  }
+  constexpr const char* kTail =
+      R"({"type": "KnifeSliceableAsync", "isBaseObject": false}, )"
+      R"({"type": "ObjectSlicerSample", "gameConfigs": "@GameConfigs", "capMaterial": "@SliceInside"}]})";
+  std::string added;
+  int id = 0;
+  for (int stack = 0; stack < 18; ++stack) {
+    const float x = static_cast<float>((stack % 6 < 3 ? -8 : 0) + 2 * (stack % 6) + (stack % 6 < 3 ? 0 : -2));
+    const float z = 8.0f + 6.0f * static_cast<float>(stack / 6);
+    char part[640];
+    for (const float y : {0.5f, 1.5f}) {
+      std::snprintf(part, sizeof part,
+                    R"(,%s    {"id": "extra%d", "name": "ExtraCrate%d", "parent": "#target", "tag": "Cutable", )"
+                    R"("position": [%.1f, %.1f, %.1f], "components": [{"type": "MeshFilter", "mesh": {"primitive": )"
+                    R"("box"}}, {"type": "MeshRenderer", "materials": ["@Crate"]}, {"type": "Rigidbody", "mass": 1.0, )"
+                    R"("isKinematic": false}, {"type": "BoxCollider"}, %s)",
+                    "\n", id, id, x, y, z, kTail);
+      added += part;
+      ++id;
+    }
+    std::snprintf(part, sizeof part,
+                  R"(,%s    {"id": "extra%d", "name": "ExtraBottle%d", "parent": "#target", "tag": "Cutable", )"
+                  R"("position": [%.1f, 2.6, %.1f], "components": [{"type": "MeshFilter", "mesh": {"primitive": )"
+                  R"("lathe", "segments": 16, "profile": [[0.3, -0.6], [0.34, 0.1], [0.12, 0.4], [0.1, 0.6]]}}, )"
+                  R"({"type": "MeshRenderer", "materials": ["@BottleGlass"]}, {"type": "Rigidbody", "mass": 0.4, )"
+                  R"("isKinematic": false}, {"type": "BoxCollider", "size": [0.68, 1.2, 0.68]}, %s)",
+                  "\n", id, id, x, z, kTail);
+    added += part;
+    ++id;
+  }
+  text.insert(end, added);
+  std::ofstream(scene, std::ios::trunc) << text;
+  return root.string();
+}
 
 // Takes the trace and drops it, noting only whether a channel was raised: the run writes its
 // lines whole, in batches, and none reach a disk.
@@ -100,6 +199,7 @@ struct Frame {
   double gameTime = 0.0;  // at the frame's start
   double seconds = 0.0;
   std::uint64_t allocations = 0;
+  bool loading = false;  // near a scene load: a reload's frame, not a steady one
 };
 
 struct LevelFigures {
@@ -111,9 +211,14 @@ struct LevelFigures {
   std::int64_t firstAllocatingFrame = -1;
   std::int64_t lastFrame = 0;           // the last frame measured
   double realTimeFactor = 0.0;
+  std::size_t reloads = 0;                // the game scene loaded again (retry, next level)
+  std::uint64_t reloadAllocations = 0;    // in the frames around those loads
 };
 
 std::vector<LevelFigures> g_runs;
+std::vector<LevelFigures> g_fullerRuns;
+// The numbers of the last run's reload frames, which the side mode leaves out too.
+std::vector<std::int64_t> g_loadingFrames;
 
 // The side mode's record of one steady-frame allocation: its frame, size and call stack, kept in
 // storage reserved up front so recording allocates nothing itself.
@@ -144,7 +249,17 @@ double Percentile(std::vector<double> values, double fraction) {
 
 // Plays the scenario's level once, with its script and save in `folder`; false with the reason in
 // `error` if the run failed.
+// A reload's frames: from the frame before the scene loads (the tap that asks for it) to a second
+// after (the new scene's first Starts and updates).
+constexpr std::size_t kReloadFramesBefore = 2;
+constexpr std::size_t kReloadFramesAfter = 60;
+
 bool PlayLevel(const Scenario& scenario, BenchSupport::TempFolder& folder, LevelFigures& figures, std::string& error) {
+  std::string assetRoot;
+  if (scenario.fuller) {
+    assetRoot = MakeFullerAssets(folder, error);
+    if (assetRoot.empty()) return false;
+  }
   const std::string scriptPath = folder.File("duel.json");
   std::ofstream(scriptPath, std::ios::trunc) << scenario.script;
   // Level 1 plays on a save in memory, as `cardduel headless` does by default; a later level on a
@@ -160,7 +275,11 @@ bool PlayLevel(const Scenario& scenario, BenchSupport::TempFolder& folder, Level
   }
 
   std::vector<Frame> frames;
-  frames.reserve(1 << 14);
+  frames.reserve(1 << 18);
+  // The frame each game-scene load happened in, after the start-up's own.
+  std::vector<std::size_t> reloadFrames;
+  reloadFrames.reserve(1 << 12);
+  Engine::Disposable loads;
   Clock::time_point frameStart{};
   std::uint64_t allocationsAtStart = 0;
   double firstGameTime = 0.0, lastGameTime = 0.0;
@@ -171,10 +290,16 @@ bool PlayLevel(const Scenario& scenario, BenchSupport::TempFolder& folder, Level
   line.command = "headless";
   line.words = {"--script", scriptPath, "--seconds", scenario.seconds, "--seed", "5"};
   if (scenario.savedLevel > 0) line.savePath = savePath;
+  if (!assetRoot.empty()) line.assetRoot = assetRoot;
   DiscardingBuffer discard(scenario.ending);
   std::ostream trace(&discard);
   std::ostringstream err;
   const int status = App::RunHeadlessCommand(line, trace, err, [&](Engine::Runtime& runtime) {
+    loads = runtime.Scenes().sceneLoaded.Subscribe([&](Engine::Scene& scene, Engine::LoadSceneMode) {
+      if (scene.Name() == "Game" && !frames.empty() && frames.back().gameTime >= kStartTap) {
+        reloadFrames.push_back(frames.size() - 1);
+      }
+    });
     hook = runtime.AddHook(Engine::FrameHook::Input, [&] {
       const Clock::time_point now = Clock::now();
       const std::uint64_t allocations = BenchSupport::ThisThreadAllocationCount();
@@ -198,6 +323,7 @@ bool PlayLevel(const Scenario& scenario, BenchSupport::TempFolder& folder, Level
     });
   });
   hook.Dispose();
+  loads.Dispose();
   g_recordingSites = false;
   if (status != 0) {
     error = "the headless run failed: " + err.str();
@@ -213,14 +339,26 @@ bool PlayLevel(const Scenario& scenario, BenchSupport::TempFolder& folder, Level
     error = "the run played no frames";
     return false;
   }
+  figures = {};
+  for (const std::size_t at : reloadFrames) {
+    const std::size_t from = at >= kReloadFramesBefore ? at - kReloadFramesBefore : 0;
+    for (std::size_t i = from; i < std::min(frames.size(), at + kReloadFramesAfter); ++i) {
+      if (!frames[i].loading) figures.reloadAllocations += frames[i].allocations;
+      frames[i].loading = true;
+    }
+  }
+  figures.reloads = reloadFrames.size();
+  g_loadingFrames.clear();
+  for (const Frame& frame : frames) {
+    if (frame.loading) g_loadingFrames.push_back(frame.number);
+  }
   std::vector<double> micros;
   micros.reserve(frames.size());
-  figures = {};
   const Frame* worst = &frames.front();
   for (const Frame& frame : frames) {
     micros.push_back(frame.seconds * 1e6);
     if (frame.seconds > worst->seconds) worst = &frame;
-    if (frame.gameTime + 1e-9 >= kStartTap + kWarmUpSeconds) {
+    if (frame.gameTime + 1e-9 >= kStartTap + kWarmUpSeconds && !frame.loading) {
       ++figures.steadyFrames;
       figures.steadyAllocations += frame.allocations;
       if (frame.allocations > 0) {
@@ -240,12 +378,12 @@ bool PlayLevel(const Scenario& scenario, BenchSupport::TempFolder& folder, Level
   return true;
 }
 
-void BM_DuelLevel1(benchmark::State& state) {
+void PlayTimed(benchmark::State& state, std::size_t scenario, std::vector<LevelFigures>& runs) {
   BenchSupport::TempFolder folder;
   for (auto _ : state) {
     LevelFigures figures;
     std::string error;
-    if (!PlayLevel(kScenarios[0], folder, figures, error)) {
+    if (!PlayLevel(Scenarios()[scenario], folder, figures, error)) {
       state.SkipWithError(error.c_str());
       return;
     }
@@ -254,7 +392,7 @@ void BM_DuelLevel1(benchmark::State& state) {
     state.counters["worst_us"] = figures.worst;
     state.counters["steady_allocs"] = static_cast<double>(figures.steadyAllocations);
     state.counters["x_real_time"] = figures.realTimeFactor;
-    g_runs.push_back(figures);
+    runs.push_back(figures);
   }
 }
 
@@ -306,6 +444,7 @@ int PrintAllocationSites(const Scenario& scenario) {
   for (const AllocationSite& site : g_sites) {
     // The frame that ends the run (shutting down) is not measured.
     if (site.frame > figures.lastFrame) continue;
+    if (std::binary_search(g_loadingFrames.begin(), g_loadingFrames.end(), site.frame)) continue;
     ++counted;
     std::vector<void*> stack(site.stack + std::min(kSkipped, site.depth), site.stack + site.depth);
     Group& group = groups[stack];
@@ -333,55 +472,34 @@ int PrintAllocationSites(const Scenario& scenario) {
   return 0;
 }
 
-}  // namespace
+struct Summary {
+  double p50 = 0.0, p99 = 0.0;
+  std::uint64_t steadyAllocations = 0;
+};
 
-int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::string_view(argv[i]) == "--allocation_sites") {
-      const int run = i + 1 < argc ? std::atoi(argv[i + 1]) : 0;
-      constexpr int kRuns = static_cast<int>(std::size(kScenarios));
-      if (run < 0 || run >= kRuns) {
-        std::fprintf(stderr, "--allocation_sites takes a run from 0 to %d\n", kRuns - 1);
-        return 2;
-      }
-      return PrintAllocationSites(kScenarios[run]);
-    }
-  }
-  const bool smoke = BenchSupport::IsSmokeRun(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  // Each repetition plays the whole level once; the time column is that run's p99 frame.
-  benchmark::RegisterBenchmark("BM_DuelLevel1", BM_DuelLevel1)
-      ->Iterations(1)
-      ->Repetitions(smoke ? 1 : 5)
-      ->UseManualTime()
-      ->Unit(benchmark::kMicrosecond);
-  BenchSupport::MedianReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  if (g_runs.empty()) return 1;
-
-  auto pick = [](auto field) {
+// Prints a timed benchmark's medians over its runs and returns them.
+Summary Summarise(const char* name, const std::vector<LevelFigures>& runs) {
+  auto pick = [&runs](auto field) {
     std::vector<double> values;
-    for (const LevelFigures& run : g_runs) values.push_back(field(run));
+    for (const LevelFigures& run : runs) values.push_back(field(run));
     return Median(values);
   };
   const double p50 = pick([](const LevelFigures& r) { return r.p50; });
   const double p99 = pick([](const LevelFigures& r) { return r.p99; });
   const double factor = pick([](const LevelFigures& r) { return r.realTimeFactor; });
   // The worst frame of the median run by its worst frame, so the frame number goes with the figure.
-  std::vector<LevelFigures> byWorst = g_runs;
+  std::vector<LevelFigures> byWorst = runs;
   std::sort(byWorst.begin(), byWorst.end(),
             [](const LevelFigures& a, const LevelFigures& b) { return a.worst < b.worst; });
   const LevelFigures& worst = byWorst[byWorst.size() / 2];
   std::map<std::int64_t, int> worstFrames;
-  for (const LevelFigures& run : g_runs) ++worstFrames[run.worstFrame];
-  const LevelFigures& first = g_runs.front();
+  for (const LevelFigures& run : runs) ++worstFrames[run.worstFrame];
+  const LevelFigures& first = runs.front();
   const double perFrame =
       first.steadyFrames > 0 ? static_cast<double>(first.steadyAllocations) / first.steadyFrames : 0.0;
 
-  std::printf("BM_DuelLevel1 (%zu runs, %zu frames each): frame p50 %.1f us, p99 %.1f us (goal 500 us, %.2f x the goal)\n",
-              g_runs.size(), first.frames, p50, p99, p99 / 500.0);
+  std::printf("%s (%zu runs, %zu frames each): frame p50 %.1f us, p99 %.1f us (goal 500 us, %.2f x the goal)\n", name,
+              runs.size(), first.frames, p50, p99, p99 / 500.0);
   std::printf("  worst frame %.1f us at frame %lld (worst frames of the runs:", worst.worst,
               static_cast<long long>(worst.worstFrame));
   for (const auto& [frame, count] : worstFrames) std::printf(" %lld x%d", static_cast<long long>(frame), count);
@@ -391,20 +509,68 @@ int main(int argc, char** argv) {
               kStartTap + kWarmUpSeconds, first.steadyFrames, static_cast<unsigned long long>(first.steadyAllocations),
               perFrame, first.allocatingFrames, static_cast<long long>(first.firstAllocatingFrame));
   std::printf("  whole level: %.0f x real time (goal 300 x, %.2f x the goal)\n", factor, factor / 300.0);
+  return {p50, p99, first.steadyAllocations};
+}
 
-  // The other runs, once each, for the allocation goal alone.
-  bool allocated = first.steadyAllocations > 0;
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--allocation_sites") {
+      const int run = i + 1 < argc ? std::atoi(argv[i + 1]) : 0;
+      const int kRuns = static_cast<int>(Scenarios().size());
+      if (run < 0 || run >= kRuns) {
+        std::fprintf(stderr, "--allocation_sites takes a run from 0 to %d\n", kRuns - 1);
+        return 2;
+      }
+      return PrintAllocationSites(Scenarios()[static_cast<std::size_t>(run)]);
+    }
+  }
+  const bool smoke = BenchSupport::IsSmokeRun(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // Each repetition plays the whole level once; the time column is that run's p99 frame.
+  benchmark::RegisterBenchmark("BM_DuelLevel1", [](benchmark::State& state) { PlayTimed(state, 0, g_runs); })
+      ->Iterations(1)
+      ->Repetitions(smoke ? 1 : 5)
+      ->UseManualTime()
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_DuelFullerLevel1",
+                               [](benchmark::State& state) { PlayTimed(state, kFullerScenario, g_fullerRuns); })
+      ->Iterations(1)
+      ->Repetitions(smoke ? 1 : 5)
+      ->UseManualTime()
+      ->Unit(benchmark::kMicrosecond);
+  BenchSupport::MedianReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  if (g_runs.empty() || g_fullerRuns.empty()) return 1;
+
+  const Summary level1 = Summarise("BM_DuelLevel1", g_runs);
+  const Summary fuller = Summarise("BM_DuelFullerLevel1", g_fullerRuns);
+  std::printf("  ten times fuller against level 1 in this run: frame p50 %.2f x, p99 %.2f x (goal 1.5 x)\n",
+              fuller.p50 / level1.p50, fuller.p99 / level1.p99);
+
+  // The other runs, once each, for the allocation goal alone (and the reloads of the long run).
+  bool allocated = level1.steadyAllocations > 0 || fuller.steadyAllocations > 0;
   BenchSupport::TempFolder folder;
-  for (std::size_t i = 1; i < std::size(kScenarios); ++i) {
+  for (std::size_t i = kFullerScenario + 1; i < Scenarios().size(); ++i) {
+    const Scenario& scenario = Scenarios()[i];
     LevelFigures figures;
     std::string error;
-    if (!PlayLevel(kScenarios[i], folder, figures, error)) {
+    if (!PlayLevel(scenario, folder, figures, error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return 1;
     }
-    std::printf("  %s (%zu frames): main-thread allocations %llu in %zu of %zu steady frames%s\n", kScenarios[i].name,
+    std::printf("  %s (%zu frames): main-thread allocations %llu in %zu of %zu steady frames%s\n", scenario.name,
                 figures.frames, static_cast<unsigned long long>(figures.steadyAllocations), figures.allocatingFrames,
                 figures.steadyFrames, figures.steadyAllocations > 0 ? " (goal 0)" : "");
+    if (figures.reloads > 0) {
+      std::printf("    %zu reloads (retry or next level): %.0f main-thread allocations per reload, over the frames "
+                  "from %zu before each load to %zu after; %.0f x real time\n",
+                  figures.reloads, static_cast<double>(figures.reloadAllocations) / static_cast<double>(figures.reloads),
+                  kReloadFramesBefore, kReloadFramesAfter, figures.realTimeFactor);
+    }
     allocated = allocated || figures.steadyAllocations > 0;
   }
   if (allocated) {

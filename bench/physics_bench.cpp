@@ -1,8 +1,10 @@
 // The physics step. Three figures, each against a goal:
-//   - 100 active dynamic boxes resting on a ground box: our whole frame of one fixed step (sync,
-//     Bullet's step, write-back, gathering the 100 collision stays) against raw Bullet stepping the
-//     same 100 boxes in a btDiscreteDynamicsWorld set up here; goals 0.5 ms and 1.2×. A second run
-//     puts a listener on every box, so the 100 stays are also delivered as collision records.
+//   - 100 dynamic boxes resting on a ground box: our whole frame of one fixed step (sync, Bullet's
+//     step, write-back, gathering the 100 collision stays) against raw Bullet stepping the same 100
+//     boxes in a btDiscreteDynamicsWorld set up here; goals 0.5 ms and 1.2×. At rest the boxes
+//     sleep in both worlds, by the same rule. A second run puts a listener on every box, so the 100
+//     stays are also delivered as collision records; a third keeps all 100 sliding (their velocity
+//     set every step, in both worlds), so every step does the full work.
 //   - 10 fast cards swept through 30 trigger parts: goal 50 µs per step.
 //   - Bullet's allocations (64 blocks of object-like sizes taken, then freed) through the physics
 //     module's pool against the same straight from malloc, alone and with two threads at once
@@ -10,7 +12,6 @@
 //   - heap allocations per steady step, ours and Bullet's (Bullet's come from the physics module's
 //     pool, whose chunks operator new counts): goal 0. The program fails if a steady step of ours allocates,
 //     so the ctest smoke run guards it.
-// Bodies never sleep in either world, so every step does the full work.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +40,9 @@ using namespace Engine;
 constexpr double Step = 1.0 / 60.0;
 constexpr int Grid = 10;  // 10 × 10 boxes
 constexpr int SettleSteps = 120;
+
+// The sliding boxes' velocity at a step: half a unit a second along x, turning every two seconds.
+Vector3 SlideVelocity(std::int64_t step) { return Vector3((step / 120) % 2 == 0 ? 0.5f : -0.5f, 0.0f, 0.0f); }
 
 std::uint64_t Allocations() { return BenchSupport::AllocationCount(); }
 
@@ -71,7 +75,8 @@ public:
   std::size_t stays = 0;
 };
 
-void BuildBoxes(Scene& scene, bool listening) {
+std::vector<Rigidbody*> BuildBoxes(Scene& scene, bool listening) {
+  std::vector<Rigidbody*> bodies;
   SceneObject& ground = scene.CreateObject("Ground");
   ground.GetTransform().SetPosition(Vector3(0.0f, -0.5f, 0.0f));
   ground.AddComponent<BoxCollider>().size = Vector3(40.0f, 1.0f, 40.0f);
@@ -79,9 +84,12 @@ void BuildBoxes(Scene& scene, bool listening) {
     SceneObject& box = scene.CreateObject("Box" + std::to_string(i));
     box.GetTransform().SetPosition(GridPosition(i));
     box.AddComponent<BoxCollider>();
-    box.AddComponent<Rigidbody>().angularDrag = 0.0f;
+    Rigidbody& body = box.AddComponent<Rigidbody>();
+    body.angularDrag = 0.0f;
+    bodies.push_back(&body);
     if (listening) box.AddComponent<StayCounter>();
   }
+  return bodies;
 }
 
 void BM_OurStep100Bodies(benchmark::State& state) {
@@ -104,8 +112,23 @@ void BM_OurStep100BodiesWithListeners(benchmark::State& state) {
 }
 BENCHMARK(BM_OurStep100BodiesWithListeners)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
-// The peer: the same ground and boxes straight in Bullet, stepped the way our world steps.
-void BM_RawBulletStep100Bodies(benchmark::State& state) {
+void BM_OurStep100SlidingBodies(benchmark::State& state) {
+  Runtime runtime;
+  runtime.GetClock().fixedDeltaTime = Step;
+  const std::vector<Rigidbody*> bodies = BuildBoxes(runtime.Scenes().CreateScene("Bench"), false);
+  for (int i = 0; i < SettleSteps; ++i) runtime.Frame(Step);
+  std::int64_t step = 0;
+  RunCounted(state, [&] {
+    const Vector3 velocity = SlideVelocity(step++);
+    for (Rigidbody* body : bodies) body->SetVelocity(velocity);
+    runtime.Frame(Step);
+  }, true);
+}
+BENCHMARK(BM_OurStep100SlidingBodies)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// The peer: the same ground and boxes straight in Bullet, stepped the way our world steps, with
+// the same sleeping rule (or kept sliding).
+void RawBulletStep100Bodies(benchmark::State& state, bool sliding) {
   btDefaultCollisionConfiguration configuration;
   btCollisionDispatcher dispatcher(&configuration);
   btDbvtBroadphase broadphase;
@@ -126,16 +149,30 @@ void BM_RawBulletStep100Bodies(benchmark::State& state) {
     auto body = std::make_unique<btRigidBody>(info);
     const Vector3 at = GridPosition(i);
     body->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(at.x, at.y, at.z)));
+    body->setSleepingThresholds(0.08f, 0.1f);
     world.addRigidBody(body.get());
-    body->forceActivationState(DISABLE_DEACTIVATION);
     bodies.push_back(std::move(body));
   }
+  gDeactivationTime = 0.8f;
   const auto dt = static_cast<btScalar>(Step);
   for (int i = 0; i < SettleSteps; ++i) world.stepSimulation(dt, 0, dt);
-  RunCounted(state, [&] { world.stepSimulation(dt, 0, dt); }, false);
+  std::int64_t step = 0;
+  RunCounted(state, [&] {
+    if (sliding) {
+      const Vector3 velocity = SlideVelocity(step++);
+      for (auto& body : bodies) {
+        body->activate(true);
+        body->setLinearVelocity(btVector3(velocity.x, velocity.y, velocity.z));
+      }
+    }
+    world.stepSimulation(dt, 0, dt);
+  }, false);
   for (auto& body : bodies) world.removeRigidBody(body.get());
   world.removeCollisionObject(&ground);
 }
+void BM_RawBulletStep100Bodies(benchmark::State& state) { RawBulletStep100Bodies(state, false); }
+void BM_RawBulletStep100SlidingBodies(benchmark::State& state) { RawBulletStep100Bodies(state, true); }
+BENCHMARK(BM_RawBulletStep100SlidingBodies)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RawBulletStep100Bodies)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 // Ten cards 0.05 thick at 60 units a second, each through its own row of three trigger parts
@@ -221,6 +258,12 @@ int main(int argc, char** argv) {
   const double listened = reporter.Median("BM_OurStep100BodiesWithListeners");
   if (listened > 0.0 && peer > 0.0) {
     std::printf("100 bodies, a listener on each: median %.1f us, %.2f x raw Bullet\n", listened, listened / peer);
+  }
+  const double sliding = reporter.Median("BM_OurStep100SlidingBodies");
+  const double slidingPeer = reporter.Median("BM_RawBulletStep100SlidingBodies");
+  if (sliding > 0.0 && slidingPeer > 0.0) {
+    std::printf("100 sliding bodies: our step median %.1f us, %.2f x raw Bullet (%.1f us)\n", sliding,
+                sliding / slidingPeer, slidingPeer);
   }
   const double cards = reporter.Median("BM_FastCardsThroughTriggerParts");
   if (cards > 0.0) std::printf("10 fast cards through 30 trigger parts: median %.1f us per step\n", cards);

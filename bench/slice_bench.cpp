@@ -214,7 +214,10 @@ int main(int argc, char** argv) {
   report("BM_Split10k", 1000.0);
   report("BM_ApplyFinishedCut", 100.0);
   if (const double handOver = reporter.Median("BM_HandOverPieces2k"); handOver >= 0.0) {
-    std::printf("BM_HandOverPieces2k: median %.1f us on the worker, after the cut\n", handOver);
+    const double cut = reporter.Median("BM_CutCapsHulls2k");
+    std::printf("BM_HandOverPieces2k: median %.1f us on the worker, after the cut (goal at most 300 us", handOver);
+    if (cut > 0.0) std::printf("; %.2f x the cut it follows", handOver / cut);
+    std::printf(")\n");
   }
   const std::pair<const char*, const char*> pairs[] = {{"BM_CutCapsHulls2k", "BM_CgalClip2k"},
                                                        {"BM_CutCapsHulls10k", "BM_CgalClip10k"}};

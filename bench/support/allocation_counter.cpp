@@ -10,7 +10,7 @@ thread_local std::uint64_t t_allocations = 0;
 thread_local BenchSupport::AllocationObserver t_observer = nullptr;
 thread_local bool t_observing = false;
 
-void* Allocate(std::size_t size) {
+void Count(std::size_t size) {
   ++g_allocations;
   ++t_allocations;
   if (t_observer != nullptr && !t_observing) {
@@ -18,10 +18,60 @@ void* Allocate(std::size_t size) {
     t_observer(size);
     t_observing = false;
   }
-  return std::malloc(size == 0 ? 1 : size);
 }
 
 }  // namespace
+
+// The C library's own allocator, under the names glibc gives it beside malloc.
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* memory, std::size_t size);
+void* __libc_memalign(std::size_t alignment, std::size_t size);
+void __libc_free(void* memory);
+}
+
+namespace {
+
+void* Allocate(std::size_t size) {
+  Count(size);
+  return __libc_malloc(size == 0 ? 1 : size);
+}
+
+}  // namespace
+
+// C allocations count too (the libraries under the engine allocate through malloc, not new): the
+// program's own malloc family stands in for the C library's, counts, and hands over to it.
+extern "C" {
+void* malloc(std::size_t size) {
+  Count(size);
+  return __libc_malloc(size);
+}
+void* calloc(std::size_t count, std::size_t size) {
+  Count(count * size);
+  return __libc_calloc(count, size);
+}
+void* realloc(void* memory, std::size_t size) {
+  if (size > 0) Count(size);
+  return __libc_realloc(memory, size);
+}
+void* memalign(std::size_t alignment, std::size_t size) {
+  Count(size);
+  return __libc_memalign(alignment, size);
+}
+void* aligned_alloc(std::size_t alignment, std::size_t size) {
+  Count(size);
+  return __libc_memalign(alignment, size);
+}
+int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
+  Count(size);
+  void* memory = __libc_memalign(alignment, size);
+  if (memory == nullptr) return 12;  // ENOMEM
+  *out = memory;
+  return 0;
+}
+void free(void* memory) { __libc_free(memory); }
+}
 
 namespace BenchSupport {
 std::uint64_t AllocationCount() { return g_allocations; }
@@ -29,7 +79,7 @@ std::uint64_t ThisThreadAllocationCount() { return t_allocations; }
 void ObserveThisThreadAllocations(AllocationObserver observer) { t_observer = observer; }
 }  // namespace BenchSupport
 
-// Every plain allocation goes through malloc so the counter sees it; deletes mirror it. GCC cannot
+// Every plain allocation is counted and goes to the C library's allocator; deletes mirror it. GCC cannot
 // see that new and delete are replaced as a pair once they are inlined, hence the pragma.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -40,10 +90,10 @@ void* operator new(std::size_t size) {
 void* operator new[](std::size_t size) { return operator new(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete(void* memory) noexcept { __libc_free(memory); }
+void operator delete[](void* memory) noexcept { __libc_free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { __libc_free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { __libc_free(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { __libc_free(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { __libc_free(memory); }
 #pragma GCC diagnostic pop

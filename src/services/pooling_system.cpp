@@ -5,11 +5,31 @@
 
 #include "platform/assets/type_builder.h"
 #include "platform/core/copy.h"
+#include "platform/core/runtime.h"
+#include "platform/core/runtime_module.h"
 #include "platform/rx/rx.h"
 
 namespace GameAssets::Scripts {
 
 using Engine::SceneObject;
+
+namespace {
+
+// The unused spares of pools that went with their scene, kept by the runtime for the next pool of
+// the same templates: a scene loaded again (a retry, the next level) then copies no spares anew.
+// A spare never joined a scene, so it is still exactly a fresh copy.
+struct SpareStash final : Engine::RuntimeModule {
+  Engine::FrameHookSet Hooks() const override { return {}; }
+  void RunHook(Engine::FrameHook) override {}
+
+  struct Kept {
+    Engine::Ref<Engine::Template> source;
+    std::vector<std::unique_ptr<SceneObject>> copies;
+  };
+  std::vector<Kept> kept;
+};
+
+}  // namespace
 
 void PoolingSystem::Awake() {
   Instance = this;
@@ -32,14 +52,38 @@ void PoolingSystem::Awake() {
       if (!MakeCopy(i)) break;
     }
   }
-  // Copied last, so the copies above are made fresh, as without spares.
+  // Copied last, so the copies above are made fresh, as without spares; taken first from the
+  // spares an earlier pool left.
+  SpareStash* stash = Engine::Runtime::Exists() ? &Engine::Runtime::Current().Module<SpareStash>() : nullptr;
   for (std::size_t i = 0; i < poolingItems.size(); ++i) {
     const Engine::Template* source = poolingItems[i].itemTemplate.Get();
-    const std::int32_t spares = poolExpand ? poolingItems[i].spares : 0;
-    if (!source || spares < 1) continue;
-    _spares[i].reserve(static_cast<std::size_t>(spares));
-    for (std::int32_t n = 0; n < spares; ++n) _spares[i].push_back(Engine::CopyTree(source->Root()));
+    const std::size_t spares = poolExpand ? static_cast<std::size_t>(std::max(poolingItems[i].spares, 0)) : 0;
+    if (!source || spares == 0) continue;
+    std::vector<std::unique_ptr<SceneObject>>& own = _spares[i];
+    own.reserve(spares);
+    if (stash) {
+      for (SpareStash::Kept& kept : stash->kept) {
+        if (kept.source.Get() != source) continue;
+        while (own.size() < spares && !kept.copies.empty()) {
+          own.push_back(std::move(kept.copies.back()));
+          kept.copies.pop_back();
+        }
+      }
+    }
+    while (own.size() < spares) own.push_back(Engine::CopyTree(source->Root()));
   }
+  // What no entry took is of templates no longer pooled.
+  if (stash) stash->kept.clear();
+}
+
+void PoolingSystem::OnDestroy() {
+  SpareStash* stash = Engine::Runtime::Exists() ? Engine::Runtime::Current().FindModule<SpareStash>() : nullptr;
+  if (!stash) return;
+  for (std::size_t i = 0; i < _spares.size() && i < poolingItems.size(); ++i) {
+    if (_spares[i].empty() || !poolingItems[i].itemTemplate) continue;
+    stash->kept.push_back({poolingItems[i].itemTemplate, std::move(_spares[i])});
+  }
+  _spares.clear();
 }
 
 SceneObject* PoolingSystem::MakeCopy(std::size_t entry) {

@@ -16,7 +16,8 @@ namespace GameAssets::Scripts {
 // The scene's object pool: copies of the configured templates made when the pool is created and
 // handed out by template name instead of creating and destroying objects during play. An item is
 // free exactly when it is not active in the hierarchy; it goes back by being deactivated, by its
-// user or after a delay through DestroyItem. The pool never destroys or forgets an item.
+// user or after a delay through DestroyItem. The pool never destroys or forgets an item. Spares it
+// did not use outlive it, for the next pool of the same templates.
 class PoolingSystem final : public Engine::Component {
 public:
   // One entry of the pool, authored as {"template": "prefab:Name", "amount": 3}.
@@ -47,6 +48,8 @@ public:
   // Sets Instance and makes every entry's copies: each one instantiated, deactivated, appended
   // and parented under this object keeping its world pose; then copies the entries' spares.
   void Awake() override;
+  // Leaves the spares it did not use to the next pool of the runtime (a scene loaded again).
+  void OnDestroy() override;
 
   // A free item of the entry keyed `itemType` (made now when none is free and poolExpand is on),
   // still inactive; or none.

@@ -177,6 +177,39 @@ TEST_F(Pool, SparesJoinTheSceneOnlyWhenThePoolGrowsIntoThem) {
   EXPECT_EQ(pool.PooledItems()[0].size(), 1u);
 }
 
+// Counts the copies made of its object's tree.
+class CopyCounter final : public Cloneable<CopyCounter> {
+public:
+  explicit CopyCounter(int& copies) : _copies(&copies) {}
+  CopyCounter(const CopyCounter& other) : Cloneable<CopyCounter>(other), _copies(other._copies) { ++*_copies; }
+
+private:
+  int* _copies;
+};
+
+// A scene loaded again (a retry) makes a new pool of the same templates: it takes the spares the
+// old one left instead of copying them again, and grows into them as into its own.
+TEST_F(Pool, APoolAfterAnotherTakesTheSparesItLeft) {
+  int copies = 0;
+  pop.Root().AddComponent<CopyCounter>(copies);
+  PoolingSystem& first = MakePool({{&pop, 1, 3}});
+  EXPECT_EQ(copies, 4);
+  Destroy(first.GetSceneObject());
+  Frames(1);
+  PoolingSystem& second = MakePool({{&pop, 1, 3}});
+  EXPECT_EQ(copies, 5) << "only its own copy is new";
+  for (int i = 0; i < 3; ++i) EXPECT_NE(second.InstantiateItem("Pop"), nullptr);
+  EXPECT_EQ(copies, 5);
+  EXPECT_EQ(second.PooledItems()[0].size(), 3u);
+  // Its last spare is left in turn; a pool of other templates frees it, so the next one copies
+  // all its spares afresh.
+  Destroy(second.GetSceneObject());
+  Frames(1);
+  MakePool({{&splash, 1}});
+  MakePool({{&pop, 1, 3}});
+  EXPECT_EQ(copies, 9);
+}
+
 TEST_F(Pool, AnItemIsFreeWhenItIsNotActiveInTheHierarchy) {
   PoolingSystem& pool = MakePool({{&splash, 1}}, 10, false);
   SceneObject& holder = scene.CreateObject("Holder");

@@ -54,12 +54,25 @@ public:
   virtual void LateUpdate() {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
-  virtual void OnTriggerEnter(Collider& /*other*/) {}
-  virtual void OnTriggerStay(Collider& /*other*/) {}
-  virtual void OnTriggerExit(Collider& /*other*/) {}
-  virtual void OnCollisionEnter(const Collision& /*collision*/) {}
-  virtual void OnCollisionStay(const Collision& /*collision*/) {}
-  virtual void OnCollisionExit(const Collision& /*collision*/) {}
+  // Contact messages. The physics world delivers each to every live component of the objects
+  // involved; the defaults note that the type ignores the message, so the world skips it from
+  // then on (an override need not call them).
+  virtual void OnTriggerEnter(Collider& /*other*/) { Ignores(ContactMessage::TriggerEnter); }
+  virtual void OnTriggerStay(Collider& /*other*/) { Ignores(ContactMessage::TriggerStay); }
+  virtual void OnTriggerExit(Collider& /*other*/) { Ignores(ContactMessage::TriggerExit); }
+  virtual void OnCollisionEnter(const Collision& /*collision*/) { Ignores(ContactMessage::CollisionEnter); }
+  virtual void OnCollisionStay(const Collision& /*collision*/) { Ignores(ContactMessage::CollisionStay); }
+  virtual void OnCollisionExit(const Collision& /*collision*/) { Ignores(ContactMessage::CollisionExit); }
+  enum class ContactMessage : std::uint8_t {
+    TriggerEnter = 1,
+    TriggerStay = 2,
+    TriggerExit = 4,
+    CollisionEnter = 8,
+    CollisionStay = 16,
+    CollisionExit = 32
+  };
+  // Whether a delivery of this message is known to do nothing.
+  bool IgnoresMessage(ContactMessage message) const { return (_ignoredMessages & static_cast<std::uint8_t>(message)) != 0; }
 
   // A copy of this component's authored state for a copied object tree, or none when the type
   // cannot be copied. Derive through Cloneable<T> to get it from the copy constructor.
@@ -98,6 +111,9 @@ private:
   bool _live : 1 = false;
   bool _destroying : 1 = false;
   bool _pendingStart : 1 = false;  // the host's
+  std::uint8_t _ignoredMessages = 0;  // ContactMessage bits whose handler is the default
+
+  void Ignores(ContactMessage message) { _ignoredMessages |= static_cast<std::uint8_t>(message); }
 };
 
 // Gives a component type its Clone from the copy constructor.

@@ -4,6 +4,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/assets/type_builder.h"
+#include "platform/core/live_components.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
@@ -12,17 +13,18 @@
 namespace Engine {
 
 Camera* Camera::Main() {
-  if (!Runtime::Exists()) return nullptr;
-  // Asked every frame (the camera rig, taps, rendering), so it walks the scenes without gathering.
-  Camera* first = nullptr;
-  Camera* tagged = nullptr;
-  ForEachObjectOfType<Camera>([&](Camera& camera) {
-    if (tagged || !camera.IsActiveAndEnabled()) return;
-    if (camera.GetSceneObject().CompareTag(MainCameraTag)) tagged = &camera;
-    if (!first) first = &camera;
-  });
-  return tagged ? tagged : first;
+  // Asked every frame (the camera rig, taps, rendering): the live cameras are listed as they go
+  // live, so this reads a few entries however many objects the scenes hold.
+  if (Camera* tagged = LiveComponents<Camera>::FirstInLookupOrder(
+          [](const Camera& camera) { return camera.GetSceneObject().CompareTag(MainCameraTag); })) {
+    return tagged;
+  }
+  return LiveComponents<Camera>::FirstInLookupOrder([](const Camera&) { return true; });
 }
+
+Camera::~Camera() { LiveComponents<Camera>::Remove(*this); }
+void Camera::OnEnable() { LiveComponents<Camera>::Add(*this); }
+void Camera::OnDisable() { LiveComponents<Camera>::Remove(*this); }
 
 float Camera::Aspect() const { return aspect > 0.0f ? aspect : Screen::Aspect(); }
 

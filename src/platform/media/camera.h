@@ -33,6 +33,10 @@ public:
 
   static Camera* Main();
 
+  ~Camera() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
   float Aspect() const;
   void SetAspect(float value) { aspect = value; }
   // Follows the screen's aspect again.

@@ -37,6 +37,9 @@ void HeadlessHapticsBackend::Initialize() {
 }
 
 void HeadlessHapticsBackend::Play(HapticKind kind, const HapticOptions&) {
+  if (played.size() >= HistoryLimit) {
+    played.erase(played.begin(), played.begin() + static_cast<std::ptrdiff_t>(HistoryLimit / 2));
+  }
   played.push_back(kind);
   Trace::Write("haptic.play", {{"haptic", HapticKindName(kind)}});
 }

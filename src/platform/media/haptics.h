@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -60,11 +61,12 @@ private:
 };
 
 // Writes "haptic.init" ({}) for each initialisation and "haptic.play" ({haptic}: the kind's name)
-// for each request, and keeps the kinds it was asked for.
+// for each request, and keeps the latest kinds it was asked for (for tests): at most
+// HistoryLimit, the oldest half dropped when full, so a long run neither grows nor allocates.
 class HeadlessHapticsBackend final : public HapticsBackend {
 public:
-  // With room for a run's worth of kinds, so a request does not allocate.
-  HeadlessHapticsBackend() { played.reserve(256); }
+  static constexpr std::size_t HistoryLimit = 256;
+  HeadlessHapticsBackend() { played.reserve(HistoryLimit); }
   void Initialize() override;
   void Play(HapticKind kind, const HapticOptions& options) override;
 

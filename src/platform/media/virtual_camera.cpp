@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/assets/type_builder.h"
+#include "platform/core/live_components.h"
 #include "platform/core/runtime.h"
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
@@ -26,13 +27,19 @@ std::int64_t& SteppedFrame() { return Runtime::Current().Module<RigStepGuard>().
 
 }  // namespace
 
-void VirtualCamera::OnEnable() { _enableOrder = ++g_enableCounter; }
+VirtualCamera::~VirtualCamera() { LiveComponents<VirtualCamera>::Remove(*this); }
+
+void VirtualCamera::OnEnable() {
+  _enableOrder = ++g_enableCounter;
+  LiveComponents<VirtualCamera>::Add(*this);
+}
+
+void VirtualCamera::OnDisable() { LiveComponents<VirtualCamera>::Remove(*this); }
 
 VirtualCamera* VirtualCamera::Active() {
   if (!Runtime::Exists()) return nullptr;
   VirtualCamera* best = nullptr;
-  ForEachObjectOfType<VirtualCamera>([&best](VirtualCamera& camera) {
-    if (!camera.IsActiveAndEnabled()) return;
+  LiveComponents<VirtualCamera>::Each([&best](VirtualCamera& camera) {
     if (!best || camera.priority > best->priority ||
         (camera.priority == best->priority && camera._enableOrder > best->_enableOrder)) {
       best = &camera;
@@ -64,10 +71,9 @@ void VirtualCamera::MoveTowardsTarget(float deltaTime) {
 }
 
 void VirtualCamera::StepRig(float deltaTime) {
-  // Every frame: the lookups walk the scenes without gathering, so a steady frame allocates nothing.
-  ForEachObjectOfType<VirtualCamera>([deltaTime](VirtualCamera& camera) {
-    if (camera.IsActiveAndEnabled()) camera.MoveTowardsTarget(deltaTime);
-  });
+  // Every frame: the live virtual cameras and cameras are listed as they go live, so the step
+  // costs the same however many objects the scenes hold, and allocates nothing.
+  LiveComponents<VirtualCamera>::Each([deltaTime](VirtualCamera& camera) { camera.MoveTowardsTarget(deltaTime); });
   VirtualCamera* active = Active();
   Camera* main = Camera::Main();
   if (!active || !main) return;

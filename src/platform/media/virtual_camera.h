@@ -35,7 +35,9 @@ public:
   // The live virtual camera that drives the main camera now, or none.
   static VirtualCamera* Active();
 
+  ~VirtualCamera() override;
   void OnEnable() override;
+  void OnDisable() override;
   void LateUpdate() override;
 
   // Moves every virtual camera by `deltaTime` and puts the main camera on the active one. The

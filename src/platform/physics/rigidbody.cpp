@@ -25,6 +25,8 @@ void Rigidbody::ReportNotFinite(const char* operation, const char* text) const {
   Diagnostics::Error("rigid body '" + name + "': " + operation + " refused " + text + ", which is not finite");
 }
 
+bool Rigidbody::IsSleeping() const { return _entry && _entry->asleep; }
+
 bool Rigidbody::Refuse(const char* operation, const Vector3& value) const {
   if (PhysicsInternal::IsFinite(value)) return false;
   char text[96];

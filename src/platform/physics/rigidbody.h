@@ -18,8 +18,12 @@ class World;
 //
 // Dynamic bodies write their pose to the transform after every step; a pose the game sets on
 // the transform by hand moves (teleports) the body before the next one. Kinematic bodies follow
-// their transform, or MovePosition/MoveRotation, and carry touching dynamic bodies along. Bodies
-// never fall asleep.
+// their transform, or MovePosition/MoveRotation, and carry touching dynamic bodies along.
+//
+// A dynamic body that has rested for a moment (with all it rests against) falls asleep: it is no
+// longer stepped until something wakes it, a body touching it, a force, a velocity or a pose
+// given to it, or a kinematic body or static collider moving into it. Its contacts and triggers
+// go on as they were while it sleeps.
 //
 // Switching the component off takes the body out of the world: its colliders turn static, or join
 // a body further up, until it is switched on again.
@@ -84,6 +88,8 @@ public:
   void CopySettingsFrom(const Rigidbody& other, bool withVelocities = false);
 
   bool IsInWorld() const { return _entry != nullptr; }
+  // Whether the world has put it to sleep.
+  bool IsSleeping() const;
 
   void OnEnable() override;
   void OnDisable() override;

@@ -1,5 +1,7 @@
 // One fixed step of the physics world: bodies in, Bullet's step, bodies out, sweeps of fast
-// bodies, and the contacts of the step turned into enter, stay and exit events.
+// bodies, and the contacts of the step turned into enter, stay and exit events. One file past
+// our usual length: the passes run in this order over the same per-step lists, and read best
+// together.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -43,6 +45,16 @@ struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
   std::vector<std::pair<const btCollisionObject*, int>>& _hits;
   std::vector<float>& _fractions;
 };
+
+Component::ContactMessage MessageOf(EventType type, bool trigger) {
+  using Message = Component::ContactMessage;
+  switch (type) {
+    case EventType::Enter: return trigger ? Message::TriggerEnter : Message::CollisionEnter;
+    case EventType::Stay: return trigger ? Message::TriggerStay : Message::CollisionStay;
+    case EventType::Exit: break;
+  }
+  return trigger ? Message::TriggerExit : Message::CollisionExit;
+}
 
 const char* EventName(EventType type) {
   switch (type) {
@@ -97,6 +109,12 @@ void World::SyncIn(float dt) {
     Rigidbody& rigidbody = *body.rigidbody;
     btRigidBody& bullet = *body.body;
     Transform& transform = rigidbody.GetTransform();
+    if (body.asleep) {
+      // Asleep it costs nothing, until the game moves or pushes it (or a child collider moves).
+      if (!bullet.isActive() && !WakeWanted(body) && !UpdateLocalPoses(body)) continue;
+      bullet.activate(true);
+      SetAsleep(body, false);
+    }
     if (!body.kinematic) {
       if (rigidbody.mass != body.mass || rigidbody.useGravity != body.gravity ||
           rigidbody.Constraints() != body.constraints) {
@@ -176,6 +194,12 @@ void World::SyncOut() {
       PlaceAttachedTriggers(body);
       continue;
     }
+    if (!bullet.isActive()) {
+      // Fallen asleep in this step: its pose and its zero velocities are written back once.
+      if (body.asleep) continue;
+    } else {
+      SetAsleep(body, false);
+    }
     const btTransform& pose = bullet.getWorldTransform();
     if (!IsFinite(pose) || !IsFinite(FromBullet(bullet.getLinearVelocity())) ||
         !IsFinite(FromBullet(bullet.getAngularVelocity()))) {
@@ -201,13 +225,17 @@ void World::SyncOut() {
     rigidbody._velocity = FromBullet(bullet.getLinearVelocity());
     rigidbody._angularVelocity = FromBullet(bullet.getAngularVelocity());
     PlaceAttachedTriggers(body);
+    if (!bullet.isActive()) {
+      SetAsleep(body, true);
+      body.sleptStamp = Transform::LatestStamp();
+    }
   }
 }
 
 void World::Sweep() {
   for (auto& entry : _bodies) {
     BodyEntry& body = *entry;
-    if (!body.inWorld) continue;
+    if (!body.inWorld || body.asleep) continue;
     const btTransform& now = body.body->getWorldTransform();
     const float moved = (now.getOrigin() - body.previous.getOrigin()).length();
     if (!(moved > 0.0f)) continue;
@@ -339,7 +367,8 @@ void World::Gather() {
       event.velocityA = VelocityOf(*first.a);
       event.velocityB = VelocityOf(*first.b);
       event.contactBegin = static_cast<std::uint32_t>(_contacts.size());
-      const bool wanted = (!known && Trace::On()) || SideListens(*first.a) || SideListens(*first.b);
+      const Component::ContactMessage message = MessageOf(known ? EventType::Stay : EventType::Enter, false);
+      const bool wanted = (!known && Trace::On()) || SideListens(*first.a, message) || SideListens(*first.b, message);
       if (!first.key.trigger && wanted) {
         for (std::size_t k = begin; k < end; ++k) {
           const StepContact& contact = _stepContacts[k];
@@ -427,11 +456,25 @@ bool World::HasReceivers(const SceneObject& object, std::size_t& seen, bool& cac
   return cached;
 }
 
-bool World::SideListens(ColliderEntry& entry) {
-  if (HasReceivers(entry.collider->GetSceneObject(), entry.componentsSeen, entry.hasReceivers)) return true;
+namespace {
+
+// Whether a live component of the object may do something with the message.
+bool Takes(const SceneObject& object, Component::ContactMessage message) {
+  for (const auto& component : object.Components()) {
+    if (component->IsActiveAndEnabled() && !component->IgnoresMessage(message)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool World::SideListens(ColliderEntry& entry, Component::ContactMessage message) {
+  const SceneObject& own = entry.collider->GetSceneObject();
+  if (HasReceivers(own, entry.componentsSeen, entry.hasReceivers) && Takes(own, message)) return true;
   BodyEntry* body = entry.body;
-  return body && &body->rigidbody->GetSceneObject() != &entry.collider->GetSceneObject() &&
-         HasReceivers(body->rigidbody->GetSceneObject(), body->componentsSeen, body->hasReceivers);
+  if (!body || &body->rigidbody->GetSceneObject() == &own) return false;
+  const SceneObject& bodyObject = body->rigidbody->GetSceneObject();
+  return HasReceivers(bodyObject, body->componentsSeen, body->hasReceivers) && Takes(bodyObject, message);
 }
 
 void World::Deliver(const PendingEvent& event, bool sideA) {
@@ -439,7 +482,8 @@ void World::Deliver(const PendingEvent& event, bool sideA) {
   Collider& self = sideA ? *event.a : *event.b;
   Collider& other = sideA ? *event.b : *event.a;
   const bool trigger = event.key.trigger;
-  if (!SideListens(*self._entry)) return;  // nobody there listens
+  const Component::ContactMessage message = MessageOf(event.type, trigger);
+  if (!SideListens(*self._entry, message)) return;  // nobody there listens
   if (!trigger) {
     Collision& record = _scratch;
     record.collider = Ref<Collider>(&other);
@@ -470,9 +514,10 @@ void World::Deliver(const PendingEvent& event, bool sideA) {
     }
     const Ref<SceneObject> receiver(object);
     for (std::size_t i = 0; receiver && i < receiver->Components().size(); ++i) {
-      if (!EventStillValid(event)) return;
       Component& component = *receiver->Components()[i];
-      if (!component.IsActiveAndEnabled()) continue;
+      // Skipping these runs no handler, so the event stays as valid as it was.
+      if (!component.IsActiveAndEnabled() || component.IgnoresMessage(message)) continue;
+      if (!EventStillValid(event)) return;
       switch (event.type) {
         case EventType::Enter:
           trigger ? component.OnTriggerEnter(other) : component.OnCollisionEnter(_scratch);

@@ -1,5 +1,8 @@
 // The physics world: which Bullet objects stand for which components, and keeping them in line
-// with the scene before and after each step.
+// with the scene before and after each step. Longer than most files here: registering, building
+// bodies and joints and placing statics are one bookkeeping over the same entries, and split up
+// they would only spread World's methods over files; shapes, spare entries and the layer rules
+// are in their own files (collider_shape, entry_pool, layer_table), the step in step.cpp.
 #include "platform/physics/world.h"
 
 #include <algorithm>
@@ -8,10 +11,10 @@
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
-#include <LinearMath/btConvexHull.h>
 
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
+#include "platform/core/scene_manager.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
 #include "platform/physics/character_controller.h"
@@ -37,35 +40,6 @@ bool ChildShapesMayTouch(const btCollisionShape* a, const btCollisionShape* b) {
   return !g_world || g_world->ShapesMayTouch(a, b);
 }
 
-std::string NameOf(const Component& component) {
-  return component.IsAttached() ? component.GetSceneObject().Name() : std::string("(no object)");
-}
-
-float MaxAbs(float a, float b) { return std::max(std::abs(a), std::abs(b)); }
-
-ShapeKey MakeKey(const Collider& collider) {
-  ShapeKey key;
-  key.shape = collider.Shape();
-  key.center = collider.center;
-  key.scale = collider.GetTransform().LossyScale();
-  switch (key.shape) {
-    case ColliderShape::Box:
-      key.dimensions = static_cast<const BoxCollider&>(collider).size;
-      break;
-    case ColliderShape::Sphere:
-      key.dimensions = Vector3(static_cast<const SphereCollider&>(collider).radius, 0.0f, 0.0f);
-      break;
-    case ColliderShape::Capsule: {
-      const auto& capsule = static_cast<const CapsuleCollider&>(collider);
-      key.dimensions = Vector3(capsule.radius, capsule.height, static_cast<float>(capsule.direction));
-      break;
-    }
-    case ColliderShape::ConvexHull:
-      break;
-  }
-  return key;
-}
-
 // The collider's world pose: its object's, moved by the scaled centre.
 btTransform ColliderPose(const Collider& collider, const ShapeKey& key) {
   const Transform& transform = collider.GetTransform();
@@ -89,44 +63,21 @@ bool IsFinite(const btTransform& t) {
 }
 
 namespace {
-// Spare entries kept at most; beyond them a removed entry is freed.
-constexpr std::size_t kMaxSpareEntries = 64;
-// Entries made with the world, blank and with room in their lists, so that parts, cut pieces and
-// cards coming into play mid-duel cost no allocation: a duel of the game's levels has at most
-// about twenty colliders and as many bodies at once (the parts, their pieces, the cards in play
-// and the ones that flew on).
-constexpr std::size_t kReservedEntries = 32;
-// Room in a body's lists of colliders: a card or a piece has one or two.
-constexpr std::size_t kReservedBodyColliders = 4;
 // Room the listed entries take before growing.
 constexpr std::size_t kReservedListed = 128;
 // Room in a step's lists of contact points and of pairs, events and sweep hits.
 constexpr std::size_t kReservedContacts = 256;
 constexpr std::size_t kReservedPairs = 64;
-
-std::unique_ptr<ColliderEntry> MakeColliderEntry() {
-  auto entry = std::make_unique<ColliderEntry>();
-  entry->hullSource.reserve(ConvexHullCollider::MaxHullPoints);
-  return entry;
-}
-
-std::unique_ptr<BodyEntry> MakeBodyEntry() {
-  auto entry = std::make_unique<BodyEntry>();
-  entry->solids.reserve(kReservedBodyColliders);
-  entry->triggers.reserve(kReservedBodyColliders);
-  entry->parts.reserve(kReservedBodyColliders);
-  return entry;
-}
+// A dynamic body slower than these for kSecondsToSleep (and all it rests against too) sleeps: it
+// costs nothing until something wakes it. Slow enough that only a body at rest (a crate on the
+// floor, a piece that has settled) falls asleep.
+constexpr float kSleepLinearSpeed = 0.08f;   // metres per second
+constexpr float kSleepAngularSpeed = 0.1f;   // radians per second
+constexpr float kSecondsToSleep = 0.8f;
 
 }  // namespace
 
 World::World(Runtime& runtime) : _runtime(runtime) {
-  _spareColliders.reserve(kMaxSpareEntries);
-  _spareBodies.reserve(kMaxSpareEntries);
-  for (std::size_t i = 0; i < kReservedEntries; ++i) {
-    _spareColliders.push_back(MakeColliderEntry());
-    _spareBodies.push_back(MakeBodyEntry());
-  }
   _colliders.reserve(kReservedListed);
   _bodies.reserve(kReservedListed);
   // The step's lists, with room for a busy step (a pile of pieces, a card passing several parts).
@@ -144,15 +95,40 @@ World::World(Runtime& runtime) : _runtime(runtime) {
   _world = std::make_unique<btDiscreteDynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(),
                                                      _configuration.get());
   _world->setGravity(ToBullet(_gravity));
+  // Only bodies that move have their bounds worked out again; statics are placed by hand.
+  _world->setForceUpdateAllAabbs(false);
+  gDeactivationTime = kSecondsToSleep;
   _filter = std::make_unique<Filter>(*this);
   _world->getPairCache()->setOverlapFilterCallback(_filter.get());
   _placeholder = std::make_unique<btSphereShape>(0.01f);
   g_world = this;
   gCompoundChildShapePairCallback = &ChildShapesMayTouch;
   gCompoundCompoundChildShapePairCallback = &ChildShapesMayTouch;
+  // A loaded level sizes the reserves, so a fuller level allocates while it loads, not in play.
+  _sceneLoaded = _runtime.Scenes().sceneLoaded.Subscribe([this](Scene&, LoadSceneMode) { ReserveForContent(); });
+}
+
+void World::ReserveForContent() {
+  // Every part may be cut into two pieces, each a collider and a body of its own, while the
+  // cards in play come and go; a step sees a few contact points and a pair or two per collider.
+  const std::size_t colliders = _colliders.size();
+  const std::size_t bodies = _bodies.size();
+  _pool.Reserve(2 * colliders, 2 * bodies);
+  _colliders.reserve(std::max(kReservedListed, 3 * colliders));
+  _bodies.reserve(std::max(kReservedListed, 3 * bodies));
+  const std::size_t contacts = std::max(kReservedContacts, 8 * colliders);
+  const std::size_t pairs = std::max(kReservedPairs, 4 * colliders);
+  _stepContacts.reserve(contacts);
+  _contacts.reserve(contacts);
+  _previous.reserve(pairs);
+  _current.reserve(pairs);
+  _events.reserve(pairs);
+  _sweepHits.reserve(pairs);
+  _sweepFractions.reserve(pairs);
 }
 
 World::~World() {
+  _sceneLoaded.Dispose();
   // Components that outlive the world must not reach back into it.
   for (auto& joint : _joints) {
     DropJoint(*joint);
@@ -193,53 +169,9 @@ void World::RunHook(FrameHook hook) {
   }
 }
 
-// ---- registration ----------------------------------------------------------------------------
-
-namespace {
-
-// Takes a spare entry, or makes one when there is none.
-template <class Entry>
-std::unique_ptr<Entry> TakeEntry(std::vector<std::unique_ptr<Entry>>& spares, std::unique_ptr<Entry> (*make)()) {
-  if (spares.empty()) return make();
-  std::unique_ptr<Entry> entry = std::move(spares.back());
-  spares.pop_back();
-  return entry;
-}
-
-void Blank(ColliderEntry& entry) {
-  std::vector<Vector3> points = std::move(entry.hullSource);
-  entry = ColliderEntry{};
-  points.clear();
-  entry.hullSource = std::move(points);
-}
-
-void Blank(BodyEntry& entry) {
-  std::vector<ColliderEntry*> lists[3] = {std::move(entry.solids), std::move(entry.triggers), std::move(entry.parts)};
-  entry = BodyEntry{};
-  for (auto& list : lists) list.clear();
-  entry.solids = std::move(lists[0]);
-  entry.triggers = std::move(lists[1]);
-  entry.parts = std::move(lists[2]);
-}
-
-// Moves the entry out of `entries` into the spares, blank but for its lists' room, or frees it.
-template <class Entry>
-void RetireEntry(std::vector<std::unique_ptr<Entry>>& entries, std::vector<std::unique_ptr<Entry>>& spares,
-                 const Entry* retired) {
-  const auto found = std::find_if(entries.begin(), entries.end(), [retired](const auto& e) { return e.get() == retired; });
-  if (found == entries.end()) return;
-  std::unique_ptr<Entry> entry = std::move(*found);
-  entries.erase(found);
-  if (spares.size() >= kMaxSpareEntries) return;
-  Blank(*entry);
-  spares.push_back(std::move(entry));
-}
-
-}  // namespace
-
 void World::AddCollider(Collider& collider) {
   if (collider._entry) return;
-  std::unique_ptr<ColliderEntry> entry = TakeEntry(_spareColliders, &MakeColliderEntry);
+  std::unique_ptr<ColliderEntry> entry = _pool.TakeCollider();
   entry->collider = &collider;
   entry->serial = _nextSerial++;
   entry->tag.collider = entry.get();
@@ -257,12 +189,12 @@ void World::RemoveCollider(Collider& collider) {
   Detach(*entry);
   RemoveOwnObject(*entry);
   collider._entry = nullptr;
-  RetireEntry(_colliders, _spareColliders, entry);
+  _pool.Retire(_colliders, entry);
 }
 
 void World::AddBody(Rigidbody& body) {
   if (body._entry) return;
-  std::unique_ptr<BodyEntry> entry = TakeEntry(_spareBodies, &MakeBodyEntry);
+  std::unique_ptr<BodyEntry> entry = _pool.TakeBody();
   entry->rigidbody = &body;
   entry->serial = _nextSerial++;
   entry->tag.body = entry.get();
@@ -289,7 +221,7 @@ void World::RemoveBody(Rigidbody& body) {
     collider->needsRebuild = true;
   }
   body._entry = nullptr;
-  RetireEntry(_bodies, _spareBodies, entry);
+  _pool.Retire(_bodies, entry);
   _structureDirty = true;
 }
 
@@ -327,8 +259,6 @@ void World::RemoveCharacter(CharacterController& controller) {
   controller._entry = nullptr;
   std::erase_if(_characters, [entry](const auto& e) { return e.get() == entry; });
 }
-
-// ---- structure -------------------------------------------------------------------------------
 
 BodyEntry* World::FindOwner(ColliderEntry& entry) const {
   const SceneObject& object = entry.collider->GetSceneObject();
@@ -372,148 +302,6 @@ void World::RemoveOwnObject(ColliderEntry& entry) {
   entry.object.reset();
 }
 
-}  // namespace Engine::PhysicsInternal
-
-namespace Engine {
-
-PreparedHull PrepareHull(std::vector<Vector3> source, const Vector3& scale) {
-  PreparedHull prepared;
-  prepared.scale = scale;
-  std::vector<btVector3> points;
-  points.reserve(source.size());
-  bool finite = true;
-  for (const Vector3& p : source) {
-    finite = finite && PhysicsInternal::IsFinite(p);
-    points.push_back(PhysicsInternal::ToBullet(p * scale));
-  }
-  prepared.source = std::move(source);
-  if (!finite) {
-    prepared.problem = "hull points that are not finite";
-    return prepared;
-  }
-  if (points.size() < 4) {
-    prepared.problem = "fewer than 4 hull points";
-    return prepared;
-  }
-  HullDesc description(QF_TRIANGLES, static_cast<unsigned>(points.size()), points.data());
-  description.mMaxVertices = static_cast<unsigned>(ConvexHullCollider::MaxHullPoints);
-  HullLibrary library;
-  HullResult result;
-  if (library.CreateConvexHull(description, result) != QE_OK || result.mNumOutputVertices < 4) {
-    prepared.problem = "hull points that span no volume";
-    return prepared;
-  }
-  prepared.vertices.reserve(result.mNumOutputVertices);
-  for (unsigned i = 0; i < result.mNumOutputVertices; ++i) {
-    prepared.vertices.push_back(PhysicsInternal::FromBullet(result.m_OutputVertices[i]));
-  }
-  library.ReleaseResult(result);
-  prepared.problem = nullptr;
-  return prepared;
-}
-
-}  // namespace Engine
-
-namespace Engine::PhysicsInternal {
-
-bool World::BuildShape(ColliderEntry& entry) {
-  const Collider& collider = *entry.collider;
-  entry.shape.reset();
-  entry.minHalfExtent = 0.0f;
-  const ShapeKey& key = entry.key;
-  const Vector3 scale = glm::abs(key.scale);
-  const bool collapsed = scale.x == 0.0f || scale.y == 0.0f || scale.z == 0.0f;
-  const char* problem = collapsed ? "a scale of 0" : nullptr;
-  if (!IsFinite(key.center) || !IsFinite(key.dimensions) || !IsFinite(scale)) problem = "a centre, size or scale that is not finite";
-  if (!problem) {
-    switch (key.shape) {
-      case ColliderShape::Box: {
-        const Vector3 half = glm::abs(key.dimensions * scale) * 0.5f;
-        if (key.dimensions.x <= 0.0f || key.dimensions.y <= 0.0f || key.dimensions.z <= 0.0f || half.x <= 0.0f ||
-            half.y <= 0.0f || half.z <= 0.0f) {
-          problem = "a size that is not positive";
-          break;
-        }
-        auto box = std::make_unique<btBoxShape>(ToBullet(half));
-        entry.minHalfExtent = std::min({half.x, half.y, half.z});
-        box->setMargin(std::min(0.04f, 0.25f * entry.minHalfExtent));
-        entry.shape = std::move(box);
-        break;
-      }
-      case ColliderShape::Sphere: {
-        const float radius = key.dimensions.x * std::max({scale.x, scale.y, scale.z});
-        if (key.dimensions.x <= 0.0f || radius <= 0.0f) {
-          problem = "a radius that is not positive";
-          break;
-        }
-        entry.shape = std::make_unique<btSphereShape>(radius);
-        entry.minHalfExtent = radius;
-        break;
-      }
-      case ColliderShape::Capsule: {
-        const int axis = static_cast<int>(key.dimensions.z);
-        if (axis < 0 || axis > 2) {
-          problem = "a direction other than 0 (x), 1 (y) or 2 (z)";
-          break;
-        }
-        const float across = axis == 0 ? MaxAbs(scale.y, scale.z) : axis == 1 ? MaxAbs(scale.x, scale.z) : MaxAbs(scale.x, scale.y);
-        const float radius = key.dimensions.x * across;
-        const float height = key.dimensions.y * scale[axis];
-        if (key.dimensions.x <= 0.0f || key.dimensions.y <= 0.0f || radius <= 0.0f) {
-          problem = "a radius or height that is not positive";
-          break;
-        }
-        const float cylinder = std::max(0.0f, height - 2.0f * radius);
-        if (axis == 0) entry.shape = std::make_unique<btCapsuleShapeX>(radius, cylinder);
-        else if (axis == 1) entry.shape = std::make_unique<btCapsuleShape>(radius, cylinder);
-        else entry.shape = std::make_unique<btCapsuleShapeZ>(radius, cylinder);
-        entry.minHalfExtent = radius;
-        break;
-      }
-      case ColliderShape::ConvexHull: {
-        const auto& hull = static_cast<const ConvexHullCollider&>(collider);
-        entry.hullSource = hull.points;
-        // Worked out here unless it was prepared from these very points at this scale.
-        const PreparedHull* prepared = &hull.prepared;
-        PreparedHull worked;
-        if (prepared->scale != key.scale || prepared->source != hull.points) {
-          worked = PrepareHull(hull.points, key.scale);
-          prepared = &worked;
-        }
-        if (prepared->problem) {
-          problem = prepared->problem;
-          break;
-        }
-        auto shape = std::make_unique<btConvexHullShape>(&prepared->vertices[0].x,
-                                                         static_cast<int>(prepared->vertices.size()), sizeof(Vector3));
-        btVector3 low, high;
-        shape->getAabb(btTransform::getIdentity(), low, high);
-        const btVector3 half = (high - low) * 0.5f;
-        entry.minHalfExtent = std::max(0.0f, std::min({half.x(), half.y(), half.z()}) - shape->getMargin());
-        if (entry.minHalfExtent <= 0.0f) {
-          problem = "hull points that span no volume";
-          break;
-        }
-        shape->setMargin(std::min(0.01f, 0.1f * entry.minHalfExtent));
-        entry.shape = std::move(shape);
-        break;
-      }
-    }
-  }
-  if (problem) {
-    entry.shape.reset();
-    // Scaled to nothing (a shrinking effect, say) is no authoring fault: it just touches nothing.
-    if (!collapsed && !entry.shapeReported) {
-      entry.shapeReported = true;
-      Diagnostics::Error("collider on '" + NameOf(collider) + "' has " + problem + "; it touches nothing");
-    }
-    return false;
-  }
-  entry.shapeReported = false;
-  entry.shape->setUserPointer(&entry);
-  return true;
-}
-
 void World::BuildOwnObject(ColliderEntry& entry) {
   RemoveOwnObject(entry);
   auto object = std::make_unique<btCollisionObject>();
@@ -531,7 +319,10 @@ void World::BuildOwnObject(ColliderEntry& entry) {
   entry.placedPosition = FromBullet(pose.getOrigin());
   entry.placedRotation = FromBullet(pose.getRotation());
   _world->addCollisionObject(object.get(), 1, -1);
-  object->forceActivationState(DISABLE_DEACTIVATION);
+  // A static object is never stepped, so pairs of it and a sleeping body cost nothing; a trigger
+  // riding on a body sleeps with it.
+  const bool still = !entry.body || (entry.body->asleep && entry.body->inWorld);
+  object->forceActivationState(still ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
   entry.object = std::move(object);
 }
 
@@ -554,7 +345,7 @@ void World::Prepare() {
     const Collider& collider = *entry.collider;
     BodyEntry* owner = FindOwner(entry);
     const bool trigger = collider.isTrigger;
-    const ShapeKey key = MakeKey(collider);
+    const ShapeKey key = MakeShapeKey(collider);
     const bool shapeChanged = key != entry.key || !entry.shape ||
                               (key.shape == ColliderShape::ConvexHull &&
                                static_cast<const ConvexHullCollider&>(collider).points != entry.hullSource);
@@ -604,8 +395,8 @@ void World::Prepare() {
   _structureDirty = false;
 }
 
-void World::UpdateLocalPoses(BodyEntry& body) {
-  if (!body.hasChildColliders) return;
+bool World::UpdateLocalPoses(BodyEntry& body) {
+  if (!body.hasChildColliders) return false;
   const Transform& transform = body.rigidbody->GetTransform();
   const SceneObject* bodyObject = &body.rigidbody->GetSceneObject();
   const btTransform inverse = ToBullet(transform.Position(), transform.Rotation()).inverse();
@@ -620,12 +411,14 @@ void World::UpdateLocalPoses(BodyEntry& body) {
     entry.local = local;
     return true;
   };
+  bool changed = false;
   for (ColliderEntry* solid : body.solids) {
-    if (update(*solid) && body.compound && solid->childIndex >= 0) {
-      body.compound->updateChildTransform(solid->childIndex, solid->local, true);
-    }
+    if (!update(*solid)) continue;
+    changed = true;
+    if (body.compound && solid->childIndex >= 0) body.compound->updateChildTransform(solid->childIndex, solid->local, true);
   }
-  for (ColliderEntry* trigger : body.triggers) update(*trigger);
+  for (ColliderEntry* trigger : body.triggers) changed = update(*trigger) || changed;
+  return changed;
 }
 
 void World::RebuildBody(BodyEntry& entry) {
@@ -682,7 +475,7 @@ void World::RebuildBody(BodyEntry& entry) {
   entry.lastGood = pose;
   entry.previous = pose;
   body.setDamping(0.0f, 0.0f);
-  body.setSleepingThresholds(0.0f, 0.0f);
+  body.setSleepingThresholds(kSleepLinearSpeed, kSleepAngularSpeed);
 
   if (entry.kinematic) {
     body.setMassProps(0.0f, btVector3(0, 0, 0));
@@ -703,7 +496,11 @@ void World::RebuildBody(BodyEntry& entry) {
   // Mass first: Bullet files a body as static or moving when it is added.
   ApplySettings(entry);
   _world->addRigidBody(&body, 1, -1);
-  body.forceActivationState(DISABLE_DEACTIVATION);
+  // A rebuilt dynamic body starts awake and falls asleep again once it rests; kinematic bodies
+  // stay awake, so whatever they push along is woken.
+  body.forceActivationState(entry.kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+  body.setDeactivationTime(0.0f);
+  entry.asleep = false;
   entry.inWorld = true;
   entry.dirty = false;
   for (ColliderEntry* trigger : entry.triggers) {
@@ -765,8 +562,55 @@ void World::PlaceStatic(ColliderEntry& entry, bool force) {
   if (!force && position == entry.placedPosition && rotation == entry.placedRotation) return;
   entry.placedPosition = position;
   entry.placedRotation = rotation;
+  btVector3 low, high;
+  entry.object->getCollisionShape()->getAabb(entry.object->getWorldTransform(), low, high);
   entry.object->setWorldTransform(ColliderPose(*entry.collider, entry.key));
   _world->updateSingleAabb(entry.object.get());
+  // Sleeping bodies it left or reached are woken; nothing else would tell them.
+  btVector3 newLow, newHigh;
+  entry.object->getCollisionShape()->getAabb(entry.object->getWorldTransform(), newLow, newHigh);
+  low.setMin(newLow);
+  high.setMax(newHigh);
+  WakeTouching(*entry.object, low, high);
+}
+
+namespace {
+
+// Wakes the sleeping dynamic bodies whose bounds overlap a box.
+struct WakeCallback final : btBroadphaseAabbCallback {
+  explicit WakeCallback(const btCollisionObject& self) : _self(self) {}
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (object == &_self || object->isStaticOrKinematicObject()) return true;
+    const auto* tag = static_cast<const ObjectTag*>(object->getUserPointer());
+    if (tag && tag->body && !object->isActive()) object->activate(true);
+    return true;
+  }
+  const btCollisionObject& _self;
+};
+
+}  // namespace
+
+void World::WakeTouching(const btCollisionObject& moved, const btVector3& low, const btVector3& high) {
+  WakeCallback callback(moved);
+  _broadphase->aabbTest(low, high, callback);
+}
+
+void World::SetAsleep(BodyEntry& body, bool asleep) {
+  if (body.asleep == asleep) return;
+  body.asleep = asleep;
+  for (ColliderEntry* trigger : body.triggers) {
+    if (trigger->object) trigger->object->forceActivationState(asleep ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
+  }
+}
+
+bool World::WakeWanted(const BodyEntry& body) const {
+  const Rigidbody& rigidbody = *body.rigidbody;
+  return rigidbody.GetTransform().ChangedSince(body.sleptStamp) || rigidbody._velocityChanged ||
+         rigidbody._force != Vector3(0.0f) || rigidbody._acceleration != Vector3(0.0f) ||
+         rigidbody._torque != Vector3(0.0f) || rigidbody._angularAcceleration != Vector3(0.0f) ||
+         rigidbody._torqueImpulse != Vector3(0.0f) || rigidbody.mass != body.mass ||
+         rigidbody.useGravity != body.gravity || rigidbody.Constraints() != body.constraints;
 }
 
 void World::ReaddAll() {
@@ -785,6 +629,10 @@ void World::ReaddAll() {
 
 void World::DropJoint(JointEntry& joint) {
   if (!joint.constraint) return;
+  // What it held may fall or drift now.
+  for (BodyEntry* body : {joint.a, joint.b}) {
+    if (body && body->body && !body->kinematic) body->body->activate(true);
+  }
   _world->removeConstraint(joint.constraint.get());
   joint.constraint.reset();
   joint.a = nullptr;
@@ -844,8 +692,6 @@ void World::PlaceCharacters() {
   }
 }
 
-// ---- layers and gravity ----------------------------------------------------------------------
-
 void World::SetGravity(const Vector3& gravity) {
   if (!IsFinite(gravity)) {
     Diagnostics::Error("Physics.SetGravity refused a gravity that is not finite");
@@ -854,91 +700,31 @@ void World::SetGravity(const Vector3& gravity) {
   _gravity = gravity;
   _world->setGravity(ToBullet(gravity));
   for (auto& body : _bodies) {
-    if (body->inWorld) ApplySettings(*body);
+    if (!body->inWorld) continue;
+    ApplySettings(*body);
+    if (!body->kinematic) body->body->activate(true);
   }
 }
 
 void World::IgnoreLayers(int a, int b, bool ignore) {
-  if (a < 0 || a >= Layers::Count || b < 0 || b >= Layers::Count) {
+  if (!LayerTable::Valid(a) || !LayerTable::Valid(b)) {
     Diagnostics::Error("IgnoreLayerCollision: layers are 0 to 31, found " + std::to_string(a) + " and " +
                        std::to_string(b));
     return;
   }
-  if (IgnoresLayers(a, b) == ignore) return;
-  const auto ua = static_cast<std::size_t>(a);
-  const auto ub = static_cast<std::size_t>(b);
+  if (_layers.Ignores(a, b) == ignore) return;
+  _layers.Set(a, b, ignore);
   if (ignore) {
-    _ignored[ua] |= 1u << b;
-    _ignored[ub] |= 1u << a;
     // Pairs touching now end without exit events.
     std::erase_if(_previous, [this](const Pair& pair) {
       const Collider* x = pair.a.Get();
       const Collider* y = pair.b.Get();
       return x && y && IgnoresLayers(x->GetSceneObject().Layer(), y->GetSceneObject().Layer());
     });
-  } else {
-    _ignored[ua] &= ~(1u << b);
-    _ignored[ub] &= ~(1u << a);
   }
   _readdAll = true;
   _structureDirty = true;
 }
-
-bool World::IgnoresLayers(int a, int b) const {
-  if (a < 0 || a >= Layers::Count || b < 0 || b >= Layers::Count) return false;
-  return (_ignored[static_cast<std::size_t>(a)] >> b) & 1u;
-}
-
-bool World::ShapesMayTouch(const btCollisionShape* a, const btCollisionShape* b) const {
-  const auto* x = static_cast<const ColliderEntry*>(a->getUserPointer());
-  const auto* y = static_cast<const ColliderEntry*>(b->getUserPointer());
-  return !x || !y || !IgnoresLayers(x->layer, y->layer);
-}
-
-bool World::ObjectsMayTouch(const btCollisionObject* a, const btCollisionObject* b) const {
-  const auto* ta = static_cast<const ObjectTag*>(a->getUserPointer());
-  const auto* tb = static_cast<const ObjectTag*>(b->getUserPointer());
-  if (!ta || !tb) return false;
-  if (ta->character || tb->character) {
-    const ObjectTag* other = ta->character ? tb : ta;
-    const CharacterEntry* character = ta->character ? ta->character : tb->character;
-    // Dynamic bodies bump into characters; nothing else meets them in the step.
-    return other->body && !other->body->kinematic && !other->body->parts.empty() &&
-           !IgnoresLayers(character->layer, other->body->parts.front()->layer);
-  }
-  const BodyEntry* bodyA = ta->body ? ta->body : ta->collider->body;
-  const BodyEntry* bodyB = tb->body ? tb->body : tb->collider->body;
-  if (!bodyA && !bodyB) return false;
-  if (bodyA == bodyB) return false;
-  if (ta->body && ta->body->parts.empty()) return false;
-  if (tb->body && tb->body->parts.empty()) return false;
-  const bool triggerA = ta->collider && ta->collider->trigger;
-  const bool triggerB = tb->collider && tb->collider->trigger;
-  if (!triggerA && !triggerB) {
-    const bool dynamicA = bodyA && !bodyA->kinematic;
-    const bool dynamicB = bodyB && !bodyB->kinematic;
-    if (!dynamicA && !dynamicB) return false;
-  }
-  // Single colliders are filtered here; children of compound bodies one by one as they meet.
-  const ColliderEntry* ca = ta->collider ? ta->collider : (ta->body->compound ? nullptr : ta->body->parts.front());
-  const ColliderEntry* cb = tb->collider ? tb->collider : (tb->body->compound ? nullptr : tb->body->parts.front());
-  return !(ca && cb && IgnoresLayers(ca->layer, cb->layer));
-}
-
-std::optional<bool> World::PairKind(const ColliderEntry& a, const ColliderEntry& b) const {
-  if (a.body && a.body == b.body) return std::nullopt;
-  if (IgnoresLayers(a.layer, b.layer)) return std::nullopt;
-  if (a.trigger || b.trigger) {
-    if (!a.body && !b.body) return std::nullopt;
-    return true;
-  }
-  const bool dynamicA = a.body && !a.body->kinematic;
-  const bool dynamicB = b.body && !b.body->kinematic;
-  if (!dynamicA && !dynamicB) return std::nullopt;
-  return false;
-}
-
-// ---- queries on bodies ---------------------------------------------------------------------
 
 Rigidbody* World::BodyOf(const Collider& collider) const {
   const ColliderEntry* entry = collider._entry;

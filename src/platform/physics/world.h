@@ -10,11 +10,14 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "platform/core/disposable.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/core/runtime_module.h"
 #include "platform/physics/bullet_memory.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/entry_pool.h"
+#include "platform/physics/layer_table.h"
 #include "platform/physics/physics_types.h"
 
 namespace Engine {
@@ -125,6 +128,10 @@ struct BodyEntry {
   Vector3 previousVelocity{0.0f};
   btTransform lastGood = btTransform::getIdentity();
   bool nonFiniteReported = false;
+  // Asleep: Bullet stopped moving it, and its pose and velocity were written back once. The
+  // transforms' change stamp then tells whether the game has moved it since.
+  bool asleep = false;
+  std::uint64_t sleptStamp = 0;
 };
 
 struct JointEntry {
@@ -143,6 +150,12 @@ struct CharacterEntry {
   float height = 0.0f;
   int layer = 0;
 };
+
+// The authored values of a collider's shape, as they are now.
+ShapeKey MakeShapeKey(const Collider& collider);
+// Builds the entry's shape from its key (and a hull collider's points); false, with the reason
+// reported once, when those make no shape.
+bool BuildShape(ColliderEntry& entry);
 
 // Two colliders by their serials, lower first, and whether they meet as a trigger pair.
 struct PairKey {
@@ -220,7 +233,7 @@ public:
   Vector3 Gravity() const { return _gravity; }
   void SetGravity(const Vector3& gravity);
   void IgnoreLayers(int a, int b, bool ignore);
-  bool IgnoresLayers(int a, int b) const;
+  bool IgnoresLayers(int a, int b) const { return _layers.Ignores(a, b); }
 
   std::optional<RaycastHit> Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
                                     std::uint32_t mask, QueryTriggers triggers);
@@ -239,25 +252,32 @@ public:
 
   // For the shape pair filter of compound children.
   static World* Current();
-  bool ShapesMayTouch(const btCollisionShape* a, const btCollisionShape* b) const;
-  // Whether two Bullet objects may form a pair at all (the broadphase filter).
-  bool ObjectsMayTouch(const btCollisionObject* a, const btCollisionObject* b) const;
-  // Whether a collider pair reports, and as which kind; none when it does not.
-  std::optional<bool> PairKind(const ColliderEntry& a, const ColliderEntry& b) const;
+  bool ShapesMayTouch(const btCollisionShape* a, const btCollisionShape* b) const {
+    return PhysicsInternal::ShapesMayTouch(_layers, a, b);
+  }
+  bool ObjectsMayTouch(const btCollisionObject* a, const btCollisionObject* b) const {
+    return PhysicsInternal::ObjectsMayTouch(_layers, a, b);
+  }
+  std::optional<bool> PairKind(const ColliderEntry& a, const ColliderEntry& b) const {
+    return PhysicsInternal::PairKind(_layers, a, b);
+  }
 
 private:
   void Prepare();
+  void ReserveForContent();
   BodyEntry* FindOwner(ColliderEntry& entry) const;
   void Attach(ColliderEntry& entry, BodyEntry* body);
   void Detach(ColliderEntry& entry);
-  bool BuildShape(ColliderEntry& entry);
   void RemoveOwnObject(ColliderEntry& entry);
   void BuildOwnObject(ColliderEntry& entry);
   void RebuildBody(BodyEntry& body);
   void RemoveBodyFromWorld(BodyEntry& body);
   void PlaceStatic(ColliderEntry& entry, bool force);
   void PlaceAttachedTriggers(BodyEntry& body);
-  void UpdateLocalPoses(BodyEntry& body);
+  bool UpdateLocalPoses(BodyEntry& body);
+  bool WakeWanted(const BodyEntry& body) const;
+  void SetAsleep(BodyEntry& body, bool asleep);
+  void WakeTouching(const btCollisionObject& moved, const btVector3& low, const btVector3& high);
   void ApplySettings(BodyEntry& body);
   void PrepareJoints();
   void DropJoint(JointEntry& joint);
@@ -275,10 +295,12 @@ private:
   void Deliver(const PendingEvent& event, bool sideA);
   Vector3 VelocityOf(const ColliderEntry& entry) const;
   static bool HasReceivers(const SceneObject& object, std::size_t& seen, bool& cached);
-  static bool SideListens(ColliderEntry& entry);
+  // Whether a component on the collider's object, or on its body's, may want the message.
+  static bool SideListens(ColliderEntry& entry, Component::ContactMessage message);
   ColliderEntry* Resolve(const btCollisionObject* object, int childIndex) const;
 
   Runtime& _runtime;
+  Disposable _sceneLoaded;
   BulletMemoryUser _memory;  // first in, last out: Bullet's reserve outlives its objects
   std::unique_ptr<btDefaultCollisionConfiguration> _configuration;
   std::unique_ptr<btCollisionDispatcher> _dispatcher;
@@ -290,10 +312,7 @@ private:
 
   std::vector<std::unique_ptr<ColliderEntry>> _colliders;
   std::vector<std::unique_ptr<BodyEntry>> _bodies;
-  // Entries of colliders and bodies switched off, kept blank for the next ones switched on (a
-  // pooled card coming back), so that costs no allocation; their lists keep their room.
-  std::vector<std::unique_ptr<ColliderEntry>> _spareColliders;
-  std::vector<std::unique_ptr<BodyEntry>> _spareBodies;
+  EntryPool _pool;  // entries for colliders and bodies switched on
   std::vector<std::unique_ptr<JointEntry>> _joints;
   std::vector<std::unique_ptr<CharacterEntry>> _characters;
   std::uint32_t _nextSerial = 1;
@@ -301,7 +320,7 @@ private:
   bool _readdAll = false;
 
   Vector3 _gravity{0.0f, -9.81f, 0.0f};
-  std::array<std::uint32_t, Layers::Count> _ignored{};  // bit b of row a: layers a and b ignore each other
+  LayerTable _layers;
 
   // Per step; kept between steps so a steady step allocates nothing.
   std::vector<StepContact> _stepContacts;

@@ -29,13 +29,22 @@ void CutWorkers::HandOver(CutJob& job) {
   }
 }
 
-CutWorkers::CutWorkers(int threads) : _threadCount(std::max(1, threads)) {}
+namespace {
+// Room for the cuts of a busy moment: every part of a level cut at once is a few dozen.
+constexpr std::size_t kQueueRoom = 64;
+}  // namespace
+
+CutWorkers::CutWorkers(int threads) : _threadCount(std::max(1, threads)) {
+  _queue.resize(kQueueRoom);
+  _done.reserve(kQueueRoom);
+}
 
 CutWorkers::~CutWorkers() {
   {
     std::lock_guard lock(_mutex);
     _stopping = true;
-    _queue.clear();
+    for (auto& job : _queue) job.reset();
+    _queued = 0;
   }
   _work.notify_all();
   for (std::thread& thread : _threads) thread.join();
@@ -47,7 +56,15 @@ void CutWorkers::Queue(std::shared_ptr<CutJob> job) {
   }
   {
     std::lock_guard lock(_mutex);
-    _queue.push_back(std::move(job));
+    if (_queued == _queue.size()) {
+      // Full: unroll the ring into a larger one, oldest first.
+      std::vector<std::shared_ptr<CutJob>> larger(2 * _queue.size());
+      for (std::size_t i = 0; i < _queued; ++i) larger[i] = std::move(_queue[(_queueHead + i) % _queue.size()]);
+      _queue = std::move(larger);
+      _queueHead = 0;
+    }
+    _queue[(_queueHead + _queued) % _queue.size()] = std::move(job);
+    ++_queued;
   }
   _work.notify_one();
 }
@@ -75,10 +92,11 @@ void CutWorkers::Run() {
     std::function<void(const CutJob&)> before;
     {
       std::unique_lock lock(_mutex);
-      _work.wait(lock, [&] { return _stopping || !_queue.empty(); });
+      _work.wait(lock, [&] { return _stopping || _queued > 0; });
       if (_stopping) return;
-      job = std::move(_queue.front());
-      _queue.pop_front();
+      job = std::move(_queue[_queueHead]);
+      _queueHead = (_queueHead + 1) % _queue.size();
+      --_queued;
       before = _beforeEachJob;
     }
     if (before) before(*job);

@@ -2,7 +2,6 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -72,7 +71,11 @@ private:
   std::mutex _mutex;
   std::condition_variable _work;
   std::condition_variable _finished;
-  std::deque<std::shared_ptr<CutJob>> _queue;
+  // Queued jobs in a ring that grows only when more are waiting than ever before, so a long run
+  // of cuts queues without allocating.
+  std::vector<std::shared_ptr<CutJob>> _queue;
+  std::size_t _queueHead = 0;
+  std::size_t _queued = 0;
   std::vector<const CutJob*> _done;
   std::function<void(const CutJob&)> _beforeEachJob;
   bool _stopping = false;

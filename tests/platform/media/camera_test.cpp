@@ -114,6 +114,27 @@ TEST_F(CameraTest, TheMainCameraIsTheTaggedOneElseTheFirstLive) {
   EXPECT_EQ(Camera::Main(), nullptr);
 }
 
+// The live cameras are listed as they are enabled; the main one still goes by lookup order.
+TEST_F(CameraTest, TheMainCameraGoesByLookupOrderNotByWhenItWasEnabled) {
+  camera.SetEnabled(false);
+  SceneObject& holder = scene.CreateObject("Holder");
+  SceneObject& late = holder.CreateChild("Late");
+  late.SetActive(false);
+  Camera& lateCamera = late.AddComponent<Camera>();
+  Camera& early = scene.CreateObject("Early").AddComponent<Camera>();
+  Frames(1);
+  late.SetActive(true);  // enabled after Early, but earlier in the scene
+  EXPECT_EQ(Camera::Main(), &lateCamera);
+  Camera& elsewhere = runtime.Scenes().CreateScene("Second").CreateObject("Tagged").AddComponent<Camera>();
+  elsewhere.GetSceneObject().SetTag(Camera::MainCameraTag);
+  EXPECT_EQ(Camera::Main(), &elsewhere);
+  early.GetSceneObject().SetTag(Camera::MainCameraTag);
+  EXPECT_EQ(Camera::Main(), &early);  // its scene was loaded first
+  Destroy(early.GetSceneObject());
+  Frames(1);
+  EXPECT_EQ(Camera::Main(), &elsewhere);
+}
+
 // A rig of two virtual cameras over the main camera.
 class VirtualCameraTest : public CameraTest {
 protected:

@@ -51,4 +51,19 @@ TEST(Haptics, EveryKindKeepsItsPlaceAndPassesThroughToTheBackend) {
   }
 }
 
+// A long run keeps only the latest kinds, in order, and never grows past the limit.
+TEST(HeadlessHaptics, TheHistoryKeepsTheLatestKindsWithinItsLimit) {
+  HeadlessHapticsBackend backend;
+  const std::size_t room = backend.played.capacity();
+  const std::size_t requests = 3 * HeadlessHapticsBackend::HistoryLimit + 7;
+  for (std::size_t i = 0; i < requests; ++i) {
+    backend.Play(i % 2 ? HapticKind::Success : HapticKind::Failure, HapticOptions{});
+  }
+  EXPECT_LE(backend.played.size(), HeadlessHapticsBackend::HistoryLimit);
+  EXPECT_GT(backend.played.size(), HeadlessHapticsBackend::HistoryLimit / 2);
+  EXPECT_EQ(backend.played.capacity(), room);
+  EXPECT_EQ(backend.played.back(), (requests - 1) % 2 ? HapticKind::Success : HapticKind::Failure);
+  EXPECT_NE(backend.played[backend.played.size() - 2], backend.played.back());
+}
+
 }  // namespace

@@ -195,4 +195,31 @@ TEST_F(Shapes, AKinematicBodyTurnsByMoveRotation) {
   EXPECT_NEAR(body.AngularVelocity().y, glm::radians(30.0f) / Step, 0.05f);
 }
 
+// A cut piece of a fine part has far more corners than a hull keeps: the prepared hull still
+// spans the whole cloud, and a cloud within the limit keeps every point.
+TEST(PreparedHulls, ADenseCloudIsReducedToAHullThatStillSpansIt) {
+  std::vector<Vector3> sphere;
+  for (int i = 0; i < 1000; ++i) {
+    const float y = 1.0f - 2.0f * (static_cast<float>(i) + 0.5f) / 1000.0f;
+    const float r = std::sqrt(1.0f - y * y);
+    const float a = 2.39996323f * static_cast<float>(i);
+    sphere.push_back({r * std::cos(a), y, r * std::sin(a)});
+  }
+  const PreparedHull dense = PrepareHull(sphere, Vector3(2.0f));
+  ASSERT_EQ(dense.problem, nullptr);
+  EXPECT_LE(dense.vertices.size(), ConvexHullCollider::MaxHullPoints);
+  Vector3 low(0.0f), high(0.0f);
+  for (const Vector3& v : dense.vertices) {
+    low = glm::min(low, v);
+    high = glm::max(high, v);
+  }
+  for (int axis = 0; axis < 3; ++axis) {
+    EXPECT_GT(high[axis], 1.9f) << axis;
+    EXPECT_LT(low[axis], -1.9f) << axis;
+  }
+  const std::vector<Vector3> box = {{-1, -1, -1}, {1, -1, -1}, {-1, 1, -1}, {1, 1, -1},
+                                    {-1, -1, 1},  {1, -1, 1},  {-1, 1, 1},  {1, 1, 1}};
+  EXPECT_EQ(PrepareHull(box, Vector3(1.0f)).vertices.size(), box.size());
+}
+
 }  // namespace
