@@ -22,6 +22,19 @@ void Count(std::size_t size) {
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under the address sanitizer its allocator stands in for malloc itself, so only the C++
+// allocations are counted here, and they go to malloc (the sanitizer's).
+namespace {
+
+void* Allocate(std::size_t size) {
+  Count(size);
+  return std::malloc(size == 0 ? 1 : size);
+}
+void Release(void* memory) { std::free(memory); }
+
+}  // namespace
+#else
 // The C library's own allocator, under the names glibc gives it beside malloc.
 extern "C" {
 void* __libc_malloc(std::size_t size);
@@ -37,6 +50,7 @@ void* Allocate(std::size_t size) {
   Count(size);
   return __libc_malloc(size == 0 ? 1 : size);
 }
+void Release(void* memory) { __libc_free(memory); }
 
 }  // namespace
 
@@ -73,6 +87,8 @@ int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
 void free(void* memory) { __libc_free(memory); }
 }
 
+#endif
+
 namespace BenchSupport {
 std::uint64_t AllocationCount() { return g_allocations; }
 std::uint64_t ThisThreadAllocationCount() { return t_allocations; }
@@ -90,10 +106,10 @@ void* operator new(std::size_t size) {
 void* operator new[](std::size_t size) { return operator new(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void operator delete(void* memory) noexcept { __libc_free(memory); }
-void operator delete[](void* memory) noexcept { __libc_free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { __libc_free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { __libc_free(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { __libc_free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { __libc_free(memory); }
+void operator delete(void* memory) noexcept { Release(memory); }
+void operator delete[](void* memory) noexcept { Release(memory); }
+void operator delete(void* memory, std::size_t) noexcept { Release(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { Release(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { Release(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { Release(memory); }
 #pragma GCC diagnostic pop

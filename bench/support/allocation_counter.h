@@ -6,8 +6,9 @@
 namespace BenchSupport {
 
 // Heap allocations this program has made so far: every benchmark program replaces operator new
-// and the C malloc family with counting ones, so a benchmark reads the count before and after the
-// code it measures.
+// and the C malloc family with counting ones (operator new alone under the address sanitizer,
+// whose allocator is malloc itself), so a benchmark reads the count before and after the code it
+// measures.
 std::uint64_t AllocationCount();
 // Heap allocations the calling thread has made so far: what a thread's own work allocates, without
 // what worker threads allocate meanwhile.
