@@ -69,6 +69,18 @@ bool NamesCommandOption(const std::vector<CommandOption>& table, const std::stri
   return std::any_of(table.begin(), table.end(), [&name](const CommandOption& known) { return known.name == name; });
 }
 
+CommandOption::Reader KeepFrameCount(std::optional<std::int64_t>& slot, std::int64_t least) {
+  return [&slot, least](const std::string& name, const std::string& value, std::string& error) {
+    const auto frames = ParseNumber<std::int64_t>(value);
+    if (!frames || *frames < least) {
+      error = name + " needs a whole number of frames, " + std::to_string(least) + " or more, got '" + value + "'";
+      return false;
+    }
+    slot = *frames;
+    return true;
+  };
+}
+
 CommandOption::Reader KeepSeed(std::uint64_t& slot) {
   return [&slot](const std::string& name, const std::string& value, std::string& error) {
     const auto seed = ParseNumber<std::uint64_t>(value);

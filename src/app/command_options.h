@@ -42,6 +42,8 @@ bool NamesCommandOption(const std::vector<CommandOption>& table, const std::stri
 
 // A reader that keeps the value as it is written.
 CommandOption::Reader KeepText(std::optional<std::string>& slot);
+// --frames: a whole number of frames, `least` or more.
+CommandOption::Reader KeepFrameCount(std::optional<std::int64_t>& slot, std::int64_t least);
 // --seed: a whole number from 0 to 2^64 - 1.
 CommandOption::Reader KeepSeed(std::uint64_t& slot);
 // --screen: WxH in whole pixels, each 1 to 65536.

@@ -63,16 +63,7 @@ bool ParseHeadlessOptions(const std::vector<std::string>& words, HeadlessOptions
          options.seconds = *seconds;
          return true;
        }},
-      {"--frames",
-       [&options](const std::string& name, const std::string& value, std::string& problem) {
-         const auto frames = ParseNumber<std::int64_t>(value);
-         if (!frames || *frames < 0) {
-           problem = name + " needs a whole number of frames, 0 or more, got '" + value + "'";
-           return false;
-         }
-         options.frames = *frames;
-         return true;
-       }},
+      {"--frames", KeepFrameCount(options.frames, 0)},
       {"--screen", KeepScreenSize(options.screen)},
       {"--safe-area",
        [&options](const std::string& name, const std::string& value, std::string& problem) {

@@ -23,16 +23,7 @@ std::vector<CommandOption> PlayTable(PlayOptions& options) {
        }},
       {"--fullscreen", nullptr, &options.fullscreen},
       {"--screenshot", KeepText(options.screenshot)},
-      {"--frames",
-       [&options](const std::string& name, const std::string& value, std::string& problem) {
-         const auto frames = ParseNumber<std::int64_t>(value);
-         if (!frames || *frames < 1) {
-           problem = name + " needs a whole number of frames, 1 or more, got '" + value + "'";
-           return false;
-         }
-         options.frames = *frames;
-         return true;
-       }},
+      {"--frames", KeepFrameCount(options.frames, 1)},
       {"--script", KeepText(options.script)},
       {"--seed", KeepSeed(options.seed)},
       {"--scene", KeepText(options.scene)},
