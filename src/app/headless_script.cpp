@@ -12,6 +12,7 @@
 #include "platform/assets/read_context.h"
 #include "platform/assets/response_binding.h"
 #include "platform/assets/type_registry.h"
+#include "platform/core/number_text.h"
 
 namespace App {
 namespace {
@@ -55,7 +56,7 @@ bool IsObjectId(std::string_view text) {
 // The shortest form that reads back the same: 5, 0.25, 1080.
 std::string Number(double value) {
   char text[64];
-  const auto result = std::to_chars(std::begin(text), std::end(text), value);
+  const auto result = Engine::ToShortestChars(std::begin(text), std::end(text), value);
   return std::string(text, result.ptr);
 }
 
