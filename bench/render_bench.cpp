@@ -230,8 +230,6 @@ void BM_DuelFrame(benchmark::State& state) {
   Duel duel;
   g_built = {};
   FrameTimer timer(g_built);
-  std::vector<PointerEvent> pointers;
-  pointers.reserve(16);
   int frame = 0;
   // Once to upload the meshes and glyphs, as the first frame of a level does.
   const WindowMetrics& metrics = g_window->Metrics();
@@ -239,8 +237,7 @@ void BM_DuelFrame(benchmark::State& state) {
   for (auto _ : state) {
     duel.Move(frame++);
     timer.Frame(*g_renderer, duel.runtime.Scenes());
-    g_window->PollEvents(pointers);
-    pointers.clear();
+    g_window->PollEvents();
   }
   timer.Finish(state);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fmt/format.h>
 
+#include "app/command_options.h"
 #include "app/game_host.h"
 #include "platform/core/copy.h"
 #include "platform/core/headless_driver.h"
@@ -45,7 +46,7 @@ public:
 }  // namespace
 
 int RunHeadlessDemo(std::ostream& out, double gameSeconds) {
-  out << "No window yet: running a " << gameSeconds << "-second headless demo of the engine.\n";
+  out << "A " << gameSeconds << "-second headless demo of the engine, without the game:\n";
   Random::InitState(7);
   Template card("Card");
   card.Root().AddComponent<Spinner>();
@@ -92,15 +93,11 @@ int RunHeadlessDemo(std::ostream& out, double gameSeconds) {
 }
 
 int RunDemoCommand(const CommandLine& line, std::ostream& out, std::ostream& err) {
+  // No options of its own: read the way every command reads its words, for the same texts.
   bool help = false;
-  for (const std::string& word : line.words) {
-    if (word == "--help" || word == "-h") {
-      help = true;
-      continue;
-    }
-    err << "cardduel demo: "
-        << (word.starts_with('-') ? "unknown option " + word : "takes no arguments, got '" + word + "'") << "\n"
-        << kDemoUsage;
+  std::string error;
+  if (!ReadCommandOptions(line.words, {}, help, error)) {
+    err << "cardduel demo: " << error << "\n" << kDemoUsage;
     return 2;
   }
   if (help) {

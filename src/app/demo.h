@@ -10,9 +10,9 @@ namespace App {
 inline constexpr std::string_view kDemoUsage =
     "usage: cardduel demo\n"
     "  Runs a scene of a few objects for two seconds of game time without a window and prints where\n"
-    "  they are every half second. Until the game window comes, cardduel without a command does this.\n";
+    "  they are every half second: the engine alone, without the game.\n";
 
-// `cardduel demo`, or no command at all: the demo, its help, or exit status 2 for any other word.
+// `cardduel demo`: the demo, its help, or exit status 2 for any other word.
 int RunDemoCommand(const CommandLine& line, std::ostream& out, std::ostream& err);
 
 // A short run of the engine without a window: a scene of a few objects ticking for a couple of

@@ -11,6 +11,17 @@
 namespace App {
 
 GameHost::GameHost(GameHostSettings settings) {
+  if (settings.screenSize) {
+    Engine::Screen::SetSize((*settings.screenSize)[0], (*settings.screenSize)[1]);
+    if (settings.safeArea) {
+      Engine::Screen::SetSafeArea(*settings.safeArea);
+    } else {
+      Engine::Screen::ClearSafeArea();
+    }
+  }
+  if (settings.audio) _audio.emplace(*settings.audio);
+  if (settings.haptics) _haptics.emplace(*settings.haptics);
+
   _runtime = std::make_unique<Engine::Runtime>();
   Engine::Runtime& runtime = *_runtime;
   runtime.Module<Engine::Input>();
@@ -22,6 +33,11 @@ GameHost::GameHost(GameHostSettings settings) {
 
   // A test run must never touch the player's save: without a path it plays on one in memory.
   _store = settings.savePath ? Engine::SaveStore::Open(*settings.savePath) : Engine::SaveStore::OpenInMemory();
+  // Put in before the trace watches the store: they are where the run starts, not its writes.
+  if (!settings.savePath) {
+    for (const auto& [key, value] : settings.startingSave) _store->SetInt(key, value);
+  }
+  _startingSave = _store->Entries();
   if (_trace) _trace->WatchStore(*_store);
   _currentStore.emplace(*_store);
   // Level reports are kept beside a save file; a save in memory keeps no history either.
@@ -48,8 +64,10 @@ GameHost::~GameHost() {
   // The trace watches the store, so it goes first.
   _trace.reset();
   _store.reset();
-  // And with the runtime its modules, in the reverse order they were added.
+  // And with the runtime its modules, in the reverse order they were added; the scopes go last.
   _runtime.reset();
+  _haptics.reset();
+  _audio.reset();
 }
 
 void GameHost::Quit() {

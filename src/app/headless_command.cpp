@@ -12,6 +12,7 @@
 #include "app/headless_options.h"
 #include "app/headless_player.h"
 #include "app/headless_script.h"
+#include "app/run_diagnostics.h"
 #include "platform/assets/asset_database.h"
 #include "platform/core/headless_driver.h"
 #include "platform/core/log.h"
@@ -28,39 +29,6 @@ constexpr int kOk = 0;
 constexpr int kFailed = 1;
 constexpr int kBadCommandLine = 2;
 constexpr const char* kPrefix = "cardduel headless: ";
-
-// Puts the process-wide log state back after a run, so runs in one process do not leak into
-// each other (the game switches its log off).
-class LogStateGuard {
-public:
-  LogStateGuard() : _enabled(Engine::Log::Enabled()) { Engine::Log::SetEnabled(true); }
-  ~LogStateGuard() { Engine::Log::SetEnabled(_enabled); }
-  LogStateGuard(const LogStateGuard&) = delete;
-  LogStateGuard& operator=(const LogStateGuard&) = delete;
-
-private:
-  bool _enabled;
-};
-
-// Sends engine diagnostics to the command's error stream and counts the errors among them.
-class DiagnosticsCounter {
-public:
-  explicit DiagnosticsCounter(std::ostream& err) {
-    _previous = Engine::Diagnostics::SetSink([this, &err](const Engine::LogLine& line) {
-      if (line.level == Engine::LogLevel::Error) ++_errors;
-      err << Engine::FormatLogLine(line) << '\n';
-    });
-  }
-  ~DiagnosticsCounter() { Engine::Diagnostics::SetSink(std::move(_previous)); }
-  DiagnosticsCounter(const DiagnosticsCounter&) = delete;
-  DiagnosticsCounter& operator=(const DiagnosticsCounter&) = delete;
-
-  std::size_t Errors() const { return _errors; }
-
-private:
-  Engine::LogSink _previous;
-  std::size_t _errors = 0;
-};
 
 std::string JoinedScenes(const std::vector<std::string>& scenes) {
   std::string text;
@@ -140,9 +108,6 @@ std::size_t Run(const HeadlessOptions& options, const CommandLine& line, Engine:
   std::size_t errors = 0;
   {
     Engine::TraceSession session(trace);
-    Engine::Screen::Scope screen;
-    Engine::Screen::SetSize(prepared.screen[0], prepared.screen[1]);
-    if (prepared.safeArea) Engine::Screen::SetSafeArea(*prepared.safeArea);
     Engine::Trace::Write(
         "run.start", {{"scene", prepared.scene},
                       {"seed", options.seed},
@@ -151,8 +116,11 @@ std::size_t Run(const HeadlessOptions& options, const CommandLine& line, Engine:
                        options.frames ? Engine::TraceValue(*options.frames) : Engine::TraceValue(*options.EndTime())}});
 
     GameHostSettings settings;
+    settings.screenSize = prepared.screen;
+    settings.safeArea = prepared.safeArea;
     settings.assets = &assets;
     settings.savePath = line.savePath;
+    settings.startingSave = prepared.script.startingSave;
     settings.startup = InstallGameStartup;
     settings.startScene = prepared.scene;
     settings.traceEngine = true;

@@ -63,6 +63,9 @@ struct ScriptStep {
 struct Script {
   std::string file;  // as given, for messages
   std::vector<ScriptStep> steps;
+  // A recording's save as the game started on it, key by key: a replay on a save in memory
+  // starts there.
+  std::vector<std::pair<std::string, int>> startingSave;
 };
 
 // What a script is checked against before anything runs.
@@ -81,8 +84,9 @@ struct ScriptChecks {
 // object of a loaded scene can have.
 std::set<std::string, std::less<>> KnownObjectIds(const Engine::AssetDatabase& assets);
 
-// Reads a script and checks every step: its time, its action and, for a call, the target, the
-// operation and the arguments. False, with every problem in the report, when anything is wrong.
+// Reads a script (an array of steps, or a recording: {"save": {...}, "steps": [...]}) and checks
+// every step: its time, its action and, for a call, the target, the operation and the arguments.
+// False, with every problem in the report, when anything is wrong.
 bool ReadScript(const Engine::Json& document, const std::string& file, const ScriptChecks& checks,
                 Engine::LoadReport& report, Script& script);
 // The same for a file; `file` is how messages name it.

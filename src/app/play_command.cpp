@@ -1,22 +1,21 @@
 #include "app/play_command.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
-#include <charconv>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <sstream>
 
 #include "app/game_host.h"
 #include "app/game_startup.h"
 #include "app/headless_player.h"
 #include "app/headless_script.h"
+#include "app/play_recorder.h"
+#include "app/run_diagnostics.h"
 #include "platform/assets/asset_database.h"
-#include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/runtime.h"
 #include "platform/core/time.h"
@@ -26,7 +25,6 @@
 #include "platform/desktop/window.h"
 #include "platform/input/input.h"
 #include "platform/media/audio_backend.h"
-#include "platform/media/haptics.h"
 #include "platform/render/renderer.h"
 #include "platform/store/save_location.h"
 #include "platform/trace/trace.h"
@@ -40,140 +38,130 @@ constexpr int kFailed = 1;
 constexpr int kBadCommandLine = 2;
 constexpr const char* kPrefix = "cardduel: ";
 
-template <class T>
-std::optional<T> ParseNumber(const std::string& text) {
-  T value{};
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc() || ptr != end) return std::nullopt;
-  return value;
+// The save play uses: the player's, unless a screenshot (which, like a headless run, never
+// touches it unless asked to) plays on one in memory.
+std::optional<std::string> SavePathOf(const PlayOptions& options, const CommandLine& line) {
+  if (options.screenshot && !line.savePath) return std::nullopt;
+  return Engine::ResolveSavePath(line.savePath);
 }
 
-std::optional<std::array<int, 2>> ParseSize(const std::string& text) {
-  const std::size_t x = text.find('x');
-  if (x == std::string::npos) return std::nullopt;
-  const auto w = ParseNumber<int>(text.substr(0, x));
-  const auto h = ParseNumber<int>(text.substr(x + 1));
-  if (!w || !h || *w < 1 || *h < 1 || *w > 16384 || *h > 16384) return std::nullopt;
-  return std::array<int, 2>{*w, *h};
+// The scene to start in, or none after saying why (with the exit status in `status`).
+std::optional<std::string> StartScene(const PlayOptions& options, const Engine::AssetDatabase& assets,
+                                      std::ostream& err, int& status) {
+  const std::vector<std::string>& scenes = assets.Settings().scenes;
+  if (options.scene) {
+    if (std::find(scenes.begin(), scenes.end(), *options.scene) != scenes.end()) return options.scene;
+    err << kPrefix << "--scene: no scene \"" << *options.scene << "\" in the build\n";
+    status = kBadCommandLine;
+    return std::nullopt;
+  }
+  if (scenes.empty()) {
+    err << kPrefix << "the project lists no scenes to start in\n";
+    status = kFailed;
+    return std::nullopt;
+  }
+  return scenes.front();
 }
 
-constexpr const char* kValueOptions[] = {"--window", "--screenshot", "--frames", "--script",
-                                         "--seed",   "--scene",      "--record", "--trace"};
+// Opens a file the run writes before anything is played, so one that cannot be written stops it.
+bool OpenOutput(const std::optional<std::string>& path, const char* what, std::ofstream& file, std::ostream& err) {
+  if (!path) return true;
+  file.open(*path, std::ios::binary | std::ios::trunc);
+  if (file) return true;
+  err << kPrefix << "cannot write " << what << " to " << *path << ": " << std::strerror(errno) << '\n';
+  return false;
+}
 
-// Writes the fingers as they are delivered, with the game time of the frame they reach, as the
-// steps of a headless script: replayed with the same seed and screen, the game gets the same input
-// in the same frames.
-class InputRecorder {
-public:
-  explicit InputRecorder(Engine::Input& input) {
-    _subscriptions.push_back(input.fingerDown.Subscribe([this](const Engine::FingerEvent& e) { Add("fingerDown", e); }));
-    _subscriptions.push_back(input.fingerMove.Subscribe([this](const Engine::FingerEvent& e) { Add("fingerMove", e); }));
-    _subscriptions.push_back(input.fingerUp.Subscribe([this](const Engine::FingerEvent& e) { Add("fingerUp", e); }));
+// --screenshot: frames as fast as they render, one a picture, the player's input left out; the
+// last is written as a PNG. Gives the frames run.
+std::int64_t RunForScreenshot(Engine::Window& window, Engine::Renderer& renderer, Engine::Runtime& runtime,
+                              const PlayOptions& options, std::ostream& err, int& status) {
+  Engine::FramePacer pacer;
+  std::int64_t framesRun = 0;
+  for (;;) {
+    window.PollEvents();
+    if (window.QuitRequested()) return framesRun;
+    const Engine::WindowMetrics& metrics = window.Metrics();
+    runtime.Frame(pacer.Step());
+    ++framesRun;
+    renderer.Render(runtime.Scenes(), metrics.drawableWidth, metrics.drawableHeight, {});
+    if (framesRun >= *options.frames) break;
+    window.Present();
   }
-  ~InputRecorder() {
-    for (Engine::Disposable& subscription : _subscriptions) subscription.Dispose();
+  const Engine::WindowMetrics& metrics = window.Metrics();
+  std::vector<std::uint8_t> pixels;
+  renderer.ReadPixels(metrics.drawableWidth, metrics.drawableHeight, pixels);
+  std::string error;
+  if (!Engine::WritePng(*options.screenshot, metrics.drawableWidth, metrics.drawableHeight, pixels, error)) {
+    err << kPrefix << error << '\n';
+    status = kFailed;
   }
-  InputRecorder(const InputRecorder&) = delete;
-  InputRecorder& operator=(const InputRecorder&) = delete;
+  return framesRun;
+}
 
-  std::size_t Steps() const { return _steps; }
-  const std::string& Text() const { return _text; }
-  std::string Script() const { return "[\n" + _text + (_text.empty() ? "]\n" : "\n]\n"); }
+// The game in the window until it is closed (or the caller stops it): fixed frames paced to real
+// time, none while paused or minimised, then one picture. Gives the frames run.
+std::int64_t RunInWindow(Engine::Window& window, Engine::Renderer& renderer, Engine::Runtime& runtime,
+                         const Engine::DesktopHapticsBackend& haptics, const PlayPictureDrawn& onDrawn) {
+  Engine::FramePacer pacer;
+  Engine::RenderOverlay overlay;
+  std::int64_t framesRun = 0;
+  double last = Engine::Window::Now();
+  for (;;) {
+    window.PollEvents();
+    if (window.QuitRequested()) break;
+    if (window.Hidden()) {
+      // Minimised: nothing to draw, so sleep on the event queue and let no time build up.
+      window.WaitForEvent(250);
+      pacer.Reset();
+      last = Engine::Window::Now();
+      continue;
+    }
+    const double now = Engine::Window::Now();
+    overlay.paused = window.Paused();
+    overlay.cameraOffset = haptics.CameraOffset(now);
+    if (overlay.paused) pacer.Reset();
+    const int frames = overlay.paused ? 0 : pacer.Advance(now - last);
+    last = now;
+    // The fingers read above reach the game in the first frame's input phase, through the feed.
+    for (int i = 0; i < frames; ++i) runtime.Frame(pacer.Step());
+    framesRun += frames;
 
-private:
-  void Add(const char* action, const Engine::FingerEvent& e) {
-    // Round-trip precision: the replay must reach the same frame and the same pixel.
-    char line[256];
-    std::snprintf(line, sizeof line, "%s  {\"at\": %.17g, \"%s\": [%.9g, %.9g], \"finger\": %d}", _steps == 0 ? "" : ",\n",
-                  Engine::Time::GameTime(), action, static_cast<double>(e.position.x),
-                  static_cast<double>(e.position.y), e.finger);
-    _text += line;
-    ++_steps;
+    const Engine::WindowMetrics& metrics = window.Metrics();
+    renderer.Render(runtime.Scenes(), metrics.drawableWidth, metrics.drawableHeight, overlay);
+    if (onDrawn && !onDrawn(PlayPicture{window, runtime, renderer, overlay.paused, framesRun})) break;
+    window.Present();
+    if (overlay.paused) {
+      window.WaitForEvent(50);       // a still picture needs no busy loop
+      last = Engine::Window::Now();  // nor does the wait count once the game goes on
+    }
   }
+  return framesRun;
+}
 
-  std::vector<Engine::Disposable> _subscriptions;
-  std::string _text;
-  std::size_t _steps = 0;
-};
+// A word of a printed command, quoted for a shell when it needs it.
+std::string ShellWord(const std::string& word) {
+  const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' || c == '/' || c == '=';
+  });
+  if (plain) return word;
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// What `--record` prints on quit: the command that replays the recording line for line.
+void PrintReplay(const PlayOptions& options, const CommandLine& line, std::size_t recorded, std::int64_t framesRun,
+                 Engine::Vector2 screen, std::ostream& out) {
+  out << "recorded " << recorded << (recorded == 1 ? " finger event" : " finger events") << " in " << framesRun
+      << " frames; replay with: cardduel headless --script " << ShellWord(*options.record) << " --seed " << options.seed
+      << " --frames " << framesRun << " --screen " << screen.x << "x" << screen.y;
+  if (options.scene) out << " --scene " << ShellWord(*options.scene);
+  if (line.assetRoot) out << " --assets " << ShellWord(*line.assetRoot);
+  out << '\n';
+}
 
 }  // namespace
-
-bool IsPlayOption(const std::string& word) {
-  const std::string name = word.substr(0, word.find('='));
-  if (name == "--fullscreen") return true;
-  return std::find_if(std::begin(kValueOptions), std::end(kValueOptions),
-                      [&name](const char* known) { return name == known; }) != std::end(kValueOptions);
-}
-
-bool ParsePlayOptions(const std::vector<std::string>& words, PlayOptions& options, std::string& error) {
-  options = {};
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    std::string name = words[i];
-    std::optional<std::string> value;
-    if (const std::size_t equals = name.find('='); name.starts_with("--") && equals != std::string::npos) {
-      value = name.substr(equals + 1);
-      name = name.substr(0, equals);
-    }
-    if (name == "--help" || name == "-h") {
-      options.help = true;
-      continue;
-    }
-    if (name == "--fullscreen") {
-      options.fullscreen = true;
-      continue;
-    }
-    if (!IsPlayOption(name)) {
-      error = "unknown word " + words[i];
-      return false;
-    }
-    if (!value) {
-      if (i + 1 >= words.size() || words[i + 1].starts_with("--")) {
-        error = name + " needs a value";
-        return false;
-      }
-      value = words[++i];
-    }
-    if (name == "--window") {
-      const auto size = ParseSize(*value);
-      if (!size) {
-        error = "--window needs a size WxH in points, such as 540x960, not \"" + *value + "\"";
-        return false;
-      }
-      options.window = *size;
-    } else if (name == "--frames") {
-      const auto frames = ParseNumber<std::int64_t>(*value);
-      if (!frames || *frames < 1) {
-        error = "--frames needs a whole number of frames above 0, not \"" + *value + "\"";
-        return false;
-      }
-      options.frames = *frames;
-    } else if (name == "--seed") {
-      const auto seed = ParseNumber<std::uint64_t>(*value);
-      if (!seed) {
-        error = "--seed needs a whole number from 0, not \"" + *value + "\"";
-        return false;
-      }
-      options.seed = *seed;
-    } else if (name == "--screenshot") {
-      options.screenshot = *value;
-    } else if (name == "--script") {
-      options.script = *value;
-    } else if (name == "--scene") {
-      options.scene = *value;
-    } else if (name == "--record") {
-      options.record = *value;
-    } else if (name == "--trace") {
-      options.trace = *value;
-    }
-  }
-  if (options.screenshot.has_value() != options.frames.has_value()) {
-    error = options.screenshot ? "--screenshot needs --frames N: the frame to write"
-                               : "--frames is for --screenshot; a game in the window runs until it is closed";
-    return false;
-  }
-  return true;
-}
 
 int RunPlayCommand(const CommandLine& line, std::ostream& out, std::ostream& err, const PlayPictureDrawn& onDrawn) {
   PlayOptions options;
@@ -182,11 +170,17 @@ int RunPlayCommand(const CommandLine& line, std::ostream& out, std::ostream& err
     err << kPrefix << error << '\n' << kPlayUsage;
     return kBadCommandLine;
   }
+  const std::optional<std::string> savePath = SavePathOf(options, line);
+  if (!CheckPlayFilesApart(options, savePath, error)) {
+    err << kPrefix << error << '\n' << kPlayUsage;
+    return kBadCommandLine;
+  }
   if (options.help) {
     out << kPlayUsage;
     return kOk;
   }
 
+  // Seeded before any game code runs, as headless does, so a replay draws the same numbers.
   Engine::Random::InitState(options.seed);
   Engine::AssetDatabase assets(ResolveAssetRoot(line.assetRoot));
   Engine::LoadReport report;
@@ -194,20 +188,9 @@ int RunPlayCommand(const CommandLine& line, std::ostream& out, std::ostream& err
     err << report.Format() << '\n' << kPrefix << "the assets in " << assets.Root().string() << " have problems\n";
     return kFailed;
   }
-  const std::vector<std::string>& scenes = assets.Settings().scenes;
-  std::string scene;
-  if (options.scene) {
-    if (std::find(scenes.begin(), scenes.end(), *options.scene) == scenes.end()) {
-      err << kPrefix << "--scene: no scene \"" << *options.scene << "\" in the build\n";
-      return kBadCommandLine;
-    }
-    scene = *options.scene;
-  } else if (scenes.empty()) {
-    err << kPrefix << "the project lists no scenes to start in\n";
-    return kFailed;
-  } else {
-    scene = scenes.front();
-  }
+  int status = kOk;
+  const std::optional<std::string> scene = StartScene(options, assets, err, status);
+  if (!scene) return status;
 
   // The window first: a machine without a display is told so before anything else happens.
   Engine::WindowOptions windowOptions;
@@ -215,15 +198,11 @@ int RunPlayCommand(const CommandLine& line, std::ostream& out, std::ostream& err
   windowOptions.height = options.window[1];
   windowOptions.fullscreen = options.fullscreen;
   windowOptions.paced = !options.screenshot;
-  Engine::Screen::Scope screen;
   Engine::WindowFailure failure = Engine::WindowFailure::None;
   std::unique_ptr<Engine::Window> window = Engine::Window::Open(windowOptions, failure, error);
   if (!window) {
-    if (failure == Engine::WindowFailure::NoDisplay) {
-      err << kPrefix << error << "; `cardduel headless` runs the game without a window\n";
-    } else {
-      err << kPrefix << error << '\n';
-    }
+    const bool noDisplay = failure == Engine::WindowFailure::NoDisplay;
+    err << kPrefix << error << (noDisplay ? "; `cardduel headless` runs the game without a window\n" : "\n");
     return kFailed;
   }
   std::unique_ptr<Engine::Renderer> renderer = Engine::Renderer::Create(error);
@@ -232,12 +211,13 @@ int RunPlayCommand(const CommandLine& line, std::ostream& out, std::ostream& err
     return kFailed;
   }
   renderer->SetAssetRoot(assets.Root());
+  const std::array<int, 2> screen{window->Metrics().drawableWidth, window->Metrics().drawableHeight};
 
   Script script;
   if (options.script) {
     ScriptChecks checks;
     checks.assets = &assets;
-    checks.screenSize = Engine::Screen::Size();
+    checks.screenSize = {static_cast<float>(screen[0]), static_cast<float>(screen[1])};
     checks.objectIds = KnownObjectIds(assets);
     Engine::LoadReport problems;
     if (!LoadScript(*options.script, *options.script, checks, problems, script)) {
@@ -253,138 +233,72 @@ int RunPlayCommand(const CommandLine& line, std::ostream& out, std::ostream& err
     audio = Engine::MixerAudioBackend::Open(error);
     if (!audio) err << kPrefix << "no sound device (" << error << "); playing without sound\n";
   }
-  Engine::HeadlessAudioBackend silent;
-  Engine::AudioBackendScope audioScope(audio ? static_cast<Engine::AudioBackend&>(*audio) : silent);
   Engine::DesktopHapticsBackend haptics;
-  Engine::HapticsBackendScope hapticsScope(haptics);
 
-  // Opened before the run, so a file that cannot be written stops it before anything is played.
   std::ofstream traceFile;
-  if (options.trace) {
-    traceFile.open(*options.trace, std::ios::binary | std::ios::trunc);
-    if (!traceFile) {
-      err << kPrefix << "cannot write the trace to " << *options.trace << ": " << std::strerror(errno) << '\n';
-      return kFailed;
-    }
-  }
   std::ofstream recordFile;
-  if (options.record) {
-    recordFile.open(*options.record, std::ios::binary | std::ios::trunc);
-    if (!recordFile) {
-      err << kPrefix << "cannot write the recording to " << *options.record << ": " << std::strerror(errno) << '\n';
-      return kFailed;
-    }
+  if (!OpenOutput(options.trace, "the trace", traceFile, err) ||
+      !OpenOutput(options.record, "the recording", recordFile, err)) {
+    return kFailed;
   }
 
-  int status = kOk;
   std::int64_t framesRun = 0;
   std::size_t recorded = 0;
+  Engine::Vector2 finalScreen{0.0f};
   {
-    // Without --trace the lines go nowhere; the session is there so that the run is the same.
+    LogStateGuard logState;
+    DiagnosticsCounter diagnostics(err);
+    std::optional<LogDropped> logDropped;
+    if (!options.trace) logDropped.emplace();
+    // Without --trace no session is open and the lines go nowhere.
     std::optional<Engine::TraceSession> session;
-    if (options.trace) session.emplace(traceFile);
     if (options.trace) {
-      Engine::Trace::Write("run.start", {{"scene", scene}, {"seed", options.seed}, {"steps", script.steps.size()}});
+      session.emplace(traceFile);
+      Engine::Trace::Write("run.start", {{"scene", *scene}, {"seed", options.seed}, {"steps", script.steps.size()}});
     }
     GameHostSettings settings;
+    settings.screenSize = screen;
+    settings.audio = audio.get();
+    settings.haptics = &haptics;
     settings.assets = &assets;
-    // A screenshot, like a headless run, never touches the player's save unless asked to.
-    if (!options.screenshot || line.savePath) settings.savePath = Engine::ResolveSavePath(line.savePath);
+    settings.savePath = savePath;
+    settings.startingSave = script.startingSave;
     settings.startup = InstallGameStartup;
-    settings.startScene = scene;
+    settings.startScene = *scene;
     settings.traceEngine = options.trace.has_value();
     GameHost host(std::move(settings));
-    Engine::Runtime& runtime = host.Runtime();
-    const Engine::AsyncOperation* start = &host.StartScene();
 
     ScriptPlayer player(script, [&err](const std::string& message) { err << message << '\n'; });
     Engine::Input& input = Engine::Input::Current();
     std::optional<InputRecorder> recorder;
-    if (options.record) recorder.emplace(input);
-    Engine::Disposable feed;
+    if (options.record) recorder.emplace(input, host.StartingSave());
+    // The player's fingers first, then the script's steps, each frame.
+    Engine::Disposable windowFeed;
+    if (!options.screenshot) windowFeed = window->FeedInput(input);
+    Engine::Disposable scriptFeed;
     if (!script.steps.empty()) {
-      feed = input.AddFeed([&player, &input] { player.RunDue(input, Engine::Time::GameTime()); });
+      scriptFeed = input.AddFeed([&player, &input] { player.RunDue(input, Engine::Time::GameTime()); });
     }
 
-    Engine::FramePacer pacer;
-    std::vector<Engine::PointerEvent> pointers;
-    pointers.reserve(64);
-    Engine::RenderOverlay overlay;
-    double last = Engine::Window::Now();
-    while (start->Succeeded()) {
-      pointers.clear();
-      window->PollEvents(pointers);
-      if (window->QuitRequested()) break;
-      const Engine::WindowMetrics& metrics = window->Metrics();
-      if (options.screenshot) {
-        // As fast as it renders, one frame per picture, the player's input left out.
-        runtime.Frame(pacer.Step());
-        ++framesRun;
-        renderer->Render(runtime.Scenes(), metrics.drawableWidth, metrics.drawableHeight, overlay);
-        if (framesRun >= *options.frames) {
-          std::vector<std::uint8_t> pixels;
-          renderer->ReadPixels(metrics.drawableWidth, metrics.drawableHeight, pixels);
-          if (!Engine::WritePng(*options.screenshot, metrics.drawableWidth, metrics.drawableHeight, pixels, error)) {
-            err << kPrefix << error << '\n';
-            status = kFailed;
-          }
-          break;
-        }
-        window->Present();
-        continue;
-      }
-      if (window->Hidden()) {
-        // Minimised: nothing to draw, so sleep on the event queue and let no time build up.
-        window->WaitForEvent(250);
-        pacer.Reset();
-        last = Engine::Window::Now();
-        continue;
-      }
-      overlay.paused = window->Paused();
-      const double now = Engine::Window::Now();
-      overlay.cameraOffset = haptics.CameraOffset(now);
-      int frames = 0;
-      if (overlay.paused) {
-        pacer.Reset();
-      } else {
-        for (const Engine::PointerEvent& pointer : pointers) {
-          switch (pointer.phase) {
-            case Engine::PointerEvent::Phase::Down:
-              input.QueueFingerDown(pointer.position, pointer.finger);
-              break;
-            case Engine::PointerEvent::Phase::Move:
-              input.QueueFingerMove(pointer.position, pointer.finger);
-              break;
-            case Engine::PointerEvent::Phase::Up:
-              input.QueueFingerUp(pointer.position, pointer.finger);
-              break;
-          }
-        }
-        frames = pacer.Advance(now - last);
-      }
-      last = now;
-      for (int i = 0; i < frames; ++i) runtime.Frame(pacer.Step());
-      framesRun += frames;
-      renderer->Render(runtime.Scenes(), metrics.drawableWidth, metrics.drawableHeight, overlay);
-      if (onDrawn && !onDrawn(PlayPicture{*window, runtime, *renderer, overlay.paused, framesRun})) break;
-      window->Present();
-      if (overlay.paused) {
-        window->WaitForEvent(50);  // a still picture needs no busy loop
-        last = Engine::Window::Now();  // nor does the wait count once the game goes on
-      }
+    // A refused start scene is an error diagnostic, counted below.
+    if (host.StartScene().Succeeded()) {
+      framesRun = options.screenshot ? RunForScreenshot(*window, *renderer, host.Runtime(), options, err, status)
+                                     : RunInWindow(*window, *renderer, host.Runtime(), haptics, onDrawn);
     }
-    if (!start->Succeeded()) {
-      err << kPrefix << "the scene \"" << scene << "\" could not be loaded\n";
-      status = kFailed;
-    }
-    feed.Dispose();
+    scriptFeed.Dispose();
+    windowFeed.Dispose();
+    finalScreen = Engine::Screen::Size();
     // The save is committed as it is written, so closing needs nothing but taking scenes down.
     host.Quit();
     if (options.screenshot) player.ReportUnrun();
-    if (player.Failures() > 0) status = kFailed;
+    const std::size_t errors = player.Failures() + diagnostics.Errors();
     if (options.trace) {
-      Engine::Trace::Write("run.end", {{"errors", player.Failures()}});
+      Engine::Trace::Write("run.end", {{"errors", errors}});
       Engine::Trace::Flush();
+    }
+    if (errors > 0) {
+      err << kPrefix << "the game had " << errors << (errors == 1 ? " error" : " errors") << '\n';
+      status = kFailed;
     }
     if (recorder) {
       recordFile << recorder->Script();
@@ -397,10 +311,7 @@ int RunPlayCommand(const CommandLine& line, std::ostream& out, std::ostream& err
       err << kPrefix << "could not write all of the recording to " << *options.record << '\n';
       return kFailed;
     }
-    const Engine::Vector2 size = Engine::Screen::Size();
-    out << "recorded " << recorded << (recorded == 1 ? " finger event" : " finger events") << " in " << framesRun
-        << " frames; replay with: cardduel headless --script " << *options.record << " --seed " << options.seed
-        << " --frames " << framesRun << " --screen " << size.x << "x" << size.y << '\n';
+    PrintReplay(options, line, recorded, framesRun, finalScreen, out);
   }
   if (options.trace) {
     traceFile.close();

@@ -4,7 +4,9 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "app/command_options.h"
 #include "platform/assets/load_report.h"
 #include "platform/assets/validator.h"
 
@@ -18,21 +20,22 @@ std::string Count(std::size_t count, const char* one, const char* many) {
 }  // namespace
 
 int RunValidateCommand(const CommandLine& line, std::ostream& out, std::ostream& err) {
-  if (!line.words.empty() && (line.words.front() == "--help" || line.words.front() == "-h")) {
+  bool help = false;
+  std::string error;
+  std::vector<std::string> folders;
+  if (!ReadCommandOptions(line.words, {}, help, error, &folders)) {
+    err << "cardduel validate: " << error << "\n" << kValidateUsage;
+    return 2;
+  }
+  if (help) {
     out << kValidateUsage;
     return 0;
   }
-  for (const std::string& word : line.words) {
-    if (word.starts_with('-')) {
-      err << "cardduel validate: unknown option " << word << "\n" << kValidateUsage;
-      return 2;
-    }
-  }
-  if (line.words.size() > 1) {
+  if (folders.size() > 1) {
     err << "cardduel validate: takes at most one asset folder\n" << kValidateUsage;
     return 2;
   }
-  const std::string root = line.words.empty() ? ResolveAssetRoot(line.assetRoot) : line.words.front();
+  const std::string root = folders.empty() ? ResolveAssetRoot(line.assetRoot) : folders.front();
   std::error_code ec;
   if (!std::filesystem::is_directory(root, ec)) {
     err << "cardduel: no asset folder at " << root << "\n";

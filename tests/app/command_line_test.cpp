@@ -139,7 +139,7 @@ TEST(DemoCommand, RunsOnlyWithoutWords) {
       {{"demo", "-h"}, 0, std::string(App::kDemoUsage), ""},
       {{"demo", "--bogus"}, 2, "", "cardduel demo: unknown option --bogus\nusage: cardduel demo\n"},
       {{"demo", "--help", "--bogus"}, 2, "", "cardduel demo: unknown option --bogus\n"},
-      {{"demo", "extra"}, 2, "", "cardduel demo: takes no arguments, got 'extra'\n"},
+      {{"demo", "extra"}, 2, "", "cardduel demo: unexpected argument 'extra'\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));

@@ -8,10 +8,14 @@
 #include "platform/core/runtime.h"
 #include "platform/core/scene.h"
 #include "platform/input/input.h"
+#include "platform/media/audio_backend.h"
+#include "platform/media/haptics.h"
 #include "platform/rx/scheduler.h"
 #include "platform/store/save_store.h"
 #include "platform/tween/tween_manager.h"
+#include "platform/ui/screen.h"
 #include "support/recorder.h"
+#include "support/temp_asset_root.h"
 
 namespace App {
 namespace {
@@ -61,6 +65,59 @@ TEST(GameHostTest, BuildsInOneOrderAndQuitsBeforeTakingItDown) {
                                      "Table.OnDestroy", "destroyed with: modules save scene"));
   EXPECT_FALSE(Runtime::Exists());
   EXPECT_FALSE(SaveStore::HasCurrent());
+}
+
+// The screen, the audio and haptics backends are the run's while the game is up, before its
+// first hook runs, and what was there before comes back after.
+TEST(GameHostTest, InstallsTheRunsScopesAndPutsBackWhatWasThere) {
+  LogCapture capture;  // no start scene: its refusal is not the point here
+  const Screen::Scope outer;
+  Screen::SetSize(300, 400);
+  AudioBackend& audioBefore = CurrentAudioBackend();
+  HapticsBackend& hapticsBefore = Haptics::Backend();
+  HeadlessAudioBackend audio;
+  HeadlessHapticsBackend haptics;
+  std::vector<std::string> seen;
+  {
+    GameHostSettings settings;
+    settings.screenSize = std::array<int, 2>{800, 600};
+    settings.safeArea = Rect{0.0f, 50.0f, 800.0f, 500.0f};
+    settings.audio = &audio;
+    settings.haptics = &haptics;
+    settings.configure = [&](Runtime&) {
+      seen.push_back("screen " + std::to_string(Screen::Width()) + "x" + std::to_string(Screen::Height()) +
+                     " safe from " + std::to_string(static_cast<int>(Screen::SafeArea().y)));
+      seen.push_back(&CurrentAudioBackend() == &audio ? "the run's audio" : "other audio");
+      seen.push_back(&Haptics::Backend() == &haptics ? "the run's haptics" : "other haptics");
+    };
+    GameHost host(std::move(settings));
+  }
+  EXPECT_THAT(seen, ElementsAre("screen 800x600 safe from 50", "the run's audio", "the run's haptics"));
+  EXPECT_EQ(Screen::Size(), Vector2(300.0f, 400.0f));
+  EXPECT_EQ(Screen::SafeArea(), (Rect{0.0f, 0.0f, 300.0f, 400.0f}));
+  EXPECT_EQ(&CurrentAudioBackend(), &audioBefore);
+  EXPECT_EQ(&Haptics::Backend(), &hapticsBefore);
+}
+
+// A replay's save in memory starts with the recorded values; a save file keeps its own.
+TEST(GameHostTest, StartsASaveInMemoryWithTheValuesGiven) {
+  LogCapture capture;
+  const TestSupport::TempAssetRoot folder;
+  const std::string file = folder.File("save.db");
+  SaveStore::Open(file)->SetInt("level", 7);
+  for (const bool inMemory : {true, false}) {
+    SCOPED_TRACE(inMemory ? "in memory" : "a save file");
+    GameHostSettings settings;
+    if (!inMemory) settings.savePath = file;
+    settings.startingSave = {{"level", 2}, {"currency", 250}};
+    GameHost host(std::move(settings));
+    using Entry = SaveStore::Entry;
+    if (inMemory) {
+      EXPECT_THAT(host.StartingSave(), ::testing::UnorderedElementsAre(Entry{"level", 2}, Entry{"currency", 250}));
+    } else {
+      EXPECT_THAT(host.StartingSave(), ElementsAre(Entry{"level", 7}));
+    }
+  }
 }
 
 TEST(GameHostTest, TellsOfARefusedStartScene) {

@@ -85,12 +85,43 @@ TEST_F(HeadlessScriptTest, ReadsEveryActionAndCallForm) {
   EXPECT_EQ(script.steps[6].index, 6u);
 }
 
+// What the window records: the save it started on with the steps; a hand-written array has no save.
+TEST_F(HeadlessScriptTest, ReadsARecordingsStartingSave) {
+  Engine::LoadReport report;
+  Script script;
+  ASSERT_TRUE(ReadScript(Engine::Json::parse(R"({"save": {"level": 2, "currency": -5}, "steps": [
+    {"at": 0.5, "fingerDown": [10, 20], "finger": 0}, {"at": 0.6, "fingerUp": [10, 20], "finger": 0}]})"),
+                         "script.json", checks, report, script))
+      << report.Format();
+  using Entry = std::pair<std::string, int>;
+  EXPECT_THAT(script.startingSave, ElementsAre(Entry{"level", 2}, Entry{"currency", -5}));
+  ASSERT_EQ(script.steps.size(), 2u);
+  EXPECT_EQ(script.steps[1].index, 1u);
+  EXPECT_EQ(script.steps[1].action, ScriptStep::Action::FingerUp);
+
+  ASSERT_TRUE(ReadScript(Engine::Json::parse(R"([{"at": 0, "tap": [1, 1]}])"), "script.json", checks, report, script));
+  EXPECT_TRUE(script.startingSave.empty());
+}
+
 TEST_F(HeadlessScriptTest, NamesTheStepAndWhatIsWrongWithIt) {
   const struct {
     const char* script;
     const char* problem;
   } cases[] = {
       {R"({})", R"(script.json: expected an array of steps [{"at": seconds, ...}, ...], found an object)"},
+      // A recording: the steps with the save they were played on.
+      {R"({"save": {}, "steps": {}})",
+       R"(script.json: /steps: expected an array of steps [{"at": seconds, ...}, ...], found an object)"},
+      {R"({"save": {}, "steps": [{"at": 0}]})",
+       "script.json: /steps/0: a step needs an action: fingerDown, fingerUp, fingerMove, tap, call, joystick, screen, "
+       "safeArea or post"},
+      {R"({"save": [1], "steps": []})",
+       "script.json: /save: expected an object of save keys and whole numbers, found an array"},
+      {R"({"save": {"coins": 1.5}, "steps": []})",
+       "script.json: /save/coins: a save value is a whole number of 32 bits, found the number 1.5"},
+      {R"({"save": {"coins": 4294967296}, "steps": []})",
+       "script.json: /save/coins: a save value is a whole number of 32 bits, found the number 4294967296"},
+      {R"({"steps": [], "seed": 3})", R"(script.json: /seed: unknown key of a recording; it has "save" and "steps")"},
       {R"([5])", R"(script.json: /0: expected a step {"at": seconds, ...}, found the number 5)"},
       // Time.
       {R"([{"tap": [1, 1]}])", R"(script.json: /0: every step needs an "at": when it runs, in seconds of game time)"},

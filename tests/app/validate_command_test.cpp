@@ -75,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"TwoFolders", {"validate", "GOOD", "BAD"}, 2, "", "at most one asset folder"},
         CommandCase{"UnknownOption", {"validate", "--bogus"}, 2, "", "cardduel validate: unknown option --bogus\n"},
         CommandCase{"UnknownOptionAfterAFolder", {"validate", "GOOD", "-q"}, 2, "", "unknown option -q\n"},
-        CommandCase{"Help", {"validate", "--help"}, 0, std::string(kValidateUsage), ""}),
+        CommandCase{"Help", {"validate", "--help"}, 0, std::string(kValidateUsage), ""},
+        CommandCase{"HelpAfterAFolder", {"validate", "GOOD", "-h"}, 0, std::string(kValidateUsage), ""}),
     [](const ::testing::TestParamInfo<CommandCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

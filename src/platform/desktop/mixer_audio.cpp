@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -25,9 +26,37 @@ int ToMixer(float volume, bool muted) {
   return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 
+// ALSA writes each failed try of a missing sound device to standard error itself, a screenful
+// before SDL gives up. The reason SDL gives is all the player needs, so while the device opens
+// ALSA's own error lines go nowhere. ALSA is looked up, not linked: a machine may lack it.
+class QuietAlsa {
+public:
+  QuietAlsa() {
+    _library = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (_library == nullptr) return;
+    _setHandler = reinterpret_cast<SetHandler>(dlsym(_library, "snd_lib_error_set_handler"));
+    if (_setHandler != nullptr) _setHandler(&Ignore);
+  }
+  ~QuietAlsa() {
+    if (_setHandler != nullptr) _setHandler(nullptr);
+    if (_library != nullptr) dlclose(_library);
+  }
+  QuietAlsa(const QuietAlsa&) = delete;
+  QuietAlsa& operator=(const QuietAlsa&) = delete;
+
+private:
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  static void Ignore(const char*, int, const char*, int, const char*, ...) {}
+
+  void* _library = nullptr;
+  SetHandler _setHandler = nullptr;
+};
+
 }  // namespace
 
 std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string& error) {
+  const QuietAlsa quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error = SDL_GetError();
     return nullptr;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/desktop/frame_pacer.h"
+#include "platform/input/input.h"
 #include "platform/ui/screen.h"
 
 namespace Engine {
@@ -103,7 +104,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, WindowFailure
   window->_fullscreen = options.fullscreen;
   window->_windowedWidth = options.width;
   window->_windowedHeight = options.height;
-  window->UpdateMetrics();
+  window->UpdateMetrics(false);
   window->_lastPresent = Now();
   return window;
 }
@@ -120,11 +121,11 @@ double Window::Now() {
   return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
 }
 
-void Window::UpdateMetrics() {
+void Window::UpdateMetrics(bool tellScreen) {
   SDL_GetWindowSize(_handles->window, &_metrics.width, &_metrics.height);
   SDL_GL_GetDrawableSize(_handles->window, &_metrics.drawableWidth, &_metrics.drawableHeight);
   _minimised = (SDL_GetWindowFlags(_handles->window) & SDL_WINDOW_MINIMIZED) != 0;
-  if (_metrics.drawableWidth > 0 && _metrics.drawableHeight > 0) {
+  if (tellScreen && _metrics.drawableWidth > 0 && _metrics.drawableHeight > 0) {
     // A desktop window has no notch: the whole drawable is safe.
     Screen::SetSize(_metrics.drawableWidth, _metrics.drawableHeight);
     Screen::ClearSafeArea();
@@ -141,7 +142,7 @@ void Window::SetFullscreen(bool fullscreen) {
     // Without a window manager to do it, the window keeps the screen's size on the way back.
     if (!fullscreen && _windowedWidth > 0) SDL_SetWindowSize(_handles->window, _windowedWidth, _windowedHeight);
   }
-  UpdateMetrics();
+  UpdateMetrics(true);
 }
 
 int Window::TouchFinger(std::int64_t touchId, std::int64_t fingerId, bool create) {
@@ -153,7 +154,37 @@ int Window::TouchFinger(std::int64_t touchId, std::int64_t fingerId, bool create
   return finger;
 }
 
-void Window::PollEvents(std::vector<PointerEvent>& pointers) {
+void Window::SetPaused(bool paused) {
+  _paused = paused;
+  if (paused) _fingers.clear();  // what the game has not had yet stays out of the pause
+}
+
+void Window::AddFinger(Phase phase, int finger, Vector2 position) {
+  // A paused or minimised game runs no frames, so what came now would reach it late, all at once.
+  if (_fed && !_paused && !Hidden()) _fingers.push_back({phase, finger, position});
+}
+
+Disposable Window::FeedInput(Input& input) {
+  _fed = true;
+  _fingers.clear();
+  Disposable feed = input.AddFeed([this, &input] {
+    for (const Finger& f : _fingers) {
+      switch (f.phase) {
+        case Phase::Down: input.QueueFingerDown(f.position, f.finger); break;
+        case Phase::Move: input.QueueFingerMove(f.position, f.finger); break;
+        case Phase::Up: input.QueueFingerUp(f.position, f.finger); break;
+      }
+    }
+    _fingers.clear();
+  });
+  return Disposable::FromAction([this, feed] {
+    feed.Dispose();
+    _fed = false;
+    _fingers.clear();
+  });
+}
+
+void Window::PollEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     switch (event.type) {
@@ -163,7 +194,7 @@ void Window::PollEvents(std::vector<PointerEvent>& pointers) {
       case SDL_WINDOWEVENT:
         switch (event.window.event) {
           case SDL_WINDOWEVENT_FOCUS_LOST:
-            _paused = true;
+            SetPaused(true);
             break;
           case SDL_WINDOWEVENT_CLOSE:
             _quit = true;
@@ -171,11 +202,11 @@ void Window::PollEvents(std::vector<PointerEvent>& pointers) {
           default:
             break;
         }
-        UpdateMetrics();
+        UpdateMetrics(true);
         break;
       case SDL_KEYDOWN:
         if (event.key.repeat != 0) break;
-        if (event.key.keysym.sym == SDLK_ESCAPE) _paused = !_paused;
+        if (event.key.keysym.sym == SDLK_ESCAPE) SetPaused(!_paused);
         if (event.key.keysym.sym == SDLK_F11) SetFullscreen(!_fullscreen);
         break;
       case SDL_MOUSEBUTTONDOWN:
@@ -186,30 +217,30 @@ void Window::PollEvents(std::vector<PointerEvent>& pointers) {
           break;
         }
         _mouseDown = true;
-        pointers.push_back({PointerEvent::Phase::Down, 0,
-                            MouseToScreen(_metrics, static_cast<float>(event.button.x), static_cast<float>(event.button.y))});
+        AddFinger(Phase::Down, 0,
+                  MouseToScreen(_metrics, static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
         break;
       case SDL_MOUSEMOTION:
         if (event.motion.which == SDL_TOUCH_MOUSEID || !_mouseDown) break;
-        pointers.push_back({PointerEvent::Phase::Move, 0,
-                            MouseToScreen(_metrics, static_cast<float>(event.motion.x), static_cast<float>(event.motion.y))});
+        AddFinger(Phase::Move, 0,
+                  MouseToScreen(_metrics, static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
         break;
       case SDL_MOUSEBUTTONUP:
         if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || !_mouseDown) break;
         _mouseDown = false;
-        pointers.push_back({PointerEvent::Phase::Up, 0,
-                            MouseToScreen(_metrics, static_cast<float>(event.button.x), static_cast<float>(event.button.y))});
+        AddFinger(Phase::Up, 0,
+                  MouseToScreen(_metrics, static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
         break;
       case SDL_FINGERDOWN: {
         if (_paused) break;
         const int finger = TouchFinger(event.tfinger.touchId, event.tfinger.fingerId, true);
-        pointers.push_back({PointerEvent::Phase::Down, finger, TouchToScreen(_metrics, event.tfinger.x, event.tfinger.y)});
+        AddFinger(Phase::Down, finger, TouchToScreen(_metrics, event.tfinger.x, event.tfinger.y));
         break;
       }
       case SDL_FINGERMOTION: {
         const int finger = TouchFinger(event.tfinger.touchId, event.tfinger.fingerId, false);
         if (finger < 0) break;
-        pointers.push_back({PointerEvent::Phase::Move, finger, TouchToScreen(_metrics, event.tfinger.x, event.tfinger.y)});
+        AddFinger(Phase::Move, finger, TouchToScreen(_metrics, event.tfinger.x, event.tfinger.y));
         break;
       }
       case SDL_FINGERUP: {
@@ -217,7 +248,7 @@ void Window::PollEvents(std::vector<PointerEvent>& pointers) {
         if (finger < 0) break;
         _touchFingers.erase({event.tfinger.touchId, event.tfinger.fingerId});
         if (_touchFingers.empty()) _nextTouchFinger = 1;
-        pointers.push_back({PointerEvent::Phase::Up, finger, TouchToScreen(_metrics, event.tfinger.x, event.tfinger.y)});
+        AddFinger(Phase::Up, finger, TouchToScreen(_metrics, event.tfinger.x, event.tfinger.y));
         break;
       }
       default:

@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/disposable.h"
 #include "platform/core/math.h"
 #include "platform/desktop/pointer.h"
 
 namespace Engine {
+
+class Input;
 
 struct WindowOptions {
   // In window points; the default is a phone's portrait screen at half size.
@@ -20,15 +23,6 @@ struct WindowOptions {
   // Wait for the display (and, where it does not wait, a frame limiter) after each present.
   // Off for runs that render as fast as they can, such as screenshots.
   bool paced = true;
-};
-
-// A finger went down, moved or went up: the left mouse button is finger 0, touches are fingers
-// 1, 2 ... in the order they first touched. Positions are screen pixels, origin bottom-left.
-struct PointerEvent {
-  enum class Phase { Down, Move, Up };
-  Phase phase = Phase::Down;
-  int finger = 0;
-  Vector2 position{0.0f};
 };
 
 // Why a window could not be opened.
@@ -43,9 +37,16 @@ public:
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  // Reads every waiting event. Finger changes are added to `pointers`; the window's size and
-  // safe area go to the screen; Esc, focus and closing change the flags below.
-  void PollEvents(std::vector<PointerEvent>& pointers);
+  // Reads every waiting event. The window's size goes to the screen with each window event (the
+  // size it opened with, Metrics(), is the caller's to give the game); Esc, focus and closing
+  // change the flags below; fingers wait for the input feed, unless the window is paused or has
+  // none.
+  void PollEvents();
+  // Makes the window a feed of `input`: each input phase queues there the fingers read since the
+  // last one, in order. The left mouse button is finger 0, touches are fingers 1, 2 ... in the
+  // order they first touched; positions are screen pixels, origin bottom-left. Without a feed
+  // (a screenshot) the player's fingers are dropped. Dispose it before the input or the window go.
+  Disposable FeedInput(Input& input);
   // Blocks until an event arrives, for when nothing is drawn (minimised or paused): no spinning.
   void WaitForEvent(int timeoutMilliseconds);
   // Shows the frame drawn since the last present, then waits out the rest of the frame.
@@ -54,7 +55,7 @@ public:
   bool QuitRequested() const { return _quit; }
   // Paused by Esc (which also resumes) or by losing focus (resumed with Esc or a click).
   bool Paused() const { return _paused; }
-  void SetPaused(bool paused) { _paused = paused; }
+  void SetPaused(bool paused);
   // Nothing to draw on: minimised or sized 0 x 0.
   bool Hidden() const;
   bool Fullscreen() const { return _fullscreen; }
@@ -68,8 +69,15 @@ public:
 private:
   struct Handles;
   explicit Window(const WindowOptions& options);
-  void UpdateMetrics();
+  enum class Phase { Down, Move, Up };
+  struct Finger {
+    Phase phase;
+    int finger;
+    Vector2 position;
+  };
+  void UpdateMetrics(bool tellScreen);
   int TouchFinger(std::int64_t touchId, std::int64_t fingerId, bool create);
+  void AddFinger(Phase phase, int finger, Vector2 position);
 
   WindowOptions _options;
   std::unique_ptr<Handles> _handles;
@@ -84,6 +92,9 @@ private:
   int _windowedHeight = 0;
   double _lastPresent = 0.0;
   std::map<std::pair<std::int64_t, std::int64_t>, int> _touchFingers;
+  // Read and not yet fed, kept with its room so that steady input allocates nothing.
+  std::vector<Finger> _fingers;
+  bool _fed = false;
   int _nextTouchFinger = 1;
 };
 

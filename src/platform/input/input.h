@@ -20,9 +20,10 @@ struct FingerEvent {
 // The global finger notifications of one runtime. A module of the runtime, made on first use and
 // run in the frame loop's input phase; it lives exactly as long as that runtime.
 //
-// Sources (the window, a headless script) queue what happened. Each input phase first runs the
-// feeds, then delivers the queue in order, so handlers only ever run in the input phase. A
-// handler's subscription is bound to its object's lifetime:
+// Sources are feeds (AddFeed): the window queues the fingers it read since the last input phase,
+// a headless script its due steps. Each input phase first runs the feeds, then delivers the queue
+// in order, so handlers only ever run in the input phase, whatever the source. A handler's
+// subscription is bound to its object's lifetime:
 //   Input::Current().fingerDown.Subscribe([this](const FingerEvent& e) { ... }).AddTo(GetSceneObject());
 // A tap is a down and an up at the same position, delivered in the same input phase.
 class Input final : public RuntimeModule {
@@ -47,7 +48,7 @@ public:
   void QueueTap(Vector2 position, int finger = 0);
 
   // Work run at the start of every input phase, in the order added, before the queue is
-  // delivered: where a window reads its events or a script plays its steps.
+  // delivered: where the window hands over its fingers or a script plays its steps.
   Disposable AddFeed(std::function<void()> feed);
 
   // Delivers the queued events now, in order. The input phase does it after its feeds; a feed

@@ -37,7 +37,7 @@ struct RenderOverlay {
 // the ribbons of trails, then every canvas in draw order. Meshes and textures go to the GPU once
 // and are shared by everything that shows them. A steady frame allocates nothing: what it draws
 // is gathered into buffers kept from frame to frame, each sent to the GPU once a frame. Needs a
-// current OpenGL 3.3 core context for its whole life.
+// current OpenGL 3.3 core or OpenGL ES 3.0 context for its whole life.
 class Renderer {
 public:
   // None, with `error` saying why, when the context cannot run the shaders.

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "platform/media/audio_clip.h"
@@ -102,6 +106,34 @@ TEST_F(MixerAudio, OneShotsOverlapOnTheirOwnChannels) {
   EXPECT_FALSE(backend->IsPlaying(first));
   EXPECT_EQ(backend->MixerVolume(first), -1);
   EXPECT_TRUE(backend->IsPlaying(second));
+}
+
+// A sound device that is not there (an ALSA card no machine has) fails with SDL's reason alone:
+// nothing of ALSA's own reaches standard error, where it would bury the game's one line.
+TEST(MixerAudioWithoutADevice, FailsWithOneReasonAndNothingOnStandardError) {
+  setenv("SDL_AUDIODRIVER", "alsa", 1);
+  setenv("AUDIODEV", "hw:97,0", 1);
+  const std::filesystem::path captured =
+      std::filesystem::temp_directory_path() / ("cardduel-stderr-" + std::to_string(getpid()) + ".txt");
+  std::fflush(stderr);
+  const int saved = dup(STDERR_FILENO);
+  const int file = open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(file, 0);
+  dup2(file, STDERR_FILENO);
+  std::string error;
+  std::unique_ptr<MixerAudioBackend> backend = MixerAudioBackend::Open(error);
+  std::fflush(stderr);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  close(file);
+  unsetenv("AUDIODEV");
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  EXPECT_FALSE(backend) << "there is no card 97";
+  EXPECT_FALSE(error.empty());
+  std::ifstream in(captured);
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(captured);
+  EXPECT_EQ(written, "");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/input/input.h"
 #include "platform/ui/screen.h"
 #include "support/virtual_display.h"
 #include "support/window_leaks.h"
@@ -61,10 +62,22 @@ protected:
     Push(event);
   }
 
-  std::vector<PointerEvent> Poll(Window& window) {
-    std::vector<PointerEvent> pointers;
-    window.PollEvents(pointers);
-    return pointers;
+  void Poll(Window& window) { window.PollEvents(); }
+
+  // The fingers the window fed an input phase of `input`, as "down 0 [100,824]".
+  static std::vector<std::string> Fed(Input& input) {
+    std::vector<std::string> fed;
+    const auto add = [&fed](const char* what, const FingerEvent& e) {
+      const int x = static_cast<int>(e.position.x), y = static_cast<int>(e.position.y);
+      fed.push_back(std::string(what) + " " + std::to_string(e.finger) + " [" + std::to_string(x) + "," +
+                    std::to_string(y) + "]");
+    };
+    Disposable down = input.fingerDown.Subscribe([&](const FingerEvent& e) { add("down", e); });
+    Disposable move = input.fingerMove.Subscribe([&](const FingerEvent& e) { add("move", e); });
+    Disposable up = input.fingerUp.Subscribe([&](const FingerEvent& e) { add("up", e); });
+    input.RunHook(FrameHook::Input);
+    down.Dispose(), move.Dispose(), up.Dispose();
+    return fed;
   }
 
   // Polls until the window's pixels are `width` wide or two seconds have passed: a window system
@@ -99,6 +112,8 @@ TEST_F(WindowEvents, EscAndFocusPauseAndResume) {
   };
   std::unique_ptr<Window> window = Open();
   ASSERT_TRUE(window);
+  Engine::Input input;
+  const Disposable feed = window->FeedInput(input);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     window->SetPaused(false);
@@ -112,14 +127,84 @@ TEST_F(WindowEvents, EscAndFocusPauseAndResume) {
         case Input::Click: Click(100, 200), clicked = true; break;
       }
       const bool wasPaused = window->Paused();
-      const std::vector<PointerEvent> pointers = Poll(*window);
+      Poll(*window);
       EXPECT_EQ(window->Paused(), c.paused[i]) << "after input " << i;
+      const std::vector<std::string> fed = Fed(input);
       if (clicked) {
         // The click that resumes is not the game's; one on a running window is finger 0's down and up.
-        EXPECT_EQ(pointers.size(), wasPaused ? 0u : 2u);
+        EXPECT_EQ(fed.size(), wasPaused ? 0u : 2u);
       }
     }
   }
+}
+
+// The window turns mouse and touch events into the input's fingers: the mouse is finger 0 while
+// its left button is down, touches take fingers from 1 in the order they touched, positions go
+// from the window's top-left to the screen's bottom-left pixels. Nothing reaches a game that is
+// paused, or one that takes no feed.
+TEST_F(WindowEvents, FeedsTheFingersOfTheMouseAndTouchesToTheInput) {
+  struct Event {
+    Uint32 type;
+    int x, y;            // window points, for the mouse
+    std::int64_t touch;  // finger id of the touch device
+    float tx, ty;        // 0 to 1 across the window, for a touch
+  };
+  const struct {
+    const char* name;
+    std::vector<Event> events;
+    std::vector<std::string> fed;
+  } cases[] = {
+      {"a left-button drag is finger 0",
+       {{SDL_MOUSEBUTTONDOWN, 100, 160, 0, 0, 0},
+        {SDL_MOUSEMOTION, 110, 260, 0, 0, 0},
+        {SDL_MOUSEBUTTONUP, 120, 360, 0, 0, 0}},
+       {"down 0 [100,800]", "move 0 [110,700]", "up 0 [120,600]"}},
+      {"the mouse moving with no button down is no finger", {{SDL_MOUSEMOTION, 10, 10, 0, 0, 0}}, {}},
+      {"two touches are fingers 1 and 2",
+       {{SDL_FINGERDOWN, 0, 0, 7, 0.5f, 0.5f},
+        {SDL_FINGERDOWN, 0, 0, 9, 0.25f, 0.75f},
+        {SDL_FINGERMOTION, 0, 0, 9, 0.5f, 0.75f},
+        {SDL_FINGERUP, 0, 0, 7, 0.5f, 0.5f},
+        {SDL_FINGERUP, 0, 0, 9, 0.5f, 0.75f}},
+       {"down 1 [270,480]", "down 2 [135,240]", "move 2 [270,240]", "up 1 [270,480]", "up 2 [270,240]"}},
+      {"a touch that never went down is no finger", {{SDL_FINGERMOTION, 0, 0, 3, 0.5f, 0.5f}}, {}},
+  };
+  std::unique_ptr<Window> window = Open();
+  ASSERT_TRUE(window);
+  Engine::Input input;
+  const auto push = [](const Event& e) {
+    SDL_Event event{};
+    event.type = e.type;
+    if (e.type == SDL_MOUSEMOTION) {
+      event.motion.x = e.x, event.motion.y = e.y;
+    } else if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
+      event.button.button = SDL_BUTTON_LEFT, event.button.x = e.x, event.button.y = e.y;
+    } else {
+      event.tfinger.touchId = 1, event.tfinger.fingerId = e.touch, event.tfinger.x = e.tx, event.tfinger.y = e.ty;
+    }
+    Push(event);
+  };
+  {
+    const Disposable feed = window->FeedInput(input);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      for (const Event& e : c.events) push(e);
+      Poll(*window);
+      EXPECT_EQ(Fed(input), c.fed);
+    }
+    // Read while running, then paused before the game had them: they stay out of the pause.
+    Click(100, 200);
+    Poll(*window);
+    Key(SDLK_ESCAPE);
+    Poll(*window);
+    EXPECT_TRUE(Fed(input).empty()) << "paused";
+    Key(SDLK_ESCAPE);
+    Poll(*window);
+    feed.Dispose();
+  }
+  Click(100, 200);
+  Poll(*window);
+  EXPECT_TRUE(Fed(input).empty()) << "no feed";
 }
 
 TEST_F(WindowEvents, F11SwitchesFullScreenAndBack) {

@@ -20,6 +20,9 @@
 #include "platform/mesh/primitives.h"
 #include "platform/render/particle_burst.h"
 #include "platform/render/trail_ribbon.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/screen.h"
 #include "support/virtual_display.h"
 #include "support/window_leaks.h"
@@ -177,6 +180,37 @@ TEST_F(RendererTest, DrawsParticleBurstsAndTrailRibbons) {
   Draw();
   EXPECT_EQ(Count(yellow), 0);
   EXPECT_EQ(Count(cyan), 0);
+}
+
+// A canvas below `parent` with one panel of `color` over the whole screen.
+void Panel(SceneObject& parent, Color color) {
+  SceneObject& holder = parent.CreateChild("Canvas");
+  Canvas& canvas = holder.AddComponent<Canvas>();
+  holder.AddComponent<RectTransform>();
+  SceneObject& panel = holder.CreateChild("Panel");
+  RectTransform& rect = panel.AddComponent<RectTransform>();
+  rect.anchorMin = {0.0f, 0.0f};
+  rect.anchorMax = {1.0f, 1.0f};
+  rect.sizeDelta = {0.0f, 0.0f};
+  panel.AddComponent<Engine::Image>().color = color;
+  canvas.Layout();
+}
+
+// The scene is gathered parents first, children in order, however deep: a chain of objects
+// deeper than a call stack can walk draws, and of two panels of one sort order the one after the
+// chain covers the one before it.
+TEST_F(RendererTest, GathersAHierarchyOfAnyDepthInOrder) {
+  SceneObject& top = scene->CreateObject("Top");
+  Panel(top, {1.0f, 0.0f, 0.0f, 1.0f});
+  std::vector<SceneObject*> chain{&top.CreateChild("Link")};
+  for (int i = 1; i < 100000; ++i) chain.push_back(&chain.back()->CreateChild("Link"));
+  Panel(top, {0.0f, 1.0f, 0.0f, 1.0f});
+  Draw();
+  const std::uint8_t* middle = At(kSize / 2, kSize / 2);
+  EXPECT_TRUE(middle[0] < 20 && middle[1] > 240 && middle[2] < 20)
+      << int(middle[0]) << " " << int(middle[1]) << " " << int(middle[2]);
+  // The scene's own teardown walks by recursion: cut the chain into short ones first.
+  for (std::size_t i = 1000; i < chain.size(); i += 1000) chain[i]->SetParent(nullptr, false);
 }
 
 // Paused, the picture is dimmed and "Paused" is written in white across the middle.
