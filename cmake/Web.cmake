@@ -23,3 +23,8 @@ foreach(lang C CXX)
   set(CMAKE_${lang}_LINK_LIBRARY_USING_WHOLE_ARCHIVE "LINKER:--whole-archive" "<LINK_ITEM>" "LINKER:--no-whole-archive")
   set(CMAKE_${lang}_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
 endforeach()
+
+# The game reports bad input through exceptions it catches (loaders, failed requests), so the
+# browser build keeps C++ exceptions on.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
