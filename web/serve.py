@@ -1,0 +1,77 @@
+#!/usr/bin/env python3
+"""Serves the browser build (build/web) on this machine: the page, the code and the packed assets
+with the types browsers insist on (application/wasm for streaming compilation). Nothing is cached,
+so a rebuilt game shows on reload."""
+import argparse
+import functools
+import http.server
+import os
+import sys
+
+TYPES = {
+    '.html': 'text/html; charset=utf-8',
+    '.css': 'text/css; charset=utf-8',
+    '.js': 'text/javascript; charset=utf-8',
+    '.wasm': 'application/wasm',
+    '.data': 'application/octet-stream',
+    '.json': 'application/json',
+    '.png': 'image/png',
+}
+# Only what the page loads is served from the build folder, not the build's own files.
+SERVED = ('index.html', 'cardduel.css', 'cardduel.js', 'cardduel.wasm', 'cardduel.data')
+
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, **TYPES}
+
+    def do_GET(self):
+        name = self.path.split('?', 1)[0].split('#', 1)[0].lstrip('/') or 'index.html'
+        if name not in SERVED:
+            self.send_error(404, 'not part of the game')
+            return
+        super().do_GET()
+
+    def end_headers(self):
+        self.send_header('Cache-Control', 'no-cache')
+        super().end_headers()
+
+    def log_message(self, format, *args):
+        if self.server.quiet:
+            return
+        super().log_message(format, *args)
+
+
+def main():
+    parser = argparse.ArgumentParser(description='Serve the browser build of Card Duel.')
+    parser.add_argument('--root', default=os.path.join(os.path.dirname(__file__), '..', 'build', 'web'),
+                        help='the folder with index.html, cardduel.js, .wasm and .data (default: build/web)')
+    parser.add_argument('--host', default='127.0.0.1', help='the address to listen on (default: 127.0.0.1)')
+    parser.add_argument('--port', type=int, default=8000, help='the port to listen on (default: 8000; 0 picks a free one)')
+    parser.add_argument('--quiet', action='store_true', help='do not log each request')
+    options = parser.parse_args()
+    root = os.path.abspath(options.root)
+    missing = [name for name in SERVED if not os.path.isfile(os.path.join(root, name))]
+    if missing:
+        print(f"serve: {root} lacks {', '.join(missing)}: build the web preset first", file=sys.stderr)
+        return 1
+    handler = functools.partial(Handler, directory=root)
+    try:
+        server = http.server.ThreadingHTTPServer((options.host, options.port), handler)
+    except OSError as error:
+        print(f'serve: cannot listen on {options.host}:{options.port}: {error.strerror}', file=sys.stderr)
+        return 1
+    server.quiet = options.quiet
+    host, port = server.server_address[:2]
+    shown = f'[{host}]' if ':' in host else host
+    print(f'Card Duel is served on http://{shown}:{port}/ (Ctrl+C stops)', flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+    finally:
+        server.server_close()
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
