@@ -1,0 +1,236 @@
+#!/usr/bin/env python3
+"""The browser build in a real browser: headless chromium, driven over its DevTools protocol
+(on a pipe), loads the page from a local server and must show the game's first frame; a start tap
+and an upward swipe, dispatched as touch events, must throw the player's card, read from the
+trace lines the page writes to the console (?trace=1).
+
+  tests/web/browser_test.py [--build build/web] [--screenshot FILE]
+
+Exit status 0 when the page passed, 1 when it failed, 77 (skipped) when there is no browser build
+to test because the browser build's libraries cannot be built on this machine."""
+import argparse
+import base64
+import functools
+import http.server
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.abspath(os.path.join(HERE, '..', '..'))
+sys.path.insert(0, os.path.join(ROOT, 'web'))
+import serve  # noqa: E402  (the project's own server, for the same types and files)
+
+SKIPPED = 77
+
+
+class Browser:
+    """Chromium with --remote-debugging-pipe: requests go to its fd 3, answers and events come
+    from its fd 4, each message JSON followed by a NUL byte."""
+
+    def __init__(self, executable, profile, size):
+        to_browser_read, self._to_browser = os.pipe()
+        self._from_browser, from_browser_write = os.pipe()
+        flags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                 # WebGL 2 on the CPU: headless chromium without a GPU draws through SwiftShader.
+                 '--enable-unsafe-swiftshader', '--use-angle=swiftshader',
+                 f'--user-data-dir={profile}', f'--window-size={size[0]},{size[1]}',
+                 '--remote-debugging-pipe', 'about:blank']
+        if os.geteuid() == 0:
+            flags.insert(0, '--no-sandbox')  # chromium refuses to run as root with its sandbox
+        def pass_pipes():
+            os.dup2(to_browser_read, 3)
+            os.dup2(from_browser_write, 4)
+        self.process = subprocess.Popen([executable] + flags, preexec_fn=pass_pipes, pass_fds=(3, 4),
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        os.close(to_browser_read)
+        os.close(from_browser_write)
+        self._next_id = 0
+        self._buffer = b''
+        self.events = []
+
+    def _read_message(self):
+        while b'\0' not in self._buffer:
+            chunk = os.read(self._from_browser, 1 << 16)
+            if not chunk:
+                raise RuntimeError('the browser closed its DevTools pipe')
+            self._buffer += chunk
+        message, self._buffer = self._buffer.split(b'\0', 1)
+        return json.loads(message)
+
+    def call(self, method, session=None, **params):
+        self._next_id += 1
+        request = {'id': self._next_id, 'method': method, 'params': params}
+        if session:
+            request['sessionId'] = session
+        os.write(self._to_browser, json.dumps(request).encode() + b'\0')
+        while True:
+            message = self._read_message()
+            if message.get('id') == self._next_id:
+                if 'error' in message:
+                    raise RuntimeError(f"{method}: {message['error'].get('message')}")
+                return message.get('result', {})
+            self.events.append(message)
+
+    def pump(self, seconds):
+        """Reads events for a while (the browser sends them as they happen)."""
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            self.call('Browser.getVersion')
+            time.sleep(0.05)
+
+    def close(self):
+        try:
+            self.call('Browser.close')
+        except Exception:
+            pass
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+
+def console_lines(browser, session):
+    lines = []
+    for event in browser.events:
+        if event.get('sessionId') != session or event.get('method') != 'Runtime.consoleAPICalled':
+            continue
+        for arg in event['params'].get('args', []):
+            if arg.get('type') == 'string':
+                lines.append(arg['value'])
+    return lines
+
+
+def trace_records(lines):
+    records = []
+    for line in lines:
+        try:
+            record = json.loads(line)
+        except ValueError:
+            continue
+        if isinstance(record, dict) and 'kind' in record:
+            records.append(record)
+    return records
+
+
+def evaluate(browser, session, expression):
+    result = browser.call('Runtime.evaluate', session, expression=expression, returnByValue=True)
+    return result.get('result', {}).get('value')
+
+
+def wait_for(browser, session, what, test, seconds):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if test():
+            return True
+        browser.pump(0.25)
+    raise AssertionError(f'{what} within {seconds} s; console: ' +
+                         ' | '.join(console_lines(browser, session)[-8:]))
+
+
+def touch(browser, session, kind, x, y):
+    points = [] if kind == 'touchEnd' else [{'x': x, 'y': y, 'id': 1}]
+    browser.call('Input.dispatchTouchEvent', session, type=kind, touchPoints=points)
+
+
+def run(build, screenshot, size, scale):
+    executable = shutil.which('chromium') or shutil.which('chromium-browser')
+    if not executable:
+        print('browser_test: chromium is not installed (scripts/bootstrap web installs it)', file=sys.stderr)
+        return 1
+    handler = functools.partial(serve.Handler, directory=build)
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+    server.quiet = True
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    url = f'http://127.0.0.1:{server.server_address[1]}/index.html?trace=1&seed=5'
+    profile = tempfile.mkdtemp(prefix='cardduel-browser-')
+    browser = Browser(executable, profile, size)
+    try:
+        target = browser.call('Target.createTarget', url='about:blank')['targetId']
+        session = browser.call('Target.attachToTarget', targetId=target, flatten=True)['sessionId']
+        browser.call('Runtime.enable', session)
+        browser.call('Page.enable', session)
+        browser.call('Emulation.setDeviceMetricsOverride', session, width=size[0], height=size[1],
+                     deviceScaleFactor=scale, mobile=True)
+        browser.call('Emulation.setTouchEmulationEnabled', session, enabled=True, maxTouchPoints=5)
+        started = time.monotonic()
+        browser.call('Page.navigate', session, url=url)
+
+        problem = 'document.getElementById("problem")'
+        wait_for(browser, session, 'the first game frame',
+                 lambda: evaluate(browser, session, f'!!window.cardduelFirstFrame || !{problem}.hidden'), 120)
+        shown = evaluate(browser, session, f'{problem}.hidden ? "" : {problem}.textContent')
+        if shown:
+            errors = [e['params']['exceptionDetails'] for e in browser.events
+                      if e.get('method') == 'Runtime.exceptionThrown']
+            details = [d.get('exception', {}).get('description', d.get('text', '')) for d in errors]
+            raise AssertionError(f'the page shows a problem: {shown}\n' + '\n'.join(details) + '\nconsole: ' +
+                                 '\n'.join(console_lines(browser, session)[-20:]))
+        first_frame = evaluate(browser, session, 'window.cardduelFirstFrame')
+        drawn = evaluate(browser, session, '[canvas.width, canvas.height]'.replace('canvas', 'document.getElementById("canvas")'))
+        expected = [round(size[0] * scale), round(size[1] * scale)]
+        if drawn != expected:
+            raise AssertionError(f'the canvas draws {drawn} pixels, not the page at its pixel ratio {expected}')
+        print(f'browser_test: first frame {first_frame / 1000:.2f} s after navigation started '
+              f'({time.monotonic() - started:.2f} s here)')
+        records = trace_records(console_lines(browser, session))
+        if not any(r['kind'] == 'run.start' for r in records):
+            raise AssertionError('no run.start trace line on the console')
+
+        browser.pump(1.0)
+        # The start tap in the middle of the screen, then a swipe up from the bottom.
+        width, height = size
+        touch(browser, session, 'touchStart', width / 2, height / 2)
+        browser.pump(0.1)
+        touch(browser, session, 'touchEnd', width / 2, height / 2)
+        browser.pump(1.0)
+        x = width / 2
+        touch(browser, session, 'touchStart', x, height * 0.92)
+        for step in range(1, 7):
+            browser.pump(0.03)
+            touch(browser, session, 'touchMove', x, height * (0.92 - 0.06 * step))
+        touch(browser, session, 'touchEnd', x, height * 0.56)
+        wait_for(browser, session, "the player's card thrown (a card.throw trace line of owner Player)",
+                 lambda: any(r['kind'] == 'card.throw' and r.get('owner') == 'Player'
+                             for r in trace_records(console_lines(browser, session))), 20)
+        browser.pump(0.5)
+        if screenshot:
+            picture = browser.call('Page.captureScreenshot', session, format='png')['data']
+            with open(screenshot, 'wb') as out:
+                out.write(base64.b64decode(picture))
+        print('browser_test: the page loaded, drew its first frame and threw the card on a swipe')
+        return 0
+    except AssertionError as failure:
+        print(f'browser_test: FAILED: {failure}', file=sys.stderr)
+        return 1
+    finally:
+        browser.close()
+        server.shutdown()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument('--build', default=os.path.join(ROOT, 'build', 'web'))
+    parser.add_argument('--screenshot', help='also write a PNG of the page after the throw')
+    parser.add_argument('--size', default='540x960', help='the page size in CSS pixels (default 540x960)')
+    parser.add_argument('--scale', type=float, default=1.0, help="the device's pixel ratio (default 1)")
+    options = parser.parse_args()
+    size = tuple(int(v) for v in options.size.split('x'))
+    build = os.path.abspath(options.build)
+    if not os.path.isfile(os.path.join(build, 'cardduel.wasm')):
+        print(f'browser_test: no browser build in {build}', file=sys.stderr)
+        return SKIPPED
+    return run(build, options.screenshot, size, options.scale)
+
+
+if __name__ == '__main__':
+    sys.exit(main())
