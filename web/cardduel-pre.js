@@ -10,3 +10,19 @@ Module['preRun'].push(function () {
     removeRunDependency('save');
   });
 });
+
+// A script given to the page (?script=URL) is fetched and written where the command line says.
+if (Module['scriptUrl']) {
+  Module['preRun'].push(function () {
+    addRunDependency('script');
+    fetch(Module['scriptUrl']).then(function (answer) {
+      if (!answer.ok) throw new Error('HTTP status ' + answer.status);
+      return answer.text();
+    }).then(function (text) {
+      FS.writeFile('/script.json', text);
+      removeRunDependency('script');
+    }).catch(function (error) {
+      if (Module['showProblem']) Module['showProblem']('the script ' + Module['scriptUrl'] + ' could not be read: ' + error.message);
+    });
+  });
+}

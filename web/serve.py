@@ -24,9 +24,18 @@ SERVED = ('index.html', 'cardduel.css', 'cardduel.js', 'cardduel.wasm', 'carddue
 class Handler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, **TYPES}
 
+    scripts = None  # a folder whose .json files are served under /scripts/ (headless scripts)
+
+    def translate_path(self, path):
+        name = path.split('?', 1)[0].split('#', 1)[0]
+        if self.scripts and name.startswith('/scripts/'):
+            return os.path.join(self.scripts, os.path.basename(name))
+        return super().translate_path(path)
+
     def do_GET(self):
         name = self.path.split('?', 1)[0].split('#', 1)[0].lstrip('/') or 'index.html'
-        if name not in SERVED:
+        script = self.scripts and name.startswith('scripts/') and name.endswith('.json') and '/' not in name[8:]
+        if name not in SERVED and not script:
             self.send_error(404, 'not part of the game')
             return
         super().do_GET()
@@ -47,6 +56,8 @@ def main():
                         help='the folder with index.html, cardduel.js, .wasm and .data (default: build/web)')
     parser.add_argument('--host', default='127.0.0.1', help='the address to listen on (default: 127.0.0.1)')
     parser.add_argument('--port', type=int, default=8000, help='the port to listen on (default: 8000; 0 picks a free one)')
+    parser.add_argument('--scripts', help='also serve the .json files of this folder under /scripts/, '
+                        'for the page\'s ?script=scripts/NAME.json')
     parser.add_argument('--quiet', action='store_true', help='do not log each request')
     options = parser.parse_args()
     root = os.path.abspath(options.root)
@@ -54,6 +65,7 @@ def main():
     if missing:
         print(f"serve: {root} lacks {', '.join(missing)}: build the web preset first", file=sys.stderr)
         return 1
+    Handler.scripts = os.path.abspath(options.scripts) if options.scripts else None
     handler = functools.partial(Handler, directory=root)
     try:
         server = http.server.ThreadingHTTPServer((options.host, options.port), handler)

@@ -15,11 +15,14 @@
 #include "app/command_line.h"
 #include "app/game_host.h"
 #include "app/game_startup.h"
+#include "app/headless_player.h"
+#include "app/headless_script.h"
 #include "app/play_options.h"
 #include "app/run_diagnostics.h"
 #include "platform/assets/asset_database.h"
 #include "platform/core/random.h"
 #include "platform/core/runtime.h"
+#include "platform/core/time.h"
 #include "platform/desktop/desktop_haptics.h"
 #include "platform/desktop/frame_pacer.h"
 #include "platform/desktop/mixer_audio.h"
@@ -51,8 +54,11 @@ struct BrowserGame {
   std::optional<LogStateGuard> logState;
   std::optional<LogDropped> logDropped;
   std::optional<DiagnosticsCounter> diagnostics;
+  Script script;
   std::unique_ptr<GameHost> host;
+  std::unique_ptr<ScriptPlayer> player;
   Engine::Disposable windowFeed;
+  Engine::Disposable scriptFeed;
   Engine::FramePacer pacer;
   Engine::RenderOverlay overlay;
   double last = 0.0;
@@ -91,8 +97,8 @@ int RunPlayInBrowser(const CommandLine& line) {
   PlayOptions options;
   std::string error;
   if (!ParsePlayOptions(line.words, options, error)) return Fail(error);
-  if (options.screenshot || options.record || options.script) {
-    return Fail("the browser build plays the game only (no --screenshot, --record or --script)");
+  if (options.screenshot || options.record) {
+    return Fail("the browser build has no --screenshot or --record");
   }
   Engine::Random::InitState(options.seed);
   static std::unique_ptr<BrowserGame> kept;
@@ -117,6 +123,21 @@ int RunPlayInBrowser(const CommandLine& line) {
   if (!game.renderer) return Fail("no usable WebGL 2 context: " + error);
   game.renderer->SetAssetRoot(game.assets.Root());
 
+  // A script (the page's ?script=) plays its steps as the input, beside the player's fingers, so
+  // its trace can be set beside a headless run's on the same screen.
+  if (options.script) {
+    ScriptChecks checks;
+    checks.assets = &game.assets;
+    checks.screenSize = {static_cast<float>(game.window->Metrics().drawableWidth),
+                         static_cast<float>(game.window->Metrics().drawableHeight)};
+    checks.objectIds = KnownObjectIds(game.assets);
+    Engine::LoadReport problems;
+    if (!LoadScript(*options.script, *options.script, checks, problems, game.script)) {
+      std::cerr << problems.Format() << '\n';
+      return Fail("the script has problems; nothing ran");
+    }
+  }
+
   // Without sound (a browser that refuses its audio) the game plays on silently.
   game.audio = Engine::MixerAudioBackend::Open(error);
   if (!game.audio) std::cerr << kPrefix << "no sound (" << error << "); playing without sound\n";
@@ -129,7 +150,7 @@ int RunPlayInBrowser(const CommandLine& line) {
   game.diagnostics.emplace(std::cerr);
   if (options.trace) {
     game.session.emplace(game.traceFile);
-    Engine::Trace::Write("run.start", {{"scene", scene}, {"seed", options.seed}, {"steps", 0}});
+    Engine::Trace::Write("run.start", {{"scene", scene}, {"seed", options.seed}, {"steps", game.script.steps.size()}});
   } else {
     game.logDropped.emplace();
   }
@@ -145,7 +166,12 @@ int RunPlayInBrowser(const CommandLine& line) {
   settings.startScene = scene;
   settings.traceEngine = options.trace.has_value();
   game.host = std::make_unique<GameHost>(std::move(settings));
-  game.windowFeed = game.window->FeedInput(Engine::Input::Current());
+  Engine::Input& input = Engine::Input::Current();
+  game.windowFeed = game.window->FeedInput(input);
+  if (!game.script.steps.empty()) {
+    game.player = std::make_unique<ScriptPlayer>(game.script, [](const std::string& message) { std::cerr << message << '\n'; });
+    game.scriptFeed = input.AddFeed([&game, &input] { game.player->RunDue(input, Engine::Time::GameTime()); });
+  }
   if (!game.host->StartScene().Succeeded()) return Fail("the start scene \"" + scene + "\" could not be loaded");
 
   game.last = Engine::Window::Now();

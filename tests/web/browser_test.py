@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The browser build in a real browser: headless chromium, driven over its DevTools protocol
-(on a pipe), loads the page from a local server and must show the game's first frame; a start tap
-and an upward swipe, dispatched as touch events, must throw the player's card, read from the
-trace lines the page writes to the console (?trace=1).
+(on a pipe), loads the page from a local server and must show the game's first frame, drawn at
+the device's pixel ratio; a start tap and an upward swipe, dispatched as touch events, must throw
+the player's card, read from the trace lines the page writes to the console (?trace=1). Then the
+page plays the duel example as a script (?script=) and must write, frame for frame, the trace
+lines `cardduel headless` writes for it on the same screen.
 
   tests/web/browser_test.py [--build build/web] [--screenshot FILE]
 
@@ -141,28 +143,61 @@ def touch(browser, session, kind, x, y):
     browser.call('Input.dispatchTouchEvent', session, type=kind, touchPoints=points)
 
 
-def run(build, screenshot, size, scale):
+def open_page(browser, query, size, scale):
+    # A context of its own each time: a fresh IndexedDB, so each page starts on an empty save.
+    context = browser.call('Target.createBrowserContext')['browserContextId']
+    target = browser.call('Target.createTarget', url='about:blank', browserContextId=context)['targetId']
+    session = browser.call('Target.attachToTarget', targetId=target, flatten=True)['sessionId']
+    browser.call('Runtime.enable', session)
+    browser.call('Page.enable', session)
+    browser.call('Emulation.setDeviceMetricsOverride', session, width=size[0], height=size[1],
+                 deviceScaleFactor=scale, mobile=True)
+    browser.call('Emulation.setTouchEmulationEnabled', session, enabled=True, maxTouchPoints=5)
+    browser.call('Page.navigate', session, url=f'{browser.site}/index.html?{query}')
+    return session
+
+
+def check_scripted_run(browser, headless, size):
+    """The duel example played by the page as a script gives the trace lines a headless run of
+    it on the same screen gives, frame for frame (the run.start line aside: it names the run's
+    length only headless has)."""
+    script = os.path.join(ROOT, 'docs', 'examples', 'duel.json')
+    seconds = 4
+    session = open_page(browser, 'trace=1&seed=5&script=scripts/duel.json', size, 1)
+    frames = seconds * 60
+    wait_for(browser, session, f'{frames} frames of the scripted run',
+             lambda: any(r.get('frame', 0) > frames for r in trace_records(console_lines(browser, session))), 120)
+    # Frames before the last: the headless run takes its scenes down in its last one.
+    page = [r for r in trace_records(console_lines(browser, session)) if r['frame'] < frames and r['kind'] != 'run.start']
+    native = subprocess.run([headless, 'headless', '--script', script, '--seed', '5', '--frames', str(frames),
+                             '--screen', f'{size[0]}x{size[1]}'],
+                            cwd=ROOT, capture_output=True, text=True, timeout=120)
+    expected = [r for r in trace_records(native.stdout.splitlines()) if r['frame'] < frames and r['kind'] != 'run.start']
+    for index, (got, want) in enumerate(zip(page, expected)):
+        if got != want:
+            raise AssertionError(f'the page\'s trace line {index + 2} differs from the headless run\'s:\n'
+                                 f'  page:     {json.dumps(got)}\n  headless: {json.dumps(want)}')
+    if len(page) != len(expected):
+        raise AssertionError(f'the page wrote {len(page)} trace lines before frame {frames}, the headless run {len(expected)}')
+    print(f'browser_test: the scripted run wrote the same {len(page)} trace lines as cardduel headless')
+
+
+def run(build, screenshot, size, scale, headless):
     executable = shutil.which('chromium') or shutil.which('chromium-browser')
     if not executable:
         print('browser_test: chromium is not installed (scripts/bootstrap web installs it)', file=sys.stderr)
         return 1
+    serve.Handler.scripts = os.path.join(ROOT, 'docs', 'examples')
     handler = functools.partial(serve.Handler, directory=build)
     server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
     server.quiet = True
     threading.Thread(target=server.serve_forever, daemon=True).start()
-    url = f'http://127.0.0.1:{server.server_address[1]}/index.html?trace=1&seed=5'
     profile = tempfile.mkdtemp(prefix='cardduel-browser-')
     browser = Browser(executable, profile, size)
+    browser.site = f'http://127.0.0.1:{server.server_address[1]}'
     try:
-        target = browser.call('Target.createTarget', url='about:blank')['targetId']
-        session = browser.call('Target.attachToTarget', targetId=target, flatten=True)['sessionId']
-        browser.call('Runtime.enable', session)
-        browser.call('Page.enable', session)
-        browser.call('Emulation.setDeviceMetricsOverride', session, width=size[0], height=size[1],
-                     deviceScaleFactor=scale, mobile=True)
-        browser.call('Emulation.setTouchEmulationEnabled', session, enabled=True, maxTouchPoints=5)
         started = time.monotonic()
-        browser.call('Page.navigate', session, url=url)
+        session = open_page(browser, 'trace=1&seed=5', size, scale)
 
         problem = 'document.getElementById("problem")'
         wait_for(browser, session, 'the first game frame',
@@ -207,6 +242,8 @@ def run(build, screenshot, size, scale):
             with open(screenshot, 'wb') as out:
                 out.write(base64.b64decode(picture))
         print('browser_test: the page loaded, drew its first frame and threw the card on a swipe')
+        if headless:
+            check_scripted_run(browser, headless, (540, 960))
         return 0
     except AssertionError as failure:
         print(f'browser_test: FAILED: {failure}', file=sys.stderr)
@@ -222,6 +259,9 @@ def main():
     parser.add_argument('--build', default=os.path.join(ROOT, 'build', 'web'))
     parser.add_argument('--screenshot', help='also write a PNG of the page after the throw')
     parser.add_argument('--size', default='540x960', help='the page size in CSS pixels (default 540x960)')
+    parser.add_argument('--headless', default=os.path.join(ROOT, 'build', 'release', 'cardduel'),
+                        help='the native program whose headless trace a scripted page run must match '
+                             '(default build/release/cardduel; "" for none)')
     parser.add_argument('--scale', type=float, default=1.0, help="the device's pixel ratio (default 1)")
     options = parser.parse_args()
     size = tuple(int(v) for v in options.size.split('x'))
@@ -229,7 +269,8 @@ def main():
     if not os.path.isfile(os.path.join(build, 'cardduel.wasm')):
         print(f'browser_test: no browser build in {build}', file=sys.stderr)
         return SKIPPED
-    return run(build, options.screenshot, size, options.scale)
+    headless = options.headless if options.headless and os.path.isfile(options.headless) else None
+    return run(build, options.screenshot, size, options.scale, headless)
 
 
 if __name__ == '__main__':
