@@ -182,6 +182,9 @@ def check_scripted_run(browser, headless, size):
     print(f'browser_test: the scripted run wrote the same {len(page)} trace lines as cardduel headless')
 
 
+canvas_size = '[document.getElementById("canvas").width, document.getElementById("canvas").height]'
+
+
 def run(build, screenshot, size, scale, headless):
     executable = shutil.which('chromium') or shutil.which('chromium-browser')
     if not executable:
@@ -210,7 +213,7 @@ def run(build, screenshot, size, scale, headless):
             raise AssertionError(f'the page shows a problem: {shown}\n' + '\n'.join(details) + '\nconsole: ' +
                                  '\n'.join(console_lines(browser, session)[-20:]))
         first_frame = evaluate(browser, session, 'window.cardduelFirstFrame')
-        drawn = evaluate(browser, session, '[canvas.width, canvas.height]'.replace('canvas', 'document.getElementById("canvas")'))
+        drawn = evaluate(browser, session, canvas_size)
         expected = [round(size[0] * scale), round(size[1] * scale)]
         if drawn != expected:
             raise AssertionError(f'the canvas draws {drawn} pixels, not the page at its pixel ratio {expected}')
@@ -242,6 +245,29 @@ def run(build, screenshot, size, scale, headless):
             with open(screenshot, 'wb') as out:
                 out.write(base64.b64decode(picture))
         print('browser_test: the page loaded, drew its first frame and threw the card on a swipe')
+
+        # A rotation: the canvas follows the page.
+        browser.call('Emulation.setDeviceMetricsOverride', session, width=size[1], height=size[0],
+                     deviceScaleFactor=scale, mobile=True)
+        rotated = [round(size[1] * scale), round(size[0] * scale)]
+        wait_for(browser, session, f'the canvas at {rotated} after a rotation',
+                 lambda: evaluate(browser, session, canvas_size) == rotated, 10)
+
+        # The save folder goes to IndexedDB once it changes and comes back on the next visit.
+        evaluate(browser, session, 'FS.writeFile("/save/visited", "yes"), 0')
+        browser.pump(0.5)  # a frame notices the change and starts the copy
+        wait_for(browser, session, 'the save folder copied to IndexedDB',
+                 lambda: evaluate(browser, session, '!Module.saveSyncing'), 10)
+        browser.events.clear()
+        browser.call('Page.reload', session)
+        wait_for(browser, session, 'the page reloaded',
+                 lambda: any(e.get('method') == 'Page.loadEventFired' for e in browser.events), 60)
+        wait_for(browser, session, 'the first frame after a reload',
+                 lambda: evaluate(browser, session, '!!window.cardduelFirstFrame'), 60)
+        files = evaluate(browser, session, 'FS.readdir("/save")') or []
+        if 'visited' not in files:
+            raise AssertionError(f'the save folder did not come back from IndexedDB after a reload: {files}')
+        print('browser_test: the canvas followed a rotation; the save folder outlived a reload')
         if headless:
             check_scripted_run(browser, headless, (540, 960))
         return 0
