@@ -4,7 +4,8 @@
 the device's pixel ratio; a start tap and an upward swipe, dispatched as touch events, must throw
 the player's card, read from the trace lines the page writes to the console (?trace=1). Then the
 page plays the duel example as a script (?script=) and must write, frame for frame, the trace
-lines `cardduel headless` writes for it on the same screen.
+lines `cardduel headless` writes for it on the same screen; and posts from the page (a script's
+post steps) must get their answers.
 
   tests/web/browser_test.py [--build build/web] [--screenshot FILE]
 
@@ -143,6 +144,52 @@ def touch(browser, session, kind, x, y):
     browser.call('Input.dispatchTouchEvent', session, type=kind, touchPoints=points)
 
 
+class TestHandler(serve.Handler):
+    """The game's files, plus what the network check needs: a script of posts to this server, an
+    answer that echoes the request, and one that refuses it."""
+
+    def do_GET(self):
+        if self.path != '/scripts/posts.json':
+            return super().do_GET()
+        host, port = self.server.server_address[:2]
+        steps = [{'at': 0.1, 'post': {'url': f'http://{host}:{port}/echo', 'body': 'ping',
+                                      'headers': {'X-Card': 'ace'}}},
+                 {'at': 0.2, 'post': {'url': f'http://{host}:{port}/refused', 'body': 'no'}},
+                 {'at': 0.3, 'post': {'url': 'http://127.0.0.1:1/closed', 'body': 'none'}}]
+        self.answer(200, 'application/json', json.dumps(steps))
+
+    def do_POST(self):
+        body = self.rfile.read(int(self.headers.get('Content-Length', 0))).decode()
+        if self.path == '/echo':
+            self.answer(200, 'text/plain', f"{body} {self.headers.get('X-Card')} {self.headers.get('Content-Type')}")
+        else:
+            self.answer(404, 'text/plain', 'nothing here')
+
+    def answer(self, status, kind, text):
+        data = text.encode()
+        self.send_response(status)
+        self.send_header('Content-Type', kind)
+        self.send_header('Content-Length', str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+
+def check_posts(browser):
+    """Posts from the page go through the browser's fetch: the answer's text and status, and a
+    refusal and a server that is not there as errors, reach the game as the headless program traces them."""
+    session = open_page(browser, 'trace=1&script=scripts/posts.json', (540, 960), 1)
+    wait_for(browser, session, 'three net.response trace lines',
+             lambda: sum(r['kind'] == 'net.response' for r in trace_records(console_lines(browser, session))) >= 3, 60)
+    answers = [{k: r[k] for k in ('status', 'error', 'text')}
+               for r in trace_records(console_lines(browser, session)) if r['kind'] == 'net.response']
+    expected = [{'status': 200, 'error': '', 'text': 'ping ace text/plain; charset=utf-8'},
+                {'status': 404, 'error': 'HTTP status 404', 'text': 'nothing here'},
+                {'status': 0, 'error': 'the browser could not reach http://127.0.0.1:1/closed', 'text': ''}]
+    if answers != expected:
+        raise AssertionError(f'the answers to the page\'s posts were traced as {answers}, not {expected}')
+    print('browser_test: posts from the page got their answers and their refusals')
+
+
 def open_page(browser, query, size, scale):
     # A context of its own each time: a fresh IndexedDB, so each page starts on an empty save.
     context = browser.call('Target.createBrowserContext')['browserContextId']
@@ -191,7 +238,7 @@ def run(build, screenshot, size, scale, headless):
         print('browser_test: chromium is not installed (scripts/bootstrap web installs it)', file=sys.stderr)
         return 1
     serve.Handler.scripts = os.path.join(ROOT, 'docs', 'examples')
-    handler = functools.partial(serve.Handler, directory=build)
+    handler = functools.partial(TestHandler, directory=build)
     server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
     server.quiet = True
     threading.Thread(target=server.serve_forever, daemon=True).start()
@@ -268,6 +315,7 @@ def run(build, screenshot, size, scale, headless):
         if 'visited' not in files:
             raise AssertionError(f'the save folder did not come back from IndexedDB after a reload: {files}')
         print('browser_test: the canvas followed a rotation; the save folder outlived a reload')
+        check_posts(browser)
         if headless:
             check_scripted_run(browser, headless, (540, 960))
         return 0
