@@ -273,8 +273,8 @@ def run(build, screenshot, size, scale, headless):
         browser.pump(1.0)
         # The start tap in the middle of the screen, then a swipe up from the bottom.
         width, height = size
+        # (Quick, as a tap is: a finger held still for long is a swipe of its own.)
         touch(browser, session, 'touchStart', width / 2, height / 2)
-        browser.pump(0.1)
         touch(browser, session, 'touchEnd', width / 2, height / 2)
         browser.pump(1.0)
         x = width / 2
@@ -283,9 +283,13 @@ def run(build, screenshot, size, scale, headless):
             browser.pump(0.03)
             touch(browser, session, 'touchMove', x, height * (0.92 - 0.06 * step))
         touch(browser, session, 'touchEnd', x, height * 0.56)
-        wait_for(browser, session, "the player's card thrown (a card.throw trace line of owner Player)",
-                 lambda: any(r['kind'] == 'card.throw' and r.get('owner') == 'Player'
-                             for r in trace_records(console_lines(browser, session))), 20)
+        def thrown_by_the_swipe():
+            records = trace_records(console_lines(browser, session))
+            ups = [r['frame'] for r in records if r['kind'] == 'input' and r.get('event') == 'fingerUp']
+            return len(ups) >= 2 and any(r['kind'] == 'card.throw' and r.get('owner') == 'Player' and r['frame'] > ups[1]
+                                         for r in records)
+        wait_for(browser, session, "the player's card thrown after the swipe (a card.throw trace line of owner Player)",
+                 thrown_by_the_swipe, 20)
         browser.pump(0.5)
         if screenshot:
             picture = browser.call('Page.captureScreenshot', session, format='png')['data']
