@@ -23,6 +23,7 @@
 #include "platform/core/random.h"
 #include "platform/core/runtime.h"
 #include "platform/core/time.h"
+#include "platform/desktop/browser_page.h"
 #include "platform/desktop/desktop_haptics.h"
 #include "platform/desktop/frame_pacer.h"
 #include "platform/desktop/mixer_audio.h"
@@ -158,6 +159,7 @@ int RunPlayInBrowser(const CommandLine& line) {
   GameHostSettings settings;
   const Engine::WindowMetrics& metrics = game.window->Metrics();
   settings.screenSize = std::array<int, 2>{metrics.drawableWidth, metrics.drawableHeight};
+  settings.safeArea = Engine::Browser::SafeArea(metrics);
   settings.audio = game.audio.get();
   settings.haptics = &game.haptics;
   settings.assets = &game.assets;

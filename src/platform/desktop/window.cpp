@@ -150,14 +150,8 @@ void Window::UpdateMetrics(bool tellScreen) {
     Screen::SetSize(_metrics.drawableWidth, _metrics.drawableHeight);
 #ifdef __EMSCRIPTEN__
     // A phone's page reports its notch and rounded corners as CSS insets.
-    const Browser::Insets insets = Browser::SafeAreaInsets();
-    if (insets.top > 0.0f || insets.right > 0.0f || insets.bottom > 0.0f || insets.left > 0.0f) {
-      const Vector2 scale = _metrics.PixelScale();
-      const auto width = static_cast<float>(_metrics.drawableWidth);
-      const auto height = static_cast<float>(_metrics.drawableHeight);
-      Screen::SetSafeArea({insets.left * scale.x, insets.bottom * scale.y,
-                           std::max(0.0f, width - (insets.left + insets.right) * scale.x),
-                           std::max(0.0f, height - (insets.top + insets.bottom) * scale.y)});
+    if (const std::optional<Rect> safe = Browser::SafeArea(_metrics)) {
+      Screen::SetSafeArea(*safe);
       return;
     }
 #endif
