@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Serves the browser build (build/web) on this machine: the page, the code and the packed assets
-with the types browsers insist on (application/wasm for streaming compilation). Nothing is cached,
-so a rebuilt game shows on reload."""
+with the types browsers insist on (application/wasm for streaming compilation), compressed for
+browsers that take gzip (a quarter of the download). Nothing is cached by the browser, so a
+rebuilt game shows on reload."""
 import argparse
 import functools
+import gzip
 import http.server
 import os
 import sys
+import threading
 
 TYPES = {
     '.html': 'text/html; charset=utf-8',
@@ -19,6 +22,24 @@ TYPES = {
 }
 # Only what the page loads is served from the build folder, not the build's own files.
 SERVED = ('index.html', 'cardduel.css', 'cardduel.js', 'cardduel.wasm', 'cardduel.data')
+COMPRESSED = ('.js', '.wasm', '.data')
+
+# Compressed files, by path, with the size and time of the file they were made from.
+_compressed = {}
+_compressed_lock = threading.Lock()
+
+
+def compressed(path):
+    info = os.stat(path)
+    key = (info.st_size, info.st_mtime_ns)
+    with _compressed_lock:
+        kept = _compressed.get(path)
+        if kept and kept[0] == key:
+            return kept[1]
+        with open(path, 'rb') as source:
+            data = gzip.compress(source.read(), compresslevel=6)
+        _compressed[path] = (key, data)
+        return data
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -37,6 +58,17 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         script = self.scripts and name.startswith('scripts/') and name.endswith('.json') and '/' not in name[8:]
         if name not in SERVED and not script:
             self.send_error(404, 'not part of the game')
+            return
+        path = self.translate_path(self.path)
+        accepted = self.headers.get('Accept-Encoding', '')
+        if name.endswith(COMPRESSED) and 'gzip' in accepted and os.path.isfile(path):
+            data = compressed(path)
+            self.send_response(200)
+            self.send_header('Content-Type', self.guess_type(path))
+            self.send_header('Content-Encoding', 'gzip')
+            self.send_header('Content-Length', str(len(data)))
+            self.end_headers()
+            self.wfile.write(data)
             return
         super().do_GET()
 
