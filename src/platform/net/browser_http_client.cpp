@@ -102,14 +102,13 @@ struct HttpClient::State {
 };
 
 // The fetches in flight. A fetch keeps pointers to its body and header texts, so they live here
-// until it ends; a cancelled fetch is closed, which ends it without a callback.
+// until it ends. Closing a fetch in flight calls its error callback there and then, which a
+// cancelled transfer ignores.
 class HttpClient::Worker {
 public:
   Worker(std::weak_ptr<State> state, MainThreadInbox& inbox) : _state(std::move(state)), _inbox(inbox) {}
   ~Worker() {
-    for (auto& transfer : _active) {
-      if (transfer->fetch) emscripten_fetch_close(transfer->fetch);
-    }
+    for (auto& transfer : _active) Abandon(*transfer);
   }
 
   void Add(std::uint64_t id, const HttpRequest& request) {
@@ -148,8 +147,9 @@ public:
   void Cancel(std::uint64_t id) {
     for (auto it = _active.begin(); it != _active.end(); ++it) {
       if ((*it)->id != id) continue;
-      if ((*it)->fetch) emscripten_fetch_close((*it)->fetch);
+      std::unique_ptr<Transfer> transfer = std::move(*it);
       _active.erase(it);
+      Abandon(*transfer);
       return;
     }
   }
@@ -162,10 +162,18 @@ private:
     std::string body;
     std::vector<std::string> headerTexts;  // name, value, name, value ...
     std::vector<const char*> headerPointers;
+    bool abandoned = false;
   };
+
+  static void Abandon(Transfer& transfer) {
+    transfer.abandoned = true;
+    if (transfer.fetch) emscripten_fetch_close(transfer.fetch);
+    transfer.fetch = nullptr;
+  }
 
   static void OnEnd(emscripten_fetch_t* fetch) {
     auto& transfer = *static_cast<Transfer*>(fetch->userData);
+    if (transfer.abandoned) return;  // inside Abandon's close, which frees the fetch
     HttpResponse response;
     response.status = fetch->status;
     if (fetch->data && fetch->numBytes > 0) response.body.assign(fetch->data, static_cast<std::size_t>(fetch->numBytes));
