@@ -304,6 +304,21 @@ def run(build, screenshot, size, scale, headless):
         wait_for(browser, session, f'the canvas at {rotated} after a rotation',
                  lambda: evaluate(browser, session, canvas_size) == rotated, 10)
 
+        # Leaving the page pauses the game; the next touch resumes it without reaching the game.
+        def finger_downs():
+            return sum(r['kind'] == 'input' and r.get('event') == 'fingerDown'
+                       for r in trace_records(console_lines(browser, session)))
+        evaluate(browser, session, 'window.dispatchEvent(new FocusEvent("blur")), 0')
+        browser.pump(0.3)
+        before = finger_downs()
+        for _ in range(2):
+            touch(browser, session, 'touchStart', size[1] / 2, size[0] / 2)
+            touch(browser, session, 'touchEnd', size[1] / 2, size[0] / 2)
+            browser.pump(0.3)
+        if finger_downs() != before + 1:
+            raise AssertionError(f'after the page lost focus, two touches reached the game as {finger_downs() - before} '
+                                 'fingers, not 1 (the first resumes the paused game)')
+
         # The save folder goes to IndexedDB once it changes and comes back on the next visit.
         evaluate(browser, session, 'FS.writeFile("/save/visited", "yes"), 0')
         browser.pump(0.5)  # a frame notices the change and starts the copy
@@ -318,7 +333,7 @@ def run(build, screenshot, size, scale, headless):
         files = evaluate(browser, session, 'FS.readdir("/save")') or []
         if 'visited' not in files:
             raise AssertionError(f'the save folder did not come back from IndexedDB after a reload: {files}')
-        print('browser_test: the canvas followed a rotation; the save folder outlived a reload')
+        print('browser_test: the canvas followed a rotation, a touch resumed the paused page, the save folder outlived a reload')
         check_posts(browser)
         if headless:
             check_scripted_run(browser, headless, (540, 960))

@@ -260,6 +260,14 @@ void Window::PollEvents() {
                   MouseToScreen(_metrics, static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
         break;
       case SDL_FINGERDOWN: {
+#ifdef __EMSCRIPTEN__
+        // A phone has no Esc: a touch on the paused page resumes it, as a click does, and is
+        // not a touch of the game.
+        if (_paused) {
+          _paused = false;
+          break;
+        }
+#endif
         if (_paused) break;
         const int finger = TouchFinger(event.tfinger.touchId, event.tfinger.fingerId, true);
         AddFinger(Phase::Down, finger, TouchToScreen(_metrics, event.tfinger.x, event.tfinger.y));
