@@ -4,8 +4,8 @@
 the device's pixel ratio; a start tap and an upward swipe, dispatched as touch events, must throw
 the player's card, read from the trace lines the page writes to the console (?trace=1). Then the
 page plays the duel example as a script (?script=) and must write, frame for frame, the trace
-lines `cardduel headless` writes for it on the same screen; and posts from the page (a script's
-post steps) must get their answers.
+lines `cardduel headless` writes for it on the same screen; posts from the page (a script's
+post steps) must get their answers; and the page's safe-area insets must be the game's.
 
   tests/web/browser_test.py [--build build/web] [--screenshot FILE]
 
@@ -149,6 +149,8 @@ class TestHandler(serve.Handler):
     answer that echoes the request, and one that refuses it."""
 
     def do_GET(self):
+        if self.path == '/scripts/safe.json':
+            return self.answer(200, 'application/json', json.dumps(SAFE_AREA_SCRIPT))
         if self.path != '/scripts/posts.json':
             return super().do_GET()
         host, port = self.server.server_address[:2]
@@ -190,7 +192,39 @@ def check_posts(browser):
     print('browser_test: posts from the page got their answers and their refusals')
 
 
-def open_page(browser, query, size, scale):
+# A tap on the level label, which the interface lays out inside the safe area.
+SAFE_AREA_SCRIPT = [{'at': 0.5, 'tap': '#levelLabel'}]
+
+
+def check_safe_area(browser, headless):
+    """The page's safe-area insets are the game's safe area from the first frame: a scripted tap
+    on the level label lands where a headless run with that safe rectangle puts it."""
+    size = (540, 960)
+    session = open_page(browser, 'trace=1&script=scripts/safe.json', size, 1, insets={'top': 120, 'bottom': 0, 'left': 0, 'right': 0})
+    def tap():
+        return [r['position'] for r in trace_records(console_lines(browser, session))
+                if r['kind'] == 'input' and r.get('event') == 'fingerDown']
+    wait_for(browser, session, 'the scripted tap on the level label', tap, 60)
+    with tempfile.NamedTemporaryFile('w', suffix='.json', delete=False) as script:
+        json.dump(SAFE_AREA_SCRIPT, script)
+    try:
+        def headless_tap(*extra):
+            run = subprocess.run([headless, 'headless', '--script', script.name, '--frames', '60',
+                                  '--screen', f'{size[0]}x{size[1]}', *extra],
+                                 cwd=ROOT, capture_output=True, text=True, timeout=120)
+            return [r['position'] for r in trace_records(run.stdout.splitlines())
+                    if r['kind'] == 'input' and r.get('event') == 'fingerDown']
+        expected = headless_tap('--safe-area', f'0,0,{size[0]},{size[1] - 120}')
+        whole = headless_tap()
+    finally:
+        os.unlink(script.name)
+    if tap() != expected or expected == whole:
+        raise AssertionError(f'with a 120 px top inset the tap on the level label came at {tap()}, '
+                             f'not {expected} (the whole screen puts it at {whole})')
+    print('browser_test: the page\'s safe-area insets were the game\'s safe area')
+
+
+def open_page(browser, query, size, scale, insets=None):
     # A context of its own each time: a fresh IndexedDB, so each page starts on an empty save.
     context = browser.call('Target.createBrowserContext')['browserContextId']
     target = browser.call('Target.createTarget', url='about:blank', browserContextId=context)['targetId']
@@ -200,6 +234,8 @@ def open_page(browser, query, size, scale):
     browser.call('Emulation.setDeviceMetricsOverride', session, width=size[0], height=size[1],
                  deviceScaleFactor=scale, mobile=True)
     browser.call('Emulation.setTouchEmulationEnabled', session, enabled=True, maxTouchPoints=5)
+    if insets:
+        browser.call('Emulation.setSafeAreaInsetsOverride', session, insets=insets)
     browser.call('Page.navigate', session, url=f'{browser.site}/index.html?{query}')
     return session
 
@@ -336,6 +372,7 @@ def run(build, screenshot, size, scale, headless):
         print('browser_test: the canvas followed a rotation, a touch resumed the paused page, the save folder outlived a reload')
         check_posts(browser)
         if headless:
+            check_safe_area(browser, headless)
             check_scripted_run(browser, headless, (540, 960))
         return 0
     except AssertionError as failure:
