@@ -5,7 +5,8 @@ the device's pixel ratio; a start tap and an upward swipe, dispatched as touch e
 the player's card, read from the trace lines the page writes to the console (?trace=1). Then the
 page plays the duel example as a script (?script=) and must write, frame for frame, the trace
 lines `cardduel headless` writes for it on the same screen; posts from the page (a script's
-post steps) must get their answers; and the page's safe-area insets must be the game's.
+post steps) must get their answers; the page's safe-area insets must be the game's; and the throw
+must vibrate (navigator.vibrate, recorded).
 
   tests/web/browser_test.py [--build build/web] [--screenshot FILE]
 
@@ -306,6 +307,8 @@ def run(build, screenshot, size, scale, headless):
         if not any(r['kind'] == 'run.start' for r in records):
             raise AssertionError('no run.start trace line on the console')
 
+        # The throw's haptic must reach navigator.vibrate, recorded here.
+        evaluate(browser, session, 'window.vibrations = [], navigator.vibrate = (ms) => (vibrations.push(ms), true), 0')
         browser.pump(1.0)
         # The start tap in the middle of the screen, then a swipe up from the bottom.
         width, height = size
@@ -326,12 +329,14 @@ def run(build, screenshot, size, scale, headless):
                                          for r in records)
         wait_for(browser, session, "the player's card thrown after the swipe (a card.throw trace line of owner Player)",
                  thrown_by_the_swipe, 20)
+        wait_for(browser, session, 'a vibration for the throw',
+                 lambda: any(ms > 0 for ms in evaluate(browser, session, 'vibrations') or []), 5)
         browser.pump(0.5)
         if screenshot:
             picture = browser.call('Page.captureScreenshot', session, format='png')['data']
             with open(screenshot, 'wb') as out:
                 out.write(base64.b64decode(picture))
-        print('browser_test: the page loaded, drew its first frame and threw the card on a swipe')
+        print('browser_test: the page loaded, drew its first frame and threw the card on a swipe, with a vibration')
 
         # A rotation: the canvas follows the page.
         browser.call('Emulation.setDeviceMetricsOverride', session, width=size[1], height=size[0],
