@@ -1,8 +1,9 @@
 #include "platform/slicing/convex_hull.h"
 
 #include <algorithm>
-#include "platform/core/bits.h"
 #include <cmath>
+
+#include "platform/core/bits.h"
 
 namespace Engine {
 

@@ -1,9 +1,10 @@
 #include "platform/slicing/plane_cut.h"
 
 #include <algorithm>
-#include "platform/core/bits.h"
 #include <cmath>
 #include <cstring>
+
+#include "platform/core/bits.h"
 
 namespace Engine {
 
