@@ -112,9 +112,16 @@ cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _cardduel_write_part_m
 # CMakeLists.txt and tests/ makes tests/platform/<name>/ the program platform_<name>_tests, so
 # nothing else needs editing; programs that use the whole engine link platform_linked.
 function(cardduel_engine_module name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;PUBLIC_LIBS;PRIVATE_LIBS;NATIVE_ONLY" ${ARGN})
   set(folder ${PROJECT_SOURCE_DIR}/src/platform/${name})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+  # browser_*.cpp files are built for the browser only; NATIVE_ONLY names the files they replace.
+  if(EMSCRIPTEN)
+    list(TRANSFORM ARG_NATIVE_ONLY PREPEND ${folder}/)
+    list(REMOVE_ITEM sources ${ARG_NATIVE_ONLY})
+  else()
+    list(FILTER sources EXCLUDE REGEX "/browser_[^/]*\\.cpp$")
+  endif()
   if(NOT sources)
     message(FATAL_ERROR "engine module ${name}: no .cpp files under ${folder}")
   endif()

@@ -13,6 +13,7 @@
 #include "platform/assets/field_codec.h"
 #include "platform/assets/json_file.h"
 #include "platform/assets/read_context.h"
+#include "platform/core/number_text.h"
 
 namespace App {
 namespace {
@@ -38,7 +39,7 @@ const std::map<std::string, ScriptStep::Action, std::less<>> kActions = {
 // The shortest form that reads back the same: 5, 0.25, 1080.
 std::string Number(double value) {
   char text[64];
-  const auto result = std::to_chars(std::begin(text), std::end(text), value);
+  const auto result = Engine::ToShortestChars(std::begin(text), std::end(text), value);
   return std::string(text, result.ptr);
 }
 

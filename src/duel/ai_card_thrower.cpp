@@ -1,9 +1,8 @@
 #include "duel/ai_card_thrower.h"
 
-#include <bit>
-
 #include "duel/card_throw_trace.h"
 #include "platform/assets/type_builder.h"
+#include "platform/core/bits.h"
 #include "platform/core/random.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene_object.h"
@@ -88,7 +87,7 @@ void AICardThrower::StartThrow() {
   // The pause rides with the call, so throws close together each keep their own.
   if (!IsSilent()) {
     Engine::Rx::Scheduler::Current().Schedule(NextCardSeconds, *this, &AICardThrower::PauseDue,
-                                              std::bit_cast<std::uint32_t>(pause));
+                                              Engine::BitCast<std::uint32_t>(pause));
   }
 }
 
@@ -107,7 +106,7 @@ void AICardThrower::ThrowDue(Engine::Object& owner, std::uint32_t) {
 void AICardThrower::PauseDue(Engine::Object& owner, std::uint32_t pause) {
   AICardThrower& thrower = static_cast<AICardThrower&>(owner);
   if (thrower.IsSilent()) return;
-  Engine::Rx::Scheduler::Current().Schedule(std::bit_cast<float>(pause), thrower, &AICardThrower::NextCycleDue, 0);
+  Engine::Rx::Scheduler::Current().Schedule(Engine::BitCast<float>(pause), thrower, &AICardThrower::NextCycleDue, 0);
 }
 
 void AICardThrower::NextCycleDue(Engine::Object& owner, std::uint32_t) {

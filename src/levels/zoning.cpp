@@ -14,7 +14,7 @@ std::shared_ptr<const Engine::Texture> MaterialProps::GetTextureByIndex(std::int
 }
 
 Engine::Color MaterialProps::GetColorByIndex(std::int32_t index) const {
-  if (index < 0 || static_cast<std::size_t>(index) >= colors.size()) return Engine::Color(1.0f, 1.0f, 1.0f, 1.0f);
+  if (index < 0 || static_cast<std::size_t>(index) >= colors.size()) return Engine::Color{1.0f, 1.0f, 1.0f, 1.0f};
   return colors[static_cast<std::size_t>(index)];
 }
 

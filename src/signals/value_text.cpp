@@ -6,6 +6,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/join.h"
+#include "platform/core/number_text.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/utf8.h"
 
@@ -16,7 +17,7 @@ template <class F>
 std::string Shortest(F value) {
   if (std::isnan(value)) return "NaN";
   char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+  const auto result = Engine::ToShortestChars(buffer, buffer + sizeof(buffer), value);
   return std::string(buffer, result.ptr);
 }
 

@@ -10,7 +10,7 @@ namespace BraskFramework::EventRaisers {
 namespace {
 
 Engine::Color MarkerColor(bool enabled) {
-  return enabled ? Engine::Color(0.0f, 1.0f, 0.0f, 1.0f) : Engine::Color(1.0f, 0.0f, 0.0f, 1.0f);
+  return enabled ? Engine::Color{0.0f, 1.0f, 0.0f, 1.0f} : Engine::Color{1.0f, 0.0f, 0.0f, 1.0f};
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/number_text.h"
+
 namespace Engine::internal {
 namespace {
 
@@ -197,7 +199,7 @@ private:
     }
     // Out of range (either way, also below the smallest double) is left to the general parser.
     double value = 0.0;
-    if (std::from_chars(start, _at, value).ec != std::errc() || !std::isfinite(value)) return false;
+    if (FromChars(start, _at, value).ec != std::errc() || !std::isfinite(value)) return false;
     out = value;
     return true;
   }

@@ -10,6 +10,7 @@
 #include "platform/assets/response_binding.h"
 #include "platform/assets/type_registry.h"
 #include "platform/core/join.h"
+#include "platform/core/number_text.h"
 #include "platform/core/object.h"
 
 namespace Engine {
@@ -145,12 +146,12 @@ std::multimap<std::string, std::string> Entries() {
 std::string Number(double value) {
   if (!std::isfinite(value)) return "null";  // what JSON can hold of it
   char buffer[64];
-  std::to_chars_result result;
+  NumberTextResult result;
   const auto narrow = static_cast<float>(value);
   if (std::abs(value) <= std::numeric_limits<float>::max() && static_cast<double>(narrow) == value) {
-    result = std::to_chars(buffer, buffer + sizeof buffer, narrow);
+    result = ToShortestChars(buffer, buffer + sizeof buffer, narrow);
   } else {
-    result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    result = ToShortestChars(buffer, buffer + sizeof buffer, value);
   }
   std::string text(buffer, result.ptr);
   if (text.find_first_of(".e") == std::string::npos) text += ".0";

@@ -1,5 +1,6 @@
 #include "platform/core/math.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Engine {

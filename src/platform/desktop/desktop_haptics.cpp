@@ -6,6 +6,9 @@
 #include <cmath>
 
 #include "platform/desktop/window.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/desktop/browser_page.h"
+#endif
 
 namespace Engine {
 
@@ -67,6 +70,9 @@ void DesktopHapticsBackend::Play(HapticKind kind, const HapticOptions& options) 
     SDL_GameControllerRumble(static_cast<SDL_GameController*>(_controller), level, level,
                              static_cast<Uint32>(_seconds * 1000.0f));
   }
+#ifdef __EMSCRIPTEN__
+  Browser::Vibrate(static_cast<int>(_seconds * 1000.0f));
+#endif
 }
 
 Vector3 DesktopHapticsBackend::CameraOffset(double now) const {

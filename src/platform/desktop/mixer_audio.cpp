@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +28,13 @@ int ToMixer(float volume, bool muted) {
   return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 
+#ifdef __EMSCRIPTEN__
+// A browser has no ALSA: its audio is the page's.
+class QuietAlsa {
+public:
+  QuietAlsa() {}  // user-provided, so an unused one is not warned of
+};
+#else
 // ALSA writes each failed try of a missing sound device to standard error itself, a screenful
 // before SDL gives up. The reason SDL gives is all the player needs, so while the device opens
 // ALSA's own error lines go nowhere. ALSA is looked up, not linked: a machine may lack it.
@@ -52,6 +61,7 @@ private:
   void* _library = nullptr;
   SetHandler _setHandler = nullptr;
 };
+#endif
 
 }  // namespace
 

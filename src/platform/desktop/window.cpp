@@ -8,6 +8,9 @@
 #include <thread>
 
 #include "platform/desktop/frame_pacer.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/desktop/browser_page.h"
+#endif
 #include "platform/input/input.h"
 #include "platform/ui/screen.h"
 
@@ -43,11 +46,17 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, WindowFailure
   SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-  const auto set = [](const char* name) {
+  [[maybe_unused]] const auto set = [](const char* name) {
     const char* value = SDL_getenv(name);
     return value != nullptr && *value != '\0';
   };
-  if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+#ifdef __EMSCRIPTEN__
+  // The page's canvas is the display.
+  const bool hasDisplay = true;
+#else
+  const bool hasDisplay = set("DISPLAY") || set("WAYLAND_DISPLAY") || set("SDL_VIDEODRIVER");
+#endif
+  if (!hasDisplay) {
     failure = WindowFailure::NoDisplay;
     error = "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
     return nullptr;
@@ -74,9 +83,16 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, WindowFailure
   } else {
     PreferSteadySoftwareFrames(options.width, options.height);
   }
+#ifdef __EMSCRIPTEN__
+  // WebGL 2, which is OpenGL ES 3.0.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -99,8 +115,13 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, WindowFailure
     return nullptr;
   }
   SDL_GL_MakeCurrent(window->_handles->window, window->_handles->context);
+#ifdef __EMSCRIPTEN__
+  // The browser paces frames itself: the frame loop runs on its animation frames.
+  window->_vsync = options.paced;
+#else
   window->_vsync = options.paced && SDL_GL_SetSwapInterval(1) == 0;
   if (!options.paced) SDL_GL_SetSwapInterval(0);
+#endif
   window->_fullscreen = options.fullscreen;
   window->_windowedWidth = options.width;
   window->_windowedHeight = options.height;
@@ -126,8 +147,15 @@ void Window::UpdateMetrics(bool tellScreen) {
   SDL_GL_GetDrawableSize(_handles->window, &_metrics.drawableWidth, &_metrics.drawableHeight);
   _minimised = (SDL_GetWindowFlags(_handles->window) & SDL_WINDOW_MINIMIZED) != 0;
   if (tellScreen && _metrics.drawableWidth > 0 && _metrics.drawableHeight > 0) {
-    // A desktop window has no notch: the whole drawable is safe.
     Screen::SetSize(_metrics.drawableWidth, _metrics.drawableHeight);
+#ifdef __EMSCRIPTEN__
+    // A phone's page reports its notch and rounded corners as CSS insets.
+    if (const std::optional<Rect> safe = Browser::SafeArea(_metrics)) {
+      Screen::SetSafeArea(*safe);
+      return;
+    }
+#endif
+    // A desktop window has no notch: the whole drawable is safe.
     Screen::ClearSafeArea();
   }
 }
@@ -238,6 +266,14 @@ void Window::PollEvents() {
                   MouseToScreen(_metrics, static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
         break;
       case SDL_FINGERDOWN: {
+#ifdef __EMSCRIPTEN__
+        // A phone has no Esc: a touch on the paused page resumes it, as a click does, and is
+        // not a touch of the game.
+        if (_paused) {
+          _paused = false;
+          break;
+        }
+#endif
         if (_paused) break;
         const int finger = TouchFinger(event.tfinger.touchId, event.tfinger.fingerId, true);
         AddFinger(Phase::Down, finger, TouchToScreen(_metrics, event.tfinger.x, event.tfinger.y));
@@ -263,12 +299,22 @@ void Window::PollEvents() {
   }
 }
 
-void Window::WaitForEvent(int timeoutMilliseconds) { SDL_WaitEventTimeout(nullptr, timeoutMilliseconds); }
+void Window::WaitForEvent(int timeoutMilliseconds) {
+#ifdef __EMSCRIPTEN__
+  // A page must never block: the browser calls again on its next animation frame.
+  static_cast<void>(timeoutMilliseconds);
+#else
+  SDL_WaitEventTimeout(nullptr, timeoutMilliseconds);
+#endif
+}
 
 void Window::Present() {
   {
       SDL_GL_SwapWindow(_handles->window);
   }
+#ifdef __EMSCRIPTEN__
+  return;  // the browser shows the frame when the animation frame's callback returns
+#endif
   if (!_options.paced) return;
   // Where the display does not hold the swap back (no vsync, or a virtual display that only
   // claims it), the limiter keeps to one frame per step rather than spinning.

@@ -75,8 +75,11 @@ void BulletFree(void* memory) { BulletPool().Free(memory); }
 
 }  // namespace
 
-// The pool outlives every static, so its lock must need no destructor.
+// The pool outlives every static, so its lock must need no destructor. (A browser page never
+// runs static destructors.)
+#ifndef __EMSCRIPTEN__
 static_assert(std::is_trivially_destructible_v<std::mutex>);
+#endif
 
 BlockPool& BulletPool() {
   // Never destroyed: Bullet objects that statics hold may be freed late at exit. The chunks are
@@ -180,9 +183,14 @@ void* BlockPool::Carve(std::size_t blockBytes) {
 void BlockPool::AddChunk(std::size_t bytes) {
   // The heap's own alignment is enough for the chunk's header; blocks start one step after it.
   constexpr std::size_t headerBytes = RoundUp(sizeof(Chunk), Alignment);
-  static_assert(alignof(std::max_align_t) >= Alignment);
   const std::size_t total = headerBytes + RoundUp(bytes, Alignment);
+#ifdef __EMSCRIPTEN__
+  // WebAssembly's heap aligns to 8 bytes only.
+  auto* start = static_cast<std::byte*>(::operator new(total, std::align_val_t{Alignment}));
+#else
+  static_assert(alignof(std::max_align_t) >= Alignment);
   auto* start = static_cast<std::byte*>(::operator new(total));
+#endif
   auto* chunk = new (start) Chunk{_chunks, total};
   _chunks = chunk;
   // What is left of the previous chunk is given up; at most one block's worth.
@@ -201,7 +209,11 @@ void BlockPool::ReleaseChunks() {
   while (_chunks != nullptr) {
     Chunk* next = _chunks->next;
     Unpoison(_chunks, _chunks->bytes);
+#ifdef __EMSCRIPTEN__
+    ::operator delete(_chunks, std::align_val_t{Alignment});
+#else
     ::operator delete(_chunks);
+#endif
     _chunks = next;
   }
   _free.fill(nullptr);

@@ -56,18 +56,27 @@ GlyphAtlases::Atlas* GlyphAtlases::AtlasOf(const Font* font) {
     atlas.scale = stbtt_ScaleForMappingEmToPixels(&atlas.info, kGlyphEm);
     glGenTextures(1, &atlas.texture);
     glBindTexture(GL_TEXTURE_2D, atlas.texture);
-    std::vector<std::uint8_t> blank(static_cast<std::size_t>(kAtlasSize) * kAtlasSize, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+#ifdef __EMSCRIPTEN__
+    // WebGL has no swizzles: white with the coverage as alpha, two bytes a texel.
+    std::vector<std::uint8_t> blank(static_cast<std::size_t>(kAtlasSize) * kAtlasSize * 2, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, kAtlasSize, kAtlasSize, 0, GL_LUMINANCE_ALPHA,
+                 GL_UNSIGNED_BYTE, blank.data());
+#else
+    std::vector<std::uint8_t> blank(static_cast<std::size_t>(kAtlasSize) * kAtlasSize, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasSize, kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE, blank.data());
+#endif
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+#ifndef __EMSCRIPTEN__
     // One channel at a time: OpenGL ES has no four-at-once swizzle.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+#endif
   }
   Atlas* atlas = it->second.get();
   return atlas->texture != 0 ? atlas : nullptr;
@@ -101,7 +110,14 @@ bool GlyphAtlases::Place(const Font* font, char32_t character, Vector2 pen, floa
     }
     glBindTexture(GL_TEXTURE_2D, atlas->texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+#ifdef __EMSCRIPTEN__
+    std::vector<std::uint8_t> texels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 2, 255);
+    for (std::size_t i = 0; i < texels.size() / 2; ++i) texels[i * 2 + 1] = bitmap[i];
+    glTexSubImage2D(GL_TEXTURE_2D, 0, atlas->penX, atlas->penY, w, h, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,
+                    texels.data());
+#else
     glTexSubImage2D(GL_TEXTURE_2D, 0, atlas->penX, atlas->penY, w, h, GL_RED, GL_UNSIGNED_BYTE, bitmap);
+#endif
     stbtt_FreeBitmap(bitmap, nullptr);
     const float side = static_cast<float>(kAtlasSize);
     glyph.present = true;

@@ -1,6 +1,6 @@
 #include "platform/render/renderer.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/gl.h"
 
 #include <algorithm>
 #include <optional>
@@ -93,11 +93,11 @@ Renderer::Renderer() : _state(std::make_unique<State>()) {}
 Renderer::~Renderer() = default;
 
 std::unique_ptr<Renderer> Renderer::Create(std::string& error) {
-  if (epoxy_is_desktop_gl() && epoxy_gl_version() < 33) {
+  if (Gl::IsDesktopGl() && Gl::Version() < 33) {
     error = "the OpenGL context is older than 3.3";
     return nullptr;
   }
-  if (!epoxy_is_desktop_gl() && epoxy_gl_version() < 30) {
+  if (!Gl::IsDesktopGl() && Gl::Version() < 30) {
     error = "the OpenGL ES context is older than 3.0";
     return nullptr;
   }

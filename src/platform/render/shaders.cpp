@@ -1,6 +1,6 @@
 #include "platform/render/shaders.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/gl.h"
 
 namespace Engine::RenderDetail {
 namespace {
@@ -163,7 +163,7 @@ GLuint Compile(GLenum kind, const std::array<const char*, 4>& parts, std::string
 
 }  // namespace
 
-ShaderDialect CurrentDialect() { return epoxy_is_desktop_gl() ? ShaderDialect::Desktop : ShaderDialect::Es; }
+ShaderDialect CurrentDialect() { return Gl::IsDesktopGl() ? ShaderDialect::Desktop : ShaderDialect::Es; }
 
 const char* ShaderPrologue(ShaderDialect dialect) {
   return dialect == ShaderDialect::Desktop ? kDesktopPrologue : kEsPrologue;

@@ -1,8 +1,9 @@
 #include "platform/slicing/convex_hull.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+
+#include "platform/core/bits.h"
 
 namespace Engine {
 
@@ -65,13 +66,13 @@ void ConvexHullBuilder::Build(std::span<const Vector3> input, std::vector<Vector
   // Meshes repeat positions (hard edges, seams, both sides of a cut): hull each one once.
   _points.clear();
   _source.clear();
-  _seen.assign(std::bit_ceil(std::max<std::size_t>(16, input.size() * 2)), UINT32_MAX);
+  _seen.assign(BitCeil(std::max<std::size_t>(16, input.size() * 2)), UINT32_MAX);
   const std::size_t mask = _seen.size() - 1;
   double scale = 0.0;
   for (std::size_t i = 0; i < input.size(); ++i) {
     const Vector3& p = input[i];
-    const std::uint32_t bits[3] = {std::bit_cast<std::uint32_t>(p.x + 0.0f), std::bit_cast<std::uint32_t>(p.y + 0.0f),
-                                   std::bit_cast<std::uint32_t>(p.z + 0.0f)};
+    const std::uint32_t bits[3] = {BitCast<std::uint32_t>(p.x + 0.0f), BitCast<std::uint32_t>(p.y + 0.0f),
+                                   BitCast<std::uint32_t>(p.z + 0.0f)};
     std::size_t slot = ((bits[0] * 0x9E3779B1u) ^ (bits[1] * 0x85EBCA77u) ^ (bits[2] * 0xC2B2AE3Du)) & mask;
     while (_seen[slot] != UINT32_MAX && input[_source[_seen[slot]]] != p) slot = (slot + 1) & mask;
     if (_seen[slot] != UINT32_MAX) continue;

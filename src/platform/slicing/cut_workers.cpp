@@ -50,8 +50,17 @@ CutWorkers::~CutWorkers() {
   for (std::thread& thread : _threads) thread.join();
 }
 
+// A browser build without threads keeps the jobs queued and works them on the main thread when
+// they are waited for, which the slicing service does in the frame after the request, as it
+// would for a worker's result.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kWorkerThreads = false;
+#else
+constexpr bool kWorkerThreads = true;
+#endif
+
 void CutWorkers::Queue(std::shared_ptr<CutJob> job) {
-  if (_threads.empty()) {
+  if (kWorkerThreads && _threads.empty()) {
     for (int i = 0; i < _threadCount; ++i) _threads.emplace_back([this] { Run(); });
   }
   {
@@ -70,6 +79,17 @@ void CutWorkers::Queue(std::shared_ptr<CutJob> job) {
 }
 
 void CutWorkers::Wait(const CutJob& job) {
+  if (!kWorkerThreads) {
+    static const std::unique_ptr<Buffers> buffers = MakeBuffers();
+    while (std::find(_done.begin(), _done.end(), &job) == _done.end() && !_queue.empty()) {
+      std::shared_ptr<CutJob> next = std::move(_queue.front());
+      _queue.pop_front();
+      if (_beforeEachJob) _beforeEachJob(*next);
+      Work(*next, *buffers);
+      HandOver(*next);
+      _done.push_back(next.get());
+    }
+  }
   std::unique_lock lock(_mutex);
   _finished.wait(lock, [&] { return std::find(_done.begin(), _done.end(), &job) != _done.end(); });
   std::erase(_done, &job);

@@ -1,9 +1,10 @@
 #include "platform/slicing/plane_cut.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
+
+#include "platform/core/bits.h"
 
 namespace Engine {
 
@@ -64,7 +65,7 @@ std::uint32_t PlaneCutter::PointOf(const Vector3& p) {
   for (int i = 0; i < 3; ++i) {
     // +0 and -0 are one point.
     const float value = p[i] == 0.0f ? 0.0f : p[i];
-    bits[i] = std::bit_cast<std::uint32_t>(value);
+    bits[i] = BitCast<std::uint32_t>(value);
   }
   auto& table = _ws._pointTable;
   const std::size_t mask = table.size() - 1;
@@ -329,13 +330,13 @@ bool PlaneCutter::Run(const Plane& plane, CutStats* stats, bool fillCaps) {
   std::size_t crossing = 0;
   for (const auto& indices : _mesh.submeshes) {
     for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
-      const int mask = (_ws._side[indices[t]] < 0) | (_ws._side[indices[t + 1]] < 0) | (_ws._side[indices[t + 2]] < 0);
-      const int maskAbove = (_ws._side[indices[t]] > 0) | (_ws._side[indices[t + 1]] > 0) | (_ws._side[indices[t + 2]] > 0);
+      const int mask = int(_ws._side[indices[t]] < 0) | int(_ws._side[indices[t + 1]] < 0) | int(_ws._side[indices[t + 2]] < 0);
+      const int maskAbove = int(_ws._side[indices[t]] > 0) | int(_ws._side[indices[t + 1]] > 0) | int(_ws._side[indices[t + 2]] > 0);
       crossing += mask & maskAbove;
     }
   }
-  _ws._edges.assign(std::bit_ceil(std::max<std::size_t>(64, crossing * 4)), {});
-  _ws._pointTable.assign(std::bit_ceil(std::max<std::size_t>(64, (crossing * 2 + on) * 2)), {});
+  _ws._edges.assign(BitCeil(std::max<std::size_t>(64, crossing * 4)), {});
+  _ws._pointTable.assign(BitCeil(std::max<std::size_t>(64, (crossing * 2 + on) * 2)), {});
 
   _capSlot = _mesh.capSubmesh >= 0 ? static_cast<std::uint32_t>(_mesh.capSubmesh)
                                    : static_cast<std::uint32_t>(_mesh.submeshes.size());

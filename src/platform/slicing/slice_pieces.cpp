@@ -49,7 +49,7 @@ std::unique_ptr<PieceBlank> MakePieceBlank(const SceneObject& original, std::str
     const auto* slicer = dynamic_cast<const Slicer*>(component.get());
     if (!slicer) continue;
     for (const auto& copied : piece.Components()) {
-      if (auto* pieceSlicer = dynamic_cast<Slicer*>(copied.get()); pieceSlicer && typeid(*copied) == typeid(*slicer)) {
+      if (auto* pieceSlicer = dynamic_cast<Slicer*>(copied.get()); pieceSlicer && typeid(*pieceSlicer) == typeid(*slicer)) {
         SlicePieceAccess::MakeRoom(*pieceSlicer, *slicer);
       }
     }

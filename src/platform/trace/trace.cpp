@@ -8,6 +8,7 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "platform/core/number_text.h"
 #include "platform/core/runtime.h"
 
 namespace Engine {
@@ -59,7 +60,7 @@ void AppendFloat(std::string& line, F value) {
     return;
   }
   char text[64];
-  const auto result = std::to_chars(std::begin(text), std::end(text), value);
+  const auto result = ToShortestChars(std::begin(text), std::end(text), value);
   line.append(text, result.ptr);
 }
 
@@ -148,7 +149,7 @@ void Trace::WriteLine(std::string_view kind, std::initializer_list<TraceField> f
   AppendInteger(line, frame);
   line += ",\"time\":";
   char text[64];
-  const auto result = std::to_chars(std::begin(text), std::end(text), time, std::chars_format::fixed, 6);
+  const auto result = ToFixedChars(std::begin(text), std::end(text), time, 6);
   line.append(text, result.ptr);
   line += ",\"kind\":";
   AppendString(line, kind);

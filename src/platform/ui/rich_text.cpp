@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/assets/hex_colour.h"
+#include "platform/core/number_text.h"
 
 namespace Engine {
 namespace {
@@ -31,7 +32,7 @@ std::optional<Color> ParseColor(std::string_view value) {
 
 std::optional<float> ParseSize(std::string_view value) {
   float size = 0.0f;
-  const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), size);
+  const auto [ptr, ec] = Engine::FromChars(value.data(), value.data() + value.size(), size);
   if (ec != std::errc() || ptr != value.data() + value.size() || !std::isfinite(size) || size <= 0.0f) {
     return std::nullopt;
   }

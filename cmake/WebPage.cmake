@@ -1,0 +1,21 @@
+# The browser build of the game program: cardduel.js and cardduel.wasm, the assets and the fonts
+# packed beside them in cardduel.data (downloaded by the page with a progress bar), and the page
+# itself from web/, copied next to them so build/web is the site to serve.
+set(CARDDUEL_WEB_FONTS /usr/share/fonts/truetype/dejavu)
+target_link_options(cardduel PRIVATE
+  "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets@/assets"
+  "SHELL:--preload-file ${CARDDUEL_WEB_FONTS}/DejaVuSans.ttf@${CARDDUEL_WEB_FONTS}/DejaVuSans.ttf"
+  "SHELL:--preload-file ${CARDDUEL_WEB_FONTS}/DejaVuSans-Bold.ttf@${CARDDUEL_WEB_FONTS}/DejaVuSans-Bold.ttf"
+  "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/web/cardduel-pre.js"
+  -lidbfs.js
+  -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=67108864
+  -sENVIRONMENT=web
+  -sEXIT_RUNTIME=0)
+file(GLOB_RECURSE web_assets CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/*)
+set_property(TARGET cardduel APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/web/cardduel-pre.js ${web_assets})
+
+file(GLOB web_page CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*.html ${PROJECT_SOURCE_DIR}/web/*.css)
+add_custom_command(TARGET cardduel POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${web_page} ${PROJECT_BINARY_DIR}
+  VERBATIM)

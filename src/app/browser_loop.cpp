@@ -1,0 +1,73 @@
+#include "app/browser_loop.h"
+
+#include <emscripten/emscripten.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+
+#include "platform/trace/trace.h"
+
+// Copies the save folder to IndexedDB, one copy at a time: a change made while one is on its
+// way is copied once it has finished.
+EM_JS(void, CopySaveToIndexedDb, (), {
+  if (Module.saveSyncing) { Module.saveDirty = true; return; }
+  Module.saveSyncing = true;
+  var copy = function() {
+    Module.saveDirty = false;
+    FS.syncfs(false, function(error) {
+      if (error) console.error('cardduel: could not keep the save in the browser: ' + error);
+      if (Module.saveDirty) { copy(); } else { Module.saveSyncing = false; }
+    });
+  };
+  copy();
+});
+
+namespace App {
+namespace {
+
+// A fingerprint of the save folder's files (their sizes and change times): it changes with each
+// committed write of the store.
+std::string SaveFingerprint() {
+  std::string print;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(kBrowserSaveFolder, error)) {
+    struct stat info {};
+    if (stat(entry.path().c_str(), &info) != 0) continue;
+    print += entry.path().filename().string();
+    print += ':' + std::to_string(info.st_size) + ':' + std::to_string(info.st_mtim.tv_sec) + ':' +
+             std::to_string(info.st_mtim.tv_nsec) + ';';
+  }
+  return print;
+}
+
+struct Loop {
+  std::function<void()> frame;
+  std::string savePrint;
+};
+
+void RunFrame(void* data) {
+  Loop& loop = *static_cast<Loop*>(data);
+  loop.frame();
+  Engine::Trace::Flush();
+  std::string print = SaveFingerprint();
+  if (print != loop.savePrint) {
+    loop.savePrint = std::move(print);
+    CopySaveToIndexedDb();
+  }
+}
+
+}  // namespace
+
+[[noreturn]] void RunOnAnimationFrames(std::function<void()> frame) {
+  static Loop loop;
+  loop.frame = std::move(frame);
+  loop.savePrint = SaveFingerprint();
+  // 0 frames a second: on the browser's animation frames. Simulating an infinite loop throws
+  // back to the browser without unwinding the stack.
+  emscripten_set_main_loop_arg(&RunFrame, &loop, 0, 1);
+  __builtin_unreachable();
+}
+
+}  // namespace App
