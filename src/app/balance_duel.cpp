@@ -13,6 +13,7 @@
 #include "platform/assets/asset_database.h"
 #include "platform/core/headless_driver.h"
 #include "platform/core/log.h"
+#include "platform/core/number_text.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
@@ -36,7 +37,7 @@ double TimeField(std::string_view line) {
   constexpr std::string_view key = "\"time\":";
   const std::size_t at = line.find(key);
   double value = 0.0;
-  if (at != std::string_view::npos) std::from_chars(line.data() + at + key.size(), line.data() + line.size(), value);
+  if (at != std::string_view::npos) Engine::FromChars(line.data() + at + key.size(), line.data() + line.size(), value);
   return value;
 }
 

@@ -123,7 +123,9 @@ bool ReadPlayerProfile(const Json& document, const std::string& file, PlayerProf
     return false;
   }
   PlayerProfile read = profile;
-  for (const auto& [key, value] : document.items()) {
+  for (const auto& item : document.items()) {
+    const std::string& key = item.key();
+    const auto& value = item.value();
     Engine::ReadContext::Step step(context, key);
     const auto field = std::find_if(Fields().begin(), Fields().end(), [&key](const auto& f) { return f.first == key; });
     if (field == Fields().end()) {

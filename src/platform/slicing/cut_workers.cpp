@@ -81,9 +81,10 @@ void CutWorkers::Queue(std::shared_ptr<CutJob> job) {
 void CutWorkers::Wait(const CutJob& job) {
   if (!kWorkerThreads) {
     static const std::unique_ptr<Buffers> buffers = MakeBuffers();
-    while (std::find(_done.begin(), _done.end(), &job) == _done.end() && !_queue.empty()) {
-      std::shared_ptr<CutJob> next = std::move(_queue.front());
-      _queue.pop_front();
+    while (std::find(_done.begin(), _done.end(), &job) == _done.end() && _queued > 0) {
+      std::shared_ptr<CutJob> next = std::move(_queue[_queueHead]);
+      _queueHead = (_queueHead + 1) % _queue.size();
+      --_queued;
       if (_beforeEachJob) _beforeEachJob(*next);
       Work(*next, *buffers);
       HandOver(*next);
