@@ -184,20 +184,22 @@ std::unique_ptr<Renderer> g_renderer;
 bool g_smoke = false;
 
 // Times one frame: drawn, waited for and presented, its allocations counted on this thread
-// while it draws (the driver's worker threads are its own business).
+// while it draws. Only operator new's count: the GL driver allocates through malloc on the
+// drawing thread (Mesa's software rasteriser does, every frame), which is not ours to change;
+// the driver's worker threads are its own business too.
 class FrameTimer {
 public:
   explicit FrameTimer(Figures& figures) : _figures(figures) { _frames.reserve(1 << 14); }
 
   void Frame(Renderer& renderer, const SceneManager& scenes) {
     const WindowMetrics& metrics = g_window->Metrics();
-    const std::uint64_t before = BenchSupport::ThisThreadAllocationCount();
+    const std::uint64_t before = BenchSupport::ThisThreadNewAllocationCount();
     const auto start = std::chrono::steady_clock::now();
     renderer.Render(scenes, metrics.drawableWidth, metrics.drawableHeight, {});
     renderer.Finish();
     g_window->Present();
     const auto end = std::chrono::steady_clock::now();
-    const std::uint64_t allocations = BenchSupport::ThisThreadAllocationCount() - before;
+    const std::uint64_t allocations = BenchSupport::ThisThreadNewAllocationCount() - before;
     _frames.push_back(std::chrono::duration<double, std::milli>(end - start).count());
     const RenderStats& stats = renderer.Stats();
     if (stats.firstUses == 0) {

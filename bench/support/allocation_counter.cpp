@@ -7,6 +7,7 @@ namespace {
 
 std::uint64_t g_allocations = 0;
 thread_local std::uint64_t t_allocations = 0;
+thread_local std::uint64_t t_newAllocations = 0;
 thread_local BenchSupport::AllocationObserver t_observer = nullptr;
 thread_local bool t_observing = false;
 
@@ -28,6 +29,7 @@ void Count(std::size_t size) {
 namespace {
 
 void* Allocate(std::size_t size) {
+  ++t_newAllocations;
   Count(size);
   return std::malloc(size == 0 ? 1 : size);
 }
@@ -47,6 +49,7 @@ void __libc_free(void* memory);
 namespace {
 
 void* Allocate(std::size_t size) {
+  ++t_newAllocations;
   Count(size);
   return __libc_malloc(size == 0 ? 1 : size);
 }
@@ -92,6 +95,7 @@ void free(void* memory) { __libc_free(memory); }
 namespace BenchSupport {
 std::uint64_t AllocationCount() { return g_allocations; }
 std::uint64_t ThisThreadAllocationCount() { return t_allocations; }
+std::uint64_t ThisThreadNewAllocationCount() { return t_newAllocations; }
 void ObserveThisThreadAllocations(AllocationObserver observer) { t_observer = observer; }
 }  // namespace BenchSupport
 

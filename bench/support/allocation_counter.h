@@ -13,6 +13,8 @@ std::uint64_t AllocationCount();
 // Heap allocations the calling thread has made so far: what a thread's own work allocates, without
 // what worker threads allocate meanwhile.
 std::uint64_t ThisThreadAllocationCount();
+// Of them, those made through operator new: C++ code's own, without what C libraries allocate.
+std::uint64_t ThisThreadNewAllocationCount();
 
 // Called with the size of each heap allocation the calling thread makes while it is set (null stops
 // it); allocations the observer itself makes are counted but not observed again. For a side mode
