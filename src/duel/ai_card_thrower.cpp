@@ -28,7 +28,8 @@ void AICardThrower::Start() {
   Stream(onGameStart)
       .Subscribe([this](const Engine::Rx::Unit&) {
         cutableObjects.clear();
-        for (ObjectSlicerSample* part : Engine::FindObjectsOfType<ObjectSlicerSample>()) cutableObjects.emplace_back(part);
+        Engine::ForEachObjectOfType<ObjectSlicerSample>(
+            [this](ObjectSlicerSample& part) { cutableObjects.emplace_back(part); });
       })
       .AddTo(disposable);
   firstThrowDelay = Engine::Random::Range(MinRandomDelay, MaxRandomDelay);
