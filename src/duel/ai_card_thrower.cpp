@@ -1,5 +1,6 @@
 #include "duel/ai_card_thrower.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "duel/card_throw_trace.h"
@@ -25,6 +26,11 @@ void AICardThrower::Start() {
         Engine::Ref<BraskFramework::Game::LevelSystem::Level>(system->Current()));
   }
   SpawnCard();
+  // Room for the parts up front, so gathering them at a round start does not grow the list.
+  constexpr std::size_t kPartRoom = 32;
+  std::size_t parts = 0;
+  Engine::ForEachObjectOfType<ObjectSlicerSample>([&parts](ObjectSlicerSample&) { ++parts; });
+  cutableObjects.reserve(std::max(kPartRoom, 2 * parts));
   Stream(onGameStart)
       .Subscribe([this](const Engine::Rx::Unit&) {
         cutableObjects.clear();
