@@ -235,9 +235,12 @@ struct AllocationSite {
 std::vector<AllocationSite> g_sites;
 bool g_recordingSites = false;
 std::int64_t g_siteFrame = 0;
+// Frames before this one belong to the last reload, whose allocations are not listed: they would
+// fill the record before the steady frames of a long run are reached.
+std::int64_t g_sitesAfterReload = 0;
 
 void RecordSite(std::size_t size) {
-  if (!g_recordingSites || g_sites.size() == g_sites.capacity()) return;
+  if (!g_recordingSites || g_siteFrame < g_sitesAfterReload || g_sites.size() == g_sites.capacity()) return;
   AllocationSite& site = g_sites.emplace_back();
   site.frame = g_siteFrame;
   site.size = size;
@@ -300,7 +303,11 @@ bool PlayLevel(const Scenario& scenario, BenchSupport::TempFolder& folder, Level
   const int status = App::RunHeadlessCommand(line, trace, err, [&](Engine::Runtime& runtime) {
     loads = runtime.Scenes().sceneLoaded.Subscribe([&](Engine::Scene& scene, Engine::LoadSceneMode) {
       if (scene.Name() == "Game" && !frames.empty() && frames.back().gameTime >= kStartTap) {
-        reloadFrames.push_back(frames.size() - 1);
+        const std::size_t at = frames.size() - 1;
+        reloadFrames.push_back(at);
+        const std::int64_t from = frames[at >= kReloadFramesBefore ? at - kReloadFramesBefore : 0].number;
+        while (!g_sites.empty() && g_sites.back().frame >= from) g_sites.pop_back();
+        g_sitesAfterReload = frames[at].number + static_cast<std::int64_t>(kReloadFramesAfter);
       }
     });
     hook = runtime.AddHook(Engine::FrameHook::Input, [&] {

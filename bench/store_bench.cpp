@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "support/temp_folder.h"
 #include "platform/store/save_store.h"
+#include "platform/store/sqlite_memory.h"
 
 namespace {
 
@@ -63,6 +66,32 @@ void BM_PreparedQueryOnFile(benchmark::State& state) {
   sqlite3_close(db);
 }
 BENCHMARK(BM_PreparedQueryOnFile)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+
+// SQLite's memory: a mix of the sizes a write asks for (cells, cursors, statement memory, a page),
+// held a moment and given back, from the store's pool against the C library's malloc as the peer.
+constexpr std::array<std::size_t, 8> kWriteSizes = {24, 56, 120, 200, 384, 1000, 4400, 72};
+
+template <class Allocate, class Release>
+void HoldAndRelease(benchmark::State& state, Allocate allocate, Release release) {
+  std::array<void*, kWriteSizes.size()> held{};
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < kWriteSizes.size(); ++i) held[i] = allocate(kWriteSizes[i]);
+    benchmark::DoNotOptimize(held.data());
+    for (void* memory : held) release(memory);
+  }
+}
+
+void BM_SqlitePoolAllocations(benchmark::State& state) {
+  Engine::SqliteMemoryPool pool(Engine::SqliteMemoryPool::Reserve{64, 64, 64, 64, 64, 64, 64, 64, 64, 8, 0, 0, 0});
+  HoldAndRelease(
+      state, [&pool](std::size_t size) { return pool.Allocate(size); }, [&pool](void* memory) { pool.Free(memory); });
+}
+BENCHMARK(BM_SqlitePoolAllocations)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_MallocAllocations(benchmark::State& state) {
+  HoldAndRelease(state, [](std::size_t size) { return std::malloc(size); }, [](void* memory) { std::free(memory); });
+}
+BENCHMARK(BM_MallocAllocations)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "duel/ai_card_thrower.h"
 
+#include <algorithm>
+
 #include "duel/card_throw_trace.h"
 #include "platform/assets/type_builder.h"
 #include "platform/core/bits.h"
@@ -24,10 +26,16 @@ void AICardThrower::Start() {
         Engine::Ref<BraskFramework::Game::LevelSystem::Level>(system->Current()));
   }
   SpawnCard();
+  // Room for the parts up front, so gathering them at a round start does not grow the list.
+  constexpr std::size_t kPartRoom = 32;
+  std::size_t parts = 0;
+  Engine::ForEachObjectOfType<ObjectSlicerSample>([&parts](ObjectSlicerSample&) { ++parts; });
+  cutableObjects.reserve(std::max(kPartRoom, 2 * parts));
   Stream(onGameStart)
       .Subscribe([this](const Engine::Rx::Unit&) {
         cutableObjects.clear();
-        for (ObjectSlicerSample* part : Engine::FindObjectsOfType<ObjectSlicerSample>()) cutableObjects.emplace_back(part);
+        Engine::ForEachObjectOfType<ObjectSlicerSample>(
+            [this](ObjectSlicerSample& part) { cutableObjects.emplace_back(part); });
       })
       .AddTo(disposable);
   firstThrowDelay = Engine::Random::Range(MinRandomDelay, MaxRandomDelay);

@@ -50,13 +50,12 @@ void CardThrower::OnDestroy() {
 }
 
 void CardThrower::FindTarget() {
-  target = nullptr;
-  for (KnifeSliceableAsync* part : Engine::FindObjectsOfType<KnifeSliceableAsync>()) {
-    if (part->isBaseObject) {
-      target = part;
-      return;
-    }
-  }
+  // Visited in place, the first base part found: a round start allocates nothing.
+  KnifeSliceableAsync* found = nullptr;
+  Engine::ForEachObjectOfType<KnifeSliceableAsync>([&found](KnifeSliceableAsync& part) {
+    if (!found && part.isBaseObject) found = &part;
+  });
+  target = found;
 }
 
 void CardThrower::SpawnCard() { currentCard = SpawnCardInHand(cardSpawner.Get(), hand.Get(), character.Get()); }

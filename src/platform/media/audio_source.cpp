@@ -25,7 +25,7 @@ AudioSource::~AudioSource() { Stop(); }
 
 void AudioSource::Awake() {
   // Room for the one-shots that overlap in a busy moment, so playing one allocates nothing.
-  _oneShots.reserve(8);
+  _oneShots.reserve(32);
 }
 
 float AudioSource::Volume(float scale) const { return std::clamp(volume * scale, 0.0f, 1.0f); }

@@ -2,6 +2,7 @@
 // capsule.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
@@ -36,7 +37,12 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
     if (!collider || !Accepts(*collider)) return m_closestHitFraction;
     Vector3 normal = FromBullet(result.m_hitNormalLocal);
     if (!normalInWorldSpace) normal = FromBullet(result.m_collisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal);
-    hits.push_back({collider, result.m_hitFraction, normal});
+    const RayHitRecord record{collider, result.m_hitFraction, normal};
+    if (_nearestOnly) {
+      if (!nearest.collider || Before(record, nearest)) nearest = record;
+    } else {
+      hits.push_back(record);
+    }
     m_collisionObject = result.m_collisionObject;
     if (!_all) m_closestHitFraction = result.m_hitFraction;
     return m_closestHitFraction;
@@ -46,7 +52,15 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
     return (_mask & Layers::Mask(collider.layer)) != 0;
   }
 
+  // Nearer first; at the same distance, the collider made first.
+  static bool Before(const RayHitRecord& x, const RayHitRecord& y) {
+    return x.fraction != y.fraction ? x.fraction < y.fraction : x.collider->serial < y.collider->serial;
+  }
+
   std::vector<RayHitRecord> hits;
+  // With _nearestOnly, the first of the sorted hits is kept here instead, so a ray allocates nothing.
+  RayHitRecord nearest;
+  bool _nearestOnly = false;
   const World& _world;
   std::uint32_t _mask;
   QueryTriggers _triggers;
@@ -97,38 +111,56 @@ ColliderEntry* World::ResolveForQuery(const btCollisionObject* object, int child
   return Resolve(object, childIndex);
 }
 
+namespace {
+
+// A ray's reach, or nothing for a ray that cannot be cast.
+struct RaySpan {
+  Vector3 unit{0.0f};
+  float distance = 0.0f;
+};
+
+std::optional<RaySpan> Span(const Vector3& origin, const Vector3& direction, float maxDistance) {
+  const float length = glm::length(direction);
+  if (!IsFinite(origin) || !IsFinite(direction) || !(length > 1e-12f) || !(maxDistance > 0.0f)) return std::nullopt;
+  return RaySpan{direction / length, std::min(maxDistance, FarthestRay)};
+}
+
+RaycastHit MakeHit(const RayHitRecord& record, const Vector3& origin, const RaySpan& span) {
+  RaycastHit hit;
+  hit.collider = Ref<Collider>(record.collider->collider);
+  hit.rigidbody = Ref<Rigidbody>(record.collider->body ? record.collider->body->rigidbody : nullptr);
+  hit.distance = record.fraction * span.distance;
+  hit.point = origin + span.unit * hit.distance;
+  hit.normal = glm::length(record.normal) > 0.0f ? glm::normalize(record.normal) : record.normal;
+  return hit;
+}
+
+}  // namespace
+
 std::vector<RaycastHit> World::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
                                           std::uint32_t mask, QueryTriggers triggers) {
   std::vector<RaycastHit> found;
-  const float length = glm::length(direction);
-  if (!IsFinite(origin) || !IsFinite(direction) || !(length > 1e-12f) || !(maxDistance > 0.0f)) return found;
+  const std::optional<RaySpan> span = Span(origin, direction, maxDistance);
+  if (!span) return found;
   PrepareForQuery();
-  const Vector3 unit = direction / length;
-  const float distance = std::min(maxDistance, FarthestRay);
-  const btVector3 from = ToBullet(origin);
-  const btVector3 to = ToBullet(origin + unit * distance);
   RayCallback callback(*this, mask, triggers, true);
-  _world->rayTest(from, to, callback);
-  std::sort(callback.hits.begin(), callback.hits.end(), [](const RayHitRecord& x, const RayHitRecord& y) {
-    return x.fraction != y.fraction ? x.fraction < y.fraction : x.collider->serial < y.collider->serial;
-  });
-  for (const RayHitRecord& record : callback.hits) {
-    RaycastHit hit;
-    hit.collider = Ref<Collider>(record.collider->collider);
-    hit.rigidbody = Ref<Rigidbody>(record.collider->body ? record.collider->body->rigidbody : nullptr);
-    hit.distance = record.fraction * distance;
-    hit.point = origin + unit * hit.distance;
-    hit.normal = glm::length(record.normal) > 0.0f ? glm::normalize(record.normal) : record.normal;
-    found.push_back(hit);
-  }
+  _world->rayTest(ToBullet(origin), ToBullet(origin + span->unit * span->distance), callback);
+  std::sort(callback.hits.begin(), callback.hits.end(), &RayCallback::Before);
+  for (const RayHitRecord& record : callback.hits) found.push_back(MakeHit(record, origin, *span));
   return found;
 }
 
 std::optional<RaycastHit> World::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
                                          std::uint32_t mask, QueryTriggers triggers) {
-  std::vector<RaycastHit> all = RaycastAll(origin, direction, maxDistance, mask, triggers);
-  if (all.empty()) return std::nullopt;
-  return all.front();
+  const std::optional<RaySpan> span = Span(origin, direction, maxDistance);
+  if (!span) return std::nullopt;
+  PrepareForQuery();
+  // Every hit is heard, as for RaycastAll, and the first of them in its order kept.
+  RayCallback callback(*this, mask, triggers, true);
+  callback._nearestOnly = true;
+  _world->rayTest(ToBullet(origin), ToBullet(origin + span->unit * span->distance), callback);
+  if (!callback.nearest.collider) return std::nullopt;
+  return MakeHit(callback.nearest, origin, *span);
 }
 
 unsigned World::MoveCharacter(CharacterController& controller, const Vector3& displacement, bool& grounded,

@@ -16,6 +16,7 @@
 
 #include "platform/core/log.h"
 #include "platform/store/leftover_log.h"
+#include "platform/store/sqlite_memory.h"
 
 namespace Engine::SaveFile {
 namespace {
@@ -128,6 +129,7 @@ OpenStatus Validate(sqlite3* db, std::string& reason, bool& hasTable) {
 OpenStatus OpenWritable(const std::string& path, sqlite3*& db, std::string& reason,
                         LeftoverLog* leftover = nullptr) {
   db = nullptr;
+  SqliteMemory::Install();
   int rc = sqlite3_open_v2(path.c_str(), &db,
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   auto fail = [&](OpenStatus status) {
@@ -367,6 +369,7 @@ Readable OpenForRead(const std::string& path, sqlite3*& db, std::string& error) 
   bool sideFiles = false;
   for (const char* side : {"-wal", "-journal"}) sideFiles = sideFiles || Exists(path + side);
   std::string reason;
+  SqliteMemory::Install();
   int rc = sqlite3_open_v2(FileUri(path, sideFiles ? "mode=ro" : "immutable=1").c_str(), &db,
                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {

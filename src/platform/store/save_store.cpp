@@ -10,6 +10,7 @@
 
 #include "platform/core/log.h"
 #include "platform/store/save_file.h"
+#include "platform/store/sqlite_memory.h"
 #include "platform/store/stored_value.h"
 
 namespace Engine {
@@ -161,6 +162,7 @@ std::unique_ptr<SaveStore> SaveStore::InMemory(const std::string& path, bool ope
   sqlite3* db = nullptr;
   std::string reason;
   Statements statements;
+  SqliteMemory::Install();
   // Only allocation can make an in-memory database fail.
   if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
       !Execute(db, SaveFile::kCreateTable, reason) || !Prepare(db, statements, reason)) {

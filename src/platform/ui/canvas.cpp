@@ -13,6 +13,15 @@
 #include "platform/ui/text_label.h"
 
 namespace Engine {
+namespace {
+
+// The live canvases of the last hit test, kept between taps so that a tap allocates nothing.
+std::vector<Canvas*>& HitTestCanvases() {
+  static std::vector<Canvas*> canvases;
+  return canvases;
+}
+
+}  // namespace
 
 float Canvas::ScaleFactor() const {
   if (scaleMode == CanvasScaleMode::ConstantPixelSize) return scaleFactor > 0.0f ? scaleFactor : 1.0f;
@@ -40,6 +49,8 @@ void Canvas::Start() {
     if (object.GetComponent<RectTransform>()) ++elements;
   });
   _drawList.reserve(elements);
+  constexpr std::size_t kCanvasRoom = 16;
+  HitTestCanvases().reserve(kCanvasRoom);
 }
 
 void Canvas::Layout() {
@@ -94,19 +105,27 @@ SceneObject* Canvas::HitTest(Vector2 screenPoint) {
   return nullptr;
 }
 
+void Canvas::GatherInDrawOrder(std::vector<Canvas*>& canvases) {
+  canvases.clear();
+  if (!Runtime::Exists()) return;
+  ForEachObjectOfType<Canvas>([&canvases](Canvas& canvas) {
+    if (!canvas.IsActiveAndEnabled()) return;
+    // After every canvas of the same or a lower order: a stable sort without a sort buffer.
+    const auto at = std::upper_bound(canvases.begin(), canvases.end(), canvas.sortOrder,
+                                     [](int order, const Canvas* other) { return order < other->sortOrder; });
+    canvases.insert(at, &canvas);
+  });
+}
+
 std::vector<Canvas*> Canvas::InDrawOrder() {
   std::vector<Canvas*> canvases;
-  if (!Runtime::Exists()) return canvases;
-  for (Canvas* canvas : FindObjectsOfType<Canvas>()) {
-    if (canvas->IsActiveAndEnabled()) canvases.push_back(canvas);
-  }
-  std::stable_sort(canvases.begin(), canvases.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+  GatherInDrawOrder(canvases);
   return canvases;
 }
 
 SceneObject* Canvas::HitTestAll(Vector2 screenPoint) {
-  std::vector<Canvas*> canvases = InDrawOrder();
+  std::vector<Canvas*>& canvases = HitTestCanvases();
+  GatherInDrawOrder(canvases);
   for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
     if (SceneObject* hit = (*it)->HitTest(screenPoint)) return hit;
   }

@@ -62,6 +62,8 @@ public:
   void LateUpdate() override { Layout(); }
 
 private:
+  // Fills `canvases` with the live canvases in draw order, keeping its room.
+  static void GatherInDrawOrder(std::vector<Canvas*>& canvases);
   void LayOut(SceneObject& object, const Rect& parent, float scale);
 
   std::vector<RectTransform*> _drawList;

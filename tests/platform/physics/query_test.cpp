@@ -70,6 +70,21 @@ TEST_F(Rays, RaycastAllListsEveryHitNearestFirst) {
   EXPECT_TRUE(Physics::RaycastAll(Vector3(0.0f), Vector3(0.0f)).empty());
 }
 
+TEST_F(Rays, AtTheSameDistanceTheColliderMadeFirstIsTheNearest) {
+  // Two walls in the same place, made in one order and laid out in the other.
+  SceneObject& late = Object("Second", Vector3(3.0f, 0.0f, 0.0f));
+  SceneObject& early = Object("First", Vector3(3.0f, 0.0f, 0.0f));
+  Box(early, Vector3(0.5f, 1.0f, 1.0f));
+  Box(late, Vector3(0.5f, 1.0f, 1.0f));
+  const auto hit = Physics::Raycast(Vector3(0.0f), Vector3(1.0f, 0.0f, 0.0f));
+  const auto all = Physics::RaycastAll(Vector3(0.0f), Vector3(1.0f, 0.0f, 0.0f));
+  ASSERT_TRUE(hit.has_value());
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(hit->GetSceneObject()->Name(), "First");
+  EXPECT_EQ(all.front().GetSceneObject()->Name(), "First");
+  EXPECT_NEAR(hit->distance, 2.75f, 1e-3f);
+}
+
 TEST_F(Rays, ARayFindsTheChildColliderOfABodyAndItsBody) {
   SceneObject& robot = Object("Robot", Vector3(0.0f, 0.0f, 5.0f));
   Rigidbody& body = Body(robot, true);
