@@ -1,3 +1,7 @@
+// Builds the object tree of a scene or template file: first a plan of the whole file from the
+// entries' ids, parents and templates (so a file too big or too deep is refused before anything is
+// built), then the objects, their poses, components and links. The two passes read the same entry
+// keys and report into one context, which is why they share this file past the usual length.
 #include "platform/assets/object_tree.h"
 
 #include <algorithm>

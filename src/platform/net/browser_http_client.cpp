@@ -12,94 +12,18 @@
 #include "platform/core/main_thread_inbox.h"
 #include "platform/core/runtime.h"
 #include "platform/net/http_client.h"
+#include "platform/net/http_requests.h"
 #include "platform/trace/trace.h"
 
 namespace Engine::Net {
 namespace {
-
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-bool HasHeader(const HttpHeaders& headers, std::string_view name) {
-  return std::any_of(headers.begin(), headers.end(), [&](const auto& h) { return SameNameIgnoringCase(h.first, name); });
-}
-
-std::string HeaderProblem(const HttpHeaders& headers) {
-  for (const auto& [name, value] : headers) {
-    if (name.empty()) return "a request header has no name";
-    const auto breaks = [](const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; };
-    if (breaks(name) || breaks(value)) return "request header \"" + name + "\" contains a line break";
-    if (name.find(':') != std::string::npos) return "request header name \"" + name + "\" contains a colon";
-  }
-  return {};
-}
 
 unsigned long Milliseconds(double seconds, double fallback) {
   if (!(seconds > 0.0)) seconds = fallback;
   return std::max(1UL, static_cast<unsigned long>(std::min(seconds, 86400.0) * 1000.0));
 }
 
-std::string ShortenedText(std::string_view text) {
-  constexpr std::size_t kWhole = 120;
-  constexpr std::size_t kShown = 100;
-  if (text.size() <= kWhole) return std::string(text);
-  std::size_t cut = kShown;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  return std::string(text.substr(0, cut)) + "... (" + std::to_string(text.size()) + " bytes)";
-}
-
 }  // namespace
-
-struct HttpClient::State {
-  struct Entry {
-    std::uint64_t id = 0;
-    std::string url;
-    Completion done;
-  };
-  std::vector<Entry> pending;
-  std::uint64_t nextId = 1;
-
-  Entry* Find(std::uint64_t id) {
-    for (Entry& entry : pending) {
-      if (entry.id == id) return &entry;
-    }
-    return nullptr;
-  }
-  void Remember(std::uint64_t id, const std::string& url, Completion done) {
-    Entry* slot = Find(0);
-    if (!slot) slot = &pending.emplace_back();
-    slot->id = id;
-    slot->url = url;
-    slot->done = std::move(done);
-  }
-  bool Forget(std::uint64_t id) {
-    Entry* entry = id == 0 ? nullptr : Find(id);
-    if (!entry) return false;
-    entry->id = 0;
-    entry->done = nullptr;
-    return true;
-  }
-  std::size_t Count() const {
-    return static_cast<std::size_t>(std::count_if(pending.begin(), pending.end(), [](const Entry& e) { return e.id != 0; }));
-  }
-  void Complete(std::uint64_t id, HttpResponse response) {
-    Entry* found = id == 0 ? nullptr : Find(id);
-    if (!found) return;
-    Completion done = std::move(found->done);
-    found->id = 0;
-    found->done = nullptr;
-    if (Trace::On()) {
-      Trace::Write("net.response", {{"url", found->url},
-                                    {"status", response.status},
-                                    {"error", response.failure},
-                                    {"text", ShortenedText(response.body)}});
-    }
-    done(std::move(response));
-  }
-};
 
 // The fetches in flight. A fetch keeps pointers to its body and header texts, so they live here
 // until it ends. Closing a fetch in flight calls its error callback there and then, which a

@@ -1,3 +1,7 @@
+// HTTP on the desktop: one curl multi handle driven by the main thread and one worker. The file is
+// long because the worker's loop, curl's socket and timer callbacks and the request state they
+// share under one lock read as one piece; what the browser's client shares with it is in
+// http_requests.
 #include "platform/net/http_client.h"
 
 #include <curl/curl.h>
@@ -23,6 +27,7 @@
 
 #include "platform/core/main_thread_inbox.h"
 #include "platform/core/runtime.h"
+#include "platform/net/http_requests.h"
 #include "platform/trace/trace.h"
 
 namespace Engine::Net {
@@ -36,97 +41,13 @@ void InitialiseCurlOnce() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-bool HasHeader(const HttpHeaders& headers, std::string_view name) {
-  return std::any_of(headers.begin(), headers.end(), [&](const auto& h) { return SameNameIgnoringCase(h.first, name); });
-}
-
-// A header with a line break would smuggle further headers (or a second request) into this one.
-std::string HeaderProblem(const HttpHeaders& headers) {
-  for (const auto& [name, value] : headers) {
-    if (name.empty()) return "a request header has no name";
-    const auto breaks = [](const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; };
-    if (breaks(name) || breaks(value)) return "request header \"" + name + "\" contains a line break";
-    if (name.find(':') != std::string::npos) return "request header name \"" + name + "\" contains a colon";
-  }
-  return {};
-}
-
 long Milliseconds(double seconds, double fallback) {
   // 0 means "no limit" to curl, so a limit always stays at least a millisecond.
   if (!(seconds > 0.0)) seconds = fallback;
   return std::max(1L, static_cast<long>(std::min(seconds, 86400.0) * 1000.0));
 }
 
-// Response text as the trace shows it: whole up to 120 bytes, else its first 100 bytes (cut at a
-// character boundary), "..." and its length, so a large answer stays one short line.
-std::string ShortenedText(std::string_view text) {
-  constexpr std::size_t kWhole = 120;
-  constexpr std::size_t kShown = 100;
-  if (text.size() <= kWhole) return std::string(text);
-  std::size_t cut = kShown;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  return std::string(text.substr(0, cut)) + "... (" + std::to_string(text.size()) + " bytes)";
-}
-
 }  // namespace
-
-struct HttpClient::State {
-  // A request whose completion has not run; id 0 marks a free slot. Few requests are in flight
-  // at once, so a list whose slots (and their url storage) are reused beats a map that makes a
-  // node for each.
-  struct Entry {
-    std::uint64_t id = 0;
-    std::string url;  // for the trace
-    Completion done;
-  };
-  std::vector<Entry> pending;
-  std::uint64_t nextId = 1;
-
-  void Remember(std::uint64_t id, const std::string& url, Completion done) {
-    Entry* slot = Find(0);
-    if (!slot) slot = &pending.emplace_back();
-    slot->id = id;
-    slot->url.assign(url);
-    slot->done = std::move(done);
-  }
-  Entry* Find(std::uint64_t id) {
-    for (Entry& entry : pending) {
-      if (entry.id == id) return &entry;
-    }
-    return nullptr;
-  }
-  bool Forget(std::uint64_t id) {
-    Entry* entry = Find(id);
-    if (!entry || id == 0) return false;
-    entry->id = 0;
-    entry->done = nullptr;
-    return true;
-  }
-  std::size_t Count() const {
-    return static_cast<std::size_t>(std::count_if(pending.begin(), pending.end(), [](const Entry& e) { return e.id != 0; }));
-  }
-
-  void Complete(std::uint64_t id, HttpResponse response) {
-    Entry* found = id == 0 ? nullptr : Find(id);
-    if (!found) return;  // disposed meanwhile
-    Completion done = std::move(found->done);
-    found->id = 0;
-    found->done = nullptr;
-    if (Trace::On()) {
-      Trace::Write("net.response", {{"url", found->url},
-                                    {"status", response.status},
-                                    {"error", response.failure},
-                                    {"text", ShortenedText(response.body)}});
-    }
-    done(std::move(response));
-  }
-};
 
 // All transfers on one curl multi handle, driven through curl's socket interface by two threads
 // that take turns under one lock: the main thread starts a request itself (on a reused connection
