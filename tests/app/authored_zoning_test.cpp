@@ -29,7 +29,11 @@ void PrintTo(const LevelLooks& c, std::ostream* os) { *os << c.scene; }
 const LevelLooks kLevels[] = {
     {"Level1", "environment/Level1Zoning"},
     {"Level2", "environment/Level2Zoning"},
-    {"Level3", "environment/Level3Zoning"},
+    {"Level3", "environment/Level3Zoning"},   {"Level4", "environment/Level4Zoning"},
+    {"Level5", "environment/Level5Zoning"},   {"Level6", "environment/Level6Zoning"},
+    {"Level7", "environment/Level7Zoning"},   {"Level8", "environment/Level8Zoning"},
+    {"Level9", "environment/Level9Zoning"},   {"Level10", "environment/Level10Zoning"},
+    {"Level11", "environment/Level11Zoning"}, {"Level12", "environment/Level12Zoning"},
 };
 
 // What every element's material shows: its texture's pixels and its colour.

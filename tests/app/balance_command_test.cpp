@@ -108,9 +108,9 @@ TEST(BalanceCommand, RefusesABadCommandWithOneLineAndWritesNothing) {
   TestSupport::TempAssetRoot::WriteFile(aFile, "x");
 
   const RefusedCase cases[] = {
-      {"NoSuchLevels", {"--levels", "1-12"},
-       "cardduel balance: --levels: the game has levels 1-3; there is no level 4-12\n"},
-      {"NoSuchLevel", {"--levels", "9,2,5"}, "cardduel balance: --levels: the game has levels 1-3; there is no level 5,9\n"},
+      {"NoSuchLevels", {"--levels", "1-20"},
+       "cardduel balance: --levels: the game has levels 1-12; there is no level 13-20\n"},
+      {"NoSuchLevel", {"--levels", "19,2,15"}, "cardduel balance: --levels: the game has levels 1-12; there is no level 15,19\n"},
       {"NoSuchProfile", {"--profiles", "idle,nobody"},
        "cardduel balance: --profiles: no player profile \"nobody\" (there is no game/players/nobody.json)\n"},
       {"BadProfile", {"--profiles", "careful"},

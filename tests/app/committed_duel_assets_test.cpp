@@ -63,13 +63,19 @@ TEST(CommittedDuelAssets, TheOpponentGetsQuickerAndMoreAccurateFromLevelToLevel)
   ASSERT_TRUE(database.LoadAll(report, false)) << report.Format();
   const auto* system = dynamic_cast<const GameLevelSystem*>(database.FindAsset("LevelSystem"));
   ASSERT_NE(system, nullptr);
-  ASSERT_EQ(system->levels.size(), 1u);
-  const auto& entries = system->levels[0].levels;
-  ASSERT_EQ(entries.size(), 3u);
+  ASSERT_EQ(system->levels.size(), 3u) << "three chapters";
+  std::vector<const GameLevel*> entries;
+  for (const auto& chapter : system->levels) {
+    EXPECT_EQ(chapter.levels.size(), 4u);
+    for (const auto& entry : chapter.levels) entries.push_back(dynamic_cast<const GameLevel*>(entry.Get()));
+  }
+  // A player who finishes the game starts over at the first level of the second chapter.
+  EXPECT_EQ(system->restartChapterIndex, 1);
+  EXPECT_EQ(system->restartLevelIndex, 0);
   const GameLevel* previous = nullptr;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     SCOPED_TRACE("level " + std::to_string(i + 1));
-    const auto* level = dynamic_cast<const GameLevel*>(entries[i].Get());
+    const GameLevel* level = entries[i];
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(level->SceneNameToLoad(), "Level" + std::to_string(i + 1));
     EXPECT_GT(level->AIRandomThrowValue(), 0.0f);

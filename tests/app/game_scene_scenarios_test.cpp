@@ -274,14 +274,18 @@ TEST_F(GameSceneScenario, TheOpponentWinsWhileThePlayerWaitsAndRetryReplaysTheSa
 // On every level its last line keeps it clear of the board: only a thrown card scores.
 TEST_F(GameSceneScenario, TheOpponentsCardInHandNeverScoresFromAnyOfItsLines) {
   const struct {
+    const char* chapter;
     const char* level;
     const char* scene;
-  } cases[] = {{"0", "Level1"}, {"1", "Level2"}, {"2", "Level3"}};
+  } cases[] = {{"0", "0", "Level1"}, {"0", "1", "Level2"},  {"0", "2", "Level3"},  {"0", "3", "Level4"},
+               {"1", "0", "Level5"}, {"1", "1", "Level6"},  {"1", "2", "Level7"},  {"1", "3", "Level8"},
+               {"2", "0", "Level9"}, {"2", "1", "Level10"}, {"2", "2", "Level11"}, {"2", "3", "Level12"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.scene);
     lines.clear();
-    const std::string save = scratch.File(std::string("walk-") + c.level + ".db");
+    const std::string save = scratch.File(std::string("walk-") + c.scene + ".db");
     std::ostringstream out, err;
+    ASSERT_EQ(RunSaveCommand({"set", "chapter", c.chapter}, save, out, err), 0) << err.str();
     ASSERT_EQ(RunSaveCommand({"set", "level", c.level}, save, out, err), 0) << err.str();
     // No session: the opponent throws nothing, it only walks its two lines and stands on the last.
     Run(R"([
