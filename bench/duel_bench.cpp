@@ -10,7 +10,7 @@
 // Level 1 is timed a second time on a copy of the assets with 54 more parts beside its lane (59
 // instead of 5), and its medians are printed as ratios of level 1's from the same run.
 // Then every level is played once more to its end for the allocation goal alone: level 1 lost
-// (the player only taps to start), levels 2 and 3 with the same swipes until the opponent wins,
+// (the player only taps to start), levels 2, 3, 6 and 12 with the same swipes until the duel ends,
 // and an hour of game time across the levels, rounds won and lost, each ended by the panel's
 // button (next level or retry). Frames near a scene load are a reload's, not steady ones: the
 // program prints the long run's main-thread allocations per reload. Allocations are counted
@@ -18,7 +18,7 @@
 // The program fails when a steady frame of any of these runs allocates on the main thread.
 // Run in release: build/release/bench/duel_bench
 // With --allocation_sites [N] it plays run N once (0: the level 1 win, the default; 1: the fuller
-// level 1; 2 to 5: the runs above, in that order) and prints, instead of figures, the call stacks
+// level 1; 2 to 7: the runs above, in that order) and prints, instead of figures, the call stacks
 // of the main thread's allocations in steady frames, grouped, so each can be traced to its source.
 #include <algorithm>
 #include <chrono>
@@ -117,6 +117,8 @@ const std::vector<Scenario>& Scenarios() {
       {"level 1 lost", kStartOnlyScript, 0, "70", "events/OnGameLost"},
       {"level 2 to its end", kWinningScript, 1, "60", "events/OnGameEnded"},
       {"level 3 to its end", kWinningScript, 2, "60", "events/OnGameEnded"},
+      {"level 6 to its end", kWinningScript, 5, "90", "events/OnGameEnded"},
+      {"level 12 to its end", kWinningScript, 11, "90", "events/OnGameEnded"},
       {"an hour across the levels, won and lost", LongRunScript(), 0, "3600", "events/OnGameLost", false, true},
   };
   return scenarios;
@@ -274,7 +276,11 @@ bool PlayLevel(const Scenario& scenario, BenchSupport::TempFolder& folder, Level
   if (scenario.savedLevel > 0) {
     std::filesystem::remove(savePath);
     std::ostringstream saveOut, saveErr;
-    if (App::RunSaveCommand({"set", "level", std::to_string(scenario.savedLevel)}, savePath, saveOut, saveErr) != 0) {
+    // The catalogue holds chapters of four levels.
+    const std::string chapter = std::to_string(scenario.savedLevel / 4);
+    const std::string level = std::to_string(scenario.savedLevel % 4);
+    if (App::RunSaveCommand({"set", "chapter", chapter}, savePath, saveOut, saveErr) != 0 ||
+        App::RunSaveCommand({"set", "level", level}, savePath, saveOut, saveErr) != 0) {
       error = "the save could not be set up: " + saveErr.str();
       return false;
     }

@@ -59,10 +59,14 @@ constexpr bool kWorkerThreads = false;
 constexpr bool kWorkerThreads = true;
 #endif
 
-void CutWorkers::Queue(std::shared_ptr<CutJob> job) {
+void CutWorkers::Start() {
   if (kWorkerThreads && _threads.empty()) {
     for (int i = 0; i < _threadCount; ++i) _threads.emplace_back([this] { Run(); });
   }
+}
+
+void CutWorkers::Queue(std::shared_ptr<CutJob> job) {
+  Start();
   {
     std::lock_guard lock(_mutex);
     if (_queued == _queue.size()) {

@@ -44,6 +44,9 @@ public:
   CutWorkers(const CutWorkers&) = delete;
   CutWorkers& operator=(const CutWorkers&) = delete;
 
+  // Starts the worker threads if they are not running yet; the first Queue does it otherwise.
+  // Called ahead of play, so the first cut in play starts no thread.
+  void Start();
   void Queue(std::shared_ptr<CutJob> job);
   // Blocks until the job has been worked.
   void Wait(const CutJob& job);

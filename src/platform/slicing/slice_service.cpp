@@ -1,5 +1,6 @@
 #include "platform/slicing/slice_service.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "platform/core/runtime.h"
@@ -31,6 +32,12 @@ SliceService& SliceService::Current() {
 
 SliceService* SliceService::Find() { return g_service; }
 
+void SliceService::Prepare(std::size_t jobs) {
+  _workers.Start();
+  _spareJobs.reserve(std::max<std::size_t>(jobs, 16));
+  for (; _madeJobs < jobs; ++_madeJobs) _spareJobs.push_back(std::make_shared<CutJob>());
+}
+
 void SliceService::Submit(Slicer& slicer, SliceRequest request, int sliceId, SliceCallback callback) {
   Pending pending;
   pending.frame = Runtime::Exists() ? Runtime::Current().GetClock().frameCount : 0;
@@ -46,6 +53,7 @@ void SliceService::Submit(Slicer& slicer, SliceRequest request, int sliceId, Sli
     std::shared_ptr<CutJob> job;
     if (_spareJobs.empty()) {
       job = std::make_shared<CutJob>();
+      ++_madeJobs;
     } else {
       job = std::move(_spareJobs.back());
       _spareJobs.pop_back();

@@ -49,6 +49,9 @@ public:
   FrameHookSet Hooks() const override { return {FrameHook::Input}; }
   void RunHook(FrameHook) override { ApplyDue(); }
 
+  // Gets ready for cuts ahead of play, as a part that can be cut joins its scene: the workers
+  // running and room for `jobs` cuts at once, so the first cuts in play allocate nothing.
+  void Prepare(std::size_t jobs = 4);
   // Queues a cut of request.target by the pass `sliceId` for `slicer`.
   void Submit(Slicer& slicer, SliceRequest request, int sliceId, SliceCallback callback);
   // Applies, in order, every cut asked for before the current frame; the frame's fixed point.
@@ -82,6 +85,7 @@ private:
   std::vector<Pending> _pending;
   std::size_t _firstPending = 0;
   std::vector<std::shared_ptr<CutJob>> _spareJobs;
+  std::size_t _madeJobs = 0;  // jobs made so far, spare or in use
   std::uint64_t _nextSequence = 1;
   int _lastSliceId = 0;
 };

@@ -37,6 +37,7 @@ Slicer::~Slicer() = default;
 void Slicer::Awake() {
   if (WasEverCut() || !CutInPlay()) return;
   MakeBlanks(kBlankDepth);
+  SliceService::Current().Prepare();
   // The pieces are made beside the part.
   if (SceneObject* parent = GetSceneObject().Parent()) parent->ReserveChildren(parent->ChildCount() + 2);
 }
