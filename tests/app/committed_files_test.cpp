@@ -17,7 +17,7 @@
 #include <sys/wait.h>
 
 #include "support/http_test_server.h"
-#include "support/temp_asset_root.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -99,7 +99,7 @@ TEST(CommittedFiles, ReadmeHeadlessExampleRuns) {
     break;
   }
   ASSERT_FALSE(words.empty()) << "README.md shows no headless command";
-  TestSupport::TempAssetRoot folder;
+  TestSupport::TempFolder folder;
   const std::string trace = folder.File("run.jsonl");
   std::string arguments = "--assets '" CARDDUEL_SOURCE_DIR "/assets'";
   bool script = false;
@@ -115,7 +115,7 @@ TEST(CommittedFiles, ReadmeHeadlessExampleRuns) {
   ASSERT_TRUE(script) << "the README's headless example plays no script";
   const ProgramRun run = RunProgram(arguments);
   EXPECT_EQ(run.code, 0) << arguments;
-  const std::string written = TestSupport::TempAssetRoot::ReadFile(trace);
+  const std::string written = TestSupport::TempFolder::ReadFile(trace);
   EXPECT_THAT(written, HasSubstr(R"("kind":"input","event":"fingerUp")"));
   EXPECT_THAT(written, HasSubstr(R"("kind":"call","step":3,"call":"#world/Transform.SetLocalPosition")"));
   EXPECT_THAT(written, HasSubstr(R"("kind":"run.end","errors":0})"));
@@ -182,11 +182,11 @@ TEST(CommittedFiles, DocumentedScriptsRunWithoutScriptErrors) {
   TestSupport::HttpTestServer server;
   const std::string written = "http://127.0.0.1:8080";
   const std::string local = server.Url("");
-  TestSupport::TempAssetRoot folder;
+  TestSupport::TempFolder folder;
   for (auto& [where, script] : scripts) {
     SCOPED_TRACE(where);
     for (std::size_t at; (at = script.find(written)) != std::string::npos;) script.replace(at, written.size(), local);
-    TestSupport::TempAssetRoot::WriteFile(folder.File("script.json"), script);
+    TestSupport::TempFolder::WriteFile(folder.File("script.json"), script);
     const ProgramRun run = RunProgram("headless --assets '" CARDDUEL_SOURCE_DIR "/assets' --script '" +
                                       folder.File("script.json") + "' --seconds 10 2>&1");
     EXPECT_EQ(run.code, 0) << run.out;

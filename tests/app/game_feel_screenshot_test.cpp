@@ -18,12 +18,12 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 
-#include "support/temp_asset_root.h"
+#include "support/temp_folder.h"
 #include "support/virtual_display.h"
 
 namespace {
 
-using TestSupport::TempAssetRoot;
+using TestSupport::TempFolder;
 
 struct Picture {
   int width = 0;
@@ -93,7 +93,7 @@ protected:
     for (const char* part : {"Crate", "BottleGlass"}) flat(part, "#0000FF");
     flat("MarkedHead", "#FF00FF");
     // Only the player's head: the opponent's shares the skin material.
-    std::string game = TempAssetRoot::ReadFile((committed / "scenes/Game.json").string());
+    std::string game = TempFolder::ReadFile((committed / "scenes/Game.json").string());
     const std::size_t head = game.find(R"({"id": "playerHead")");
     ASSERT_NE(head, std::string::npos);
     const std::size_t skin = game.find(R"("@Skin")", head);
@@ -112,7 +112,7 @@ protected:
     const std::string file = root.File("shot.png");
     std::filesystem::remove(file);
     const std::string command = "DISPLAY=" + display.Display() + " ASAN_OPTIONS=detect_leaks=0 '" + program +
-                                "' --assets '" + root.Root() + "' play --window " + window + " --screenshot '" + file +
+                                "' --assets '" + root.Root().string() + "' play --window " + window + " --screenshot '" + file +
                                 "' --frames " + std::to_string(frames) + " --seed 5 --script '" + script + "' 2>&1";
     // The status is not looked at: the script's later steps never run in a shorter run, which
     // makes it 1. The picture is what is wanted.
@@ -127,7 +127,7 @@ protected:
     return picture;
   }
 
-  TempAssetRoot root;
+  TempFolder root;
   TestSupport::VirtualDisplay display;
 };
 
@@ -159,7 +159,7 @@ TEST_F(GameFeelPictures, TheCameraKeepsTheViewClearAndFramesTheDecidingCard) {
   for (const Window& window : {Window{"540x960", 540, 960}, Window{"1280x720", 1280, 720}}) {
     SCOPED_TRACE(window.size);
     const std::string script = root.File(std::string("win-") + window.size + ".json");
-    TempAssetRoot::WriteFile(script, WinScript(window));
+    TempFolder::WriteFile(script, WinScript(window));
     for (const int frame : {30, 60, 90, 120, 160, 200, 240, 280, 290, 310, 330, 350, 370, 387, 400, 420}) {
       SCOPED_TRACE("frame " + std::to_string(frame));
       const Picture picture = Shot(window.size, script, frame);
@@ -187,7 +187,7 @@ TEST_F(GameFeelPictures, ThePipsShowTheScore) {
   ASSERT_FALSE(display.Display().empty()) << display.Error();
   const Window window{"540x960", 540, 960};
   const std::string script = root.File("win.json");
-  TempAssetRoot::WriteFile(script, WinScript(window));
+  TempFolder::WriteFile(script, WinScript(window));
   // The pips' centres at 540 x 960 (half the canvas' units): 90, 118 and 146 pixels from the left,
   // the player's row 35 pixels under the top, the opponent's 68; filled blue and red.
   const auto filled = [](const Picture& picture, bool opponent) {

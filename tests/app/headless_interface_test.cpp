@@ -17,7 +17,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/input/joystick.h"
 #include "platform/store/save_store.h"
-#include "support/temp_asset_root.h"
+#include "support/temp_folder.h"
 
 namespace App {
 namespace {
@@ -25,7 +25,7 @@ namespace {
 using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
-using TestSupport::TempAssetRoot;
+using TestSupport::TempFolder;
 
 // Stores its object's joystick deflection (x 100, rounded) under "stickX" and "stickY" whenever it
 // changes, so the trace shows what the joystick read.
@@ -51,7 +51,7 @@ const Engine::TypeRegistration registration([] {
 // A start button at the top centre (400 x 200, 100 below the top edge) that raises "Clicked", a
 // hidden panel, a 400 x 400 joystick centred at (300, 300), a camera 10 units behind the origin
 // and a crate with a collider 10 units in front of it. Only engine and channel types, so the real program reads it.
-void WriteInterface(const TempAssetRoot& root, bool withRecorder, const std::string& font = "DejaVuSans") {
+void WriteInterface(const TempFolder& root, bool withRecorder, const std::string& font = "DejaVuSans") {
   root.Write("project.json", R"({"scenes": ["Hud"]})");
   root.Write("data/Clicked.json", R"({"type": "GameEvent"})");
   const std::string recorder = withRecorder ? R"(, {"type": "HeadlessTestStickRecorder"})" : "";
@@ -95,7 +95,7 @@ protected:
   Result Run(bool withRecorder, const std::string& script, std::vector<std::string> words,
              const std::string& font = "DejaVuSans") {
     WriteInterface(root, withRecorder, font);
-    TempAssetRoot::WriteFile(root.File("script.json"), script);
+    TempFolder::WriteFile(root.File("script.json"), script);
     CommandLine line;
     line.command = "headless";
     line.assetRoot = root.Root();
@@ -106,7 +106,7 @@ protected:
     const int code = RunHeadlessCommand(line, out, err);
     return {code, out.str(), err.str()};
   }
-  TempAssetRoot root;
+  TempFolder root;
 };
 
 TEST_F(HeadlessInterfaceTest, TapsNamedObjectsWhereTheyAreOnTheScreen) {
@@ -234,8 +234,8 @@ TEST_F(HeadlessInterfaceTest, TheProgramTapsAButtonOnAGivenScreen) {
   const char* program = std::getenv("CARDDUEL_BIN");
   ASSERT_TRUE(program && *program) << "CARDDUEL_BIN is not set; run the tests through ctest";
   WriteInterface(root, false);
-  TempAssetRoot::WriteFile(root.File("script.json"), R"([{"at": 0.5, "tap": "#start"}])");
-  const std::string command = std::string("'") + program + "' headless --assets '" + root.Root() + "' --script '" +
+  TempFolder::WriteFile(root.File("script.json"), R"([{"at": 0.5, "tap": "#start"}])");
+  const std::string command = std::string("'") + program + "' headless --assets '" + root.Root().string() + "' --script '" +
                               root.File("script.json") + "' --seconds 1 --screen 720x1280 --safe-area 0,40,720,1200";
   FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);

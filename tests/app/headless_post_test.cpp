@@ -8,7 +8,7 @@
 
 #include <sys/wait.h>
 
-#include "support/temp_asset_root.h"
+#include "support/temp_folder.h"
 #include "support/http_test_server.h"
 
 namespace App {
@@ -17,7 +17,7 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 using TestSupport::HttpTestServer;
-using TestSupport::TempAssetRoot;
+using TestSupport::TempFolder;
 
 struct ProgramRun {
   int status = -1;
@@ -45,8 +45,8 @@ ProgramRun RunProgram(const std::string& arguments) {
 TEST(HeadlessPost, TracesEachRequestAndItsOutcomeInTheFrameOfItsStep) {
   HttpTestServer server;
   const std::string refused = HttpTestServer::RefusingUrl();
-  TempAssetRoot root;  // for the script file; the run plays the game's own assets
-  TempAssetRoot::WriteFile(root.File("script.json"), R"([
+  TempFolder root;  // for the script file; the run plays the game's own assets
+  TempFolder::WriteFile(root.File("script.json"), R"([
     {"at": 0, "post": {"url": ")" + server.Url("/echo") + R"(", "body": "{\"won\":true}",
                        "headers": {"Content-Type": "application/json", "X-Level": "3"}}},
     {"at": 0.5, "post": {"url": ")" + server.Url("/missing") + R"("}},
@@ -82,8 +82,8 @@ TEST(HeadlessPost, TracesEachRequestAndItsOutcomeInTheFrameOfItsStep) {
 TEST(HeadlessPost, AnAnswerTooLargeOrCutOffIsTracedAsAnError) {
   HttpTestServer server;
   TestSupport::CannedAnswerServer cut("HTTP/1.1 200 OK\r\nContent-Le");
-  TempAssetRoot root;
-  TempAssetRoot::WriteFile(root.File("script.json"), R"([
+  TempFolder root;
+  TempFolder::WriteFile(root.File("script.json"), R"([
     {"at": 0, "post": {"url": ")" + server.Url("/endless") + R"("}},
     {"at": 0, "post": {"url": ")" + cut.Url("/report") + R"("}}
   ])");
@@ -99,8 +99,8 @@ TEST(HeadlessPost, AnAnswerTooLargeOrCutOffIsTracedAsAnError) {
 
 TEST(HeadlessPost, SendsTheBodyAndHeadersAsWritten) {
   HttpTestServer server;
-  TempAssetRoot root;  // for the script file; the run plays the game's own assets
-  TempAssetRoot::WriteFile(root.File("script.json"), R"([{"at": 0, "post": {"url": ")" + server.Url("/echo") +
+  TempFolder root;  // for the script file; the run plays the game's own assets
+  TempFolder::WriteFile(root.File("script.json"), R"([{"at": 0, "post": {"url": ")" + server.Url("/echo") +
                                                          R"(", "body": "héllo", "headers": {"X-Level": "3", "Content-Type": "application/json"}}}])");
   const ProgramRun run = RunProgram("headless --assets '" CARDDUEL_SOURCE_DIR "/assets' --script '" + root.File("script.json") +
                              "' --frames 2");

@@ -13,14 +13,14 @@
 #include "platform/store/save_store.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text_label.h"
-#include "support/temp_asset_root.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 using AppAssets::Scripts::CurrencyMovementHandler;
 
 TEST(HudTemplate, TheCountersShowTheSaveAndTheBurstComesBackToThePool) {
-  TestSupport::TempAssetRoot root;
+  TestSupport::TempFolder root;
   std::filesystem::copy(CARDDUEL_SOURCE_DIR "/assets", root.Root(),
                         std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
   root.Write("scenes/Game.json", R"({"objects": [

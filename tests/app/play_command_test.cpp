@@ -11,13 +11,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "support/temp_asset_root.h"
+#include "support/temp_folder.h"
 #include "support/virtual_display.h"
 
 namespace {
 
 using ::testing::HasSubstr;
-using TestSupport::TempAssetRoot;
+using TestSupport::TempFolder;
 
 struct Ran {
   int code = -1;
@@ -55,7 +55,7 @@ protected:
   }
 
   TestSupport::VirtualDisplay display;
-  TempAssetRoot root;
+  TempFolder root;
 };
 
 // Each of these would have replaced a file the player cares about; play refuses as headless
@@ -63,11 +63,11 @@ protected:
 TEST_F(PlayCommandTest, RefusesToWriteOverTheSaveTheScriptOrItsOwnFiles) {
   ASSERT_EQ(Run("--save save.db save set currency 120").code, 0);
   ASSERT_EQ(Run("--save save.db save set level 2").code, 0);
-  TempAssetRoot::WriteFile(root.File("s.json"), R"([{"at": 0, "tap": [10, 10]}])");
-  TempAssetRoot::WriteFile(root.File("r.json"), "an earlier recording");
+  TempFolder::WriteFile(root.File("s.json"), R"([{"at": 0, "tap": [10, 10]}])");
+  TempFolder::WriteFile(root.File("r.json"), "an earlier recording");
   const std::vector<std::string> files = {"save.db", "s.json", "r.json"};
   std::vector<std::string> before;
-  for (const std::string& file : files) before.push_back(TempAssetRoot::ReadFile(root.File(file)));
+  for (const std::string& file : files) before.push_back(TempFolder::ReadFile(root.File(file)));
   ASSERT_FALSE(before[0].empty());
 
   const struct {
@@ -93,7 +93,7 @@ TEST_F(PlayCommandTest, RefusesToWriteOverTheSaveTheScriptOrItsOwnFiles) {
     EXPECT_EQ(ran.code, 2);
     EXPECT_THAT(ran.output, ::testing::StartsWith("cardduel: " + c.error + "\nusage: cardduel [play]"));
     for (std::size_t i = 0; i < files.size(); ++i) {
-      EXPECT_EQ(TempAssetRoot::ReadFile(root.File(files[i])), before[i]) << files[i] << " was touched";
+      EXPECT_EQ(TempFolder::ReadFile(root.File(files[i])), before[i]) << files[i] << " was touched";
     }
   }
 }
@@ -157,7 +157,7 @@ TEST_F(PlayCommandTest, WithoutASoundDeviceTheWindowSaysSoInOneLine) {
   }
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  const std::string written = TempAssetRoot::ReadFile(errors);
+  const std::string written = TempFolder::ReadFile(errors);
   EXPECT_THAT(written, ::testing::MatchesRegex("cardduel: no sound device \\([^\n]*\\); playing without sound\n"));
 }
 
@@ -177,14 +177,14 @@ TEST_F(PlayCommandTest, ARecordingOnASaveWithProgressReplaysLineForLine) {
   const std::string assets = std::string(CARDDUEL_SOURCE_DIR) + "/assets";
   ASSERT_EQ(Run("--save save.db save set level 1").code, 0);
   ASSERT_EQ(Run("--save save.db save set currency 250").code, 0);
-  TempAssetRoot::WriteFile(root.File("played.json"), R"([
+  TempFolder::WriteFile(root.File("played.json"), R"([
     {"at": 0.3, "tap": [270, 480]},
     {"at": 0.6, "fingerDown": [270, 100]}, {"at": 0.7, "fingerUp": [270, 335]}
   ])");
   const Ran played = Run("--assets " + assets + " --save save.db play --screenshot shot.png --frames 60 --seed 3" +
                          " --script played.json --record game.json --trace window.jsonl");
   ASSERT_EQ(played.code, 0) << played.output;
-  EXPECT_THAT(TempAssetRoot::ReadFile(root.File("game.json")),
+  EXPECT_THAT(TempFolder::ReadFile(root.File("game.json")),
               ::testing::StartsWith(R"({"save": {"currency": 250, "level": 1},)"));
   const std::string printed = "replay with: cardduel ";
   const std::size_t at = played.output.find(printed);
@@ -194,10 +194,10 @@ TEST_F(PlayCommandTest, ARecordingOnASaveWithProgressReplaysLineForLine) {
   const Ran replayed = Run(replay + " --trace replay.jsonl");
   ASSERT_EQ(replayed.code, 0) << replay << "\n" << replayed.output;
 
-  const std::vector<std::string> window = GameLines(TempAssetRoot::ReadFile(root.File("window.jsonl")));
+  const std::vector<std::string> window = GameLines(TempFolder::ReadFile(root.File("window.jsonl")));
   EXPECT_THAT(window, ::testing::Contains(HasSubstr(R"("kind":"scene.load","name":"Level2")")))
       << "the save's level is the second";
-  EXPECT_EQ(window, GameLines(TempAssetRoot::ReadFile(root.File("replay.jsonl"))));
+  EXPECT_EQ(window, GameLines(TempFolder::ReadFile(root.File("replay.jsonl"))));
 }
 
 }  // namespace

@@ -26,14 +26,14 @@
 #include "platform/desktop/window.h"
 #include "platform/render/renderer.h"
 #include "presentation/pause_panel.h"
-#include "support/temp_asset_root.h"
+#include "support/temp_folder.h"
 #include "support/virtual_display.h"
 #include "support/window_leaks.h"
 
 namespace {
 
 using ::testing::HasSubstr;
-using TestSupport::TempAssetRoot;
+using TestSupport::TempFolder;
 
 struct Picture {
   int width = 0;
@@ -136,7 +136,7 @@ protected:
     // The display libraries and GL drivers keep blocks for the life of the process and unload
     // the code that made them; the leak check of the game itself is the headless tests' job.
     const std::string command = environment + " DISPLAY=" + display.Display() + " ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 '" +
-                                program + "' --assets '" + (assets.empty() ? root.Root() : assets) + "' play " + words + " 2>&1";
+                                program + "' --assets '" + (assets.empty() ? root.Root().string() : assets) + "' play " + words + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return -1;
     char chunk[4096];
@@ -159,7 +159,7 @@ protected:
   }
 
   TestSupport::VirtualDisplay display;
-  TempAssetRoot root;
+  TempFolder root;
 };
 
 TEST_F(PlayScreenshot, DrawsTheBackgroundTheTargetAndTheLabel) {
@@ -226,7 +226,7 @@ TEST_F(PlayScreenshot, AnImageThatCannotBeReadIsMagentaWithOneDiagnostic) {
 // colour; two frames after it, its two pieces are patches apart, with other colours between.
 TEST_F(PlayScreenshot, ACutShowsTheTargetsPiecesApart) {
   ASSERT_FALSE(display.Display().empty()) << display.Error();
-  TempAssetRoot::WriteFile(root.File("swipe.json"), R"([
+  TempFolder::WriteFile(root.File("swipe.json"), R"([
     {"at": 0.3, "tap": [270, 480]},
     {"at": 0.6, "fingerDown": [270, 100]}, {"at": 0.7, "fingerUp": [270, 335]}
   ])");
@@ -371,7 +371,7 @@ TEST_F(PlayScreenshot, EscInPlayOpensTheGamesPausePanel) {
   ASSERT_FALSE(display.Display().empty()) << display.Error();
   setenv("DISPLAY", display.Display().c_str(), 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  TempAssetRoot::WriteFile(root.File("start.json"), R"([{"at": 0.3, "tap": [270, 480]}])");
+  TempFolder::WriteFile(root.File("start.json"), R"([{"at": 0.3, "tap": [270, 480]}])");
   App::CommandLine line;
   line.command = "play";
   line.assetRoot = CARDDUEL_SOURCE_DIR "/assets";
@@ -444,7 +444,7 @@ TEST_F(PlayScreenshot, RefusesFramesWithoutAPictureAndAPictureWithoutFrames) {
 // a headless script; the headless runner replays it with the same trace.
 TEST_F(PlayScreenshot, ARecordedGameReplaysHeadlessWithTheSameTrace) {
   ASSERT_FALSE(display.Display().empty()) << display.Error();
-  TempAssetRoot::WriteFile(root.File("played.json"), R"([
+  TempFolder::WriteFile(root.File("played.json"), R"([
     {"at": 0.1, "fingerDown": [100, 100]},
     {"at": 0.2, "fingerMove": [150, 220]},
     {"at": 0.25, "fingerDown": [400, 300], "finger": 1},

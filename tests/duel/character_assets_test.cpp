@@ -11,13 +11,13 @@
 #include "platform/input/input.h"
 #include "session/game_manager.h"
 #include "session/main_menu_input.h"
-#include "support/temp_assets.h"
+#include "support/temp_folder.h"
 
 using namespace Engine;
 using BraskGame::GameManager;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using TestSupport::TempAssets;
+using TestSupport::TempFolder;
 
 namespace {
 
@@ -40,7 +40,7 @@ protected:
     assets.Write("data/GameManager.json", R"({"type": "GameManager"})");
   }
 
-  TempAssets assets;
+  TempFolder assets;
 };
 
 TEST_F(AuthoredDuel, SceneFilesWireTheStartScreenAndACharacterToTheSession) {

@@ -21,7 +21,7 @@
 #include "platform/store/save_store.h"
 #include "platform/store/store_test_support.h"
 #include "signals/game_event_base.h"
-#include "support/temp_assets.h"
+#include "support/temp_folder.h"
 
 using BraskFramework::Game::LevelSystem::Level;
 using BraskGame::LevelSystem::LevelSystem;
@@ -140,7 +140,7 @@ TEST_F(Levels, TwoChaptersWrapToTheRestartPointBothWays) {
 // Every move writes the position's keys in one transaction: when the running number cannot be
 // saved, the saved chapter and level stay as they were too, so the label is never one off.
 TEST_F(Levels, EveryMoveSavesTheWholePositionOrNothing) {
-  StoreTest::TempDir dir;
+  TestSupport::TempFolder dir;
   const std::string path = dir.File("save.db");
   auto file = Engine::SaveStore::Open(path);
   Engine::SaveStore::CurrentScope useFile(*file);
@@ -376,7 +376,7 @@ protected:
     return lines;
   }
 
-  TestSupport::TempAssets assets;
+  TestSupport::TempFolder assets;
   std::unique_ptr<Engine::SaveStore> store = Engine::SaveStore::OpenInMemory();
   Engine::SaveStore::CurrentScope scope{*store};
 };

@@ -27,14 +27,14 @@
 #include "services/pooling_system.h"
 #include "session/game_manager.h"
 #include "signals/game_event_base.h"
-#include "support/temp_assets.h"
+#include "support/temp_folder.h"
 
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using namespace Engine;
 using BraskGame::GameManager;
 using GameAssets::Scripts::HapticController;
-using TestSupport::TempAssets;
+using TestSupport::TempFolder;
 
 namespace {
 
@@ -130,7 +130,7 @@ protected:
   SaveStore::CurrentScope storeScope{*store};
   HeadlessHapticsBackend haptics;
   HapticsBackendScope hapticsScope{haptics};
-  TempAssets assets;
+  TempFolder assets;
   AssetDatabase database{assets.Root()};
   Runtime runtime;
   Scene* game = nullptr;

@@ -8,11 +8,11 @@
 #include "platform/core/runtime.h"
 #include "platform/core/scene.h"
 #include "services/pooling_system.h"
-#include "support/temp_assets.h"
+#include "support/temp_folder.h"
 
 using namespace Engine;
 using GameAssets::Scripts::PoolingSystem;
-using TestSupport::TempAssets;
+using TestSupport::TempFolder;
 
 namespace {
 
@@ -47,7 +47,7 @@ protected:
     ASSERT_NE(game, nullptr);
   }
 
-  TempAssets assets;
+  TempFolder assets;
   AssetDatabase database{assets.Root()};
   Runtime runtime;
   Scene* game = nullptr;

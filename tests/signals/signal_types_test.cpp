@@ -13,7 +13,7 @@
 #include "signals/corvane_settings.h"
 #include "signals/game_event_base.h"
 #include "signals/game_event_listener.h"
-#include "support/temp_assets.h"
+#include "support/temp_folder.h"
 
 using namespace Corvane;
 using Engine::Json;
@@ -106,7 +106,7 @@ protected:
     return report.Format();
   }
 
-  TestSupport::TempAssets assets;
+  TestSupport::TempFolder assets;
   Engine::AssetDatabase database{assets.Root()};
 };
 
@@ -221,7 +221,7 @@ TEST_F(SignalFiles, MisfitsNameTheFileThePointerAndWhatWasExpected) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    TestSupport::TempAssets fresh;
+    TestSupport::TempFolder fresh;
     fresh.Write("project.json", R"({"scenes": ["Game"]})");
     fresh.Write("data/OnGameWon.json", R"({"type": "GameEvent"})");
     fresh.Write("data/OnScore.json", R"({"type": "IntGameEvent"})");

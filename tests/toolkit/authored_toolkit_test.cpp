@@ -5,7 +5,7 @@
 #include "platform/assets/asset_database.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene.h"
-#include "support/temp_assets.h"
+#include "support/temp_folder.h"
 #include "toolkit_support.h"
 
 using namespace Engine;
@@ -15,7 +15,7 @@ namespace {
 // The toolkit as authors use it: everything wired in files, nothing in code. A StartAfter raises
 // a GameEventRaiser whose response raises a channel, which a random proxy and a text raiser hear.
 TEST(AuthoredToolkit, SceneFilesWireRaisersAndProxiesTogether) {
-  TestSupport::TempAssets assets;
+  TestSupport::TempFolder assets;
   assets.Write("project.json", R"({"scenes": ["Game"]})");
   assets.Write("data/OnHint.json", R"({"type": "GameEvent"})");
   assets.Write("scenes/Game.json", R"({"objects": [
