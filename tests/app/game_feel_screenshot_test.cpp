@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +17,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 
+#include "support/run_program.h"
 #include "support/temp_folder.h"
 #include "support/virtual_display.h"
 
@@ -104,26 +104,16 @@ protected:
 
   // The picture of frame `frames` of the script in a window of this size.
   Picture Shot(const std::string& window, const std::string& script, int frames) {
-    const char* program = std::getenv("CARDDUEL_BIN");
-    if (program == nullptr) {
-      ADD_FAILURE() << "CARDDUEL_BIN is not set; run the tests through ctest";
-      return {};
-    }
     const std::string file = root.File("shot.png");
     std::filesystem::remove(file);
-    const std::string command = "DISPLAY=" + display.Display() + " ASAN_OPTIONS=detect_leaks=0 '" + program +
-                                "' --assets '" + root.Root().string() + "' play --window " + window + " --screenshot '" + file +
-                                "' --frames " + std::to_string(frames) + " --seed 5 --script '" + script + "' 2>&1";
     // The status is not looked at: the script's later steps never run in a shorter run, which
     // makes it 1. The picture is what is wanted.
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-      char buffer[512];
-      while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
-      pclose(pipe);
-    }
+    const TestSupport::ProgramRun run = TestSupport::RunProgram(
+        "--assets '" + root.Root().string() + "' play --window " + window + " --screenshot '" + file + "' --frames " +
+            std::to_string(frames) + " --seed 5 --script '" + script + "'",
+        TestSupport::Errors::InOutput, "DISPLAY=" + display.Display() + " ASAN_OPTIONS=detect_leaks=0");
     Picture picture = Load(file);
-    EXPECT_FALSE(picture.rgba.empty()) << output;
+    EXPECT_FALSE(picture.rgba.empty()) << run.out;
     return picture;
   }
 

@@ -10,6 +10,7 @@
 
 #include "headless_test_game.h"
 #include "platform/store/save_store.h"
+#include "support/run_program.h"
 
 namespace App {
 namespace {
@@ -304,9 +305,10 @@ TEST(HeadlessProgramTest, GivesTheSameTraceTwiceAndTheRightExitStatus) {
     {"at": 0.75, "call": "#button/Transform.SetLocalPosition", "args": [[0, 1.5, 0]]}
   ])");
   auto run = [&](const std::string& trace, const std::string& extra) {
-    const std::string command = std::string(program) + " headless --assets " + root.Root().string() + " --script " + script +
-                                " --seconds 1 --seed 3 --trace " + trace + extra + " 2>" + root.File("err.txt");
-    return WEXITSTATUS(std::system(command.c_str()));
+    return TestSupport::RunProgram("headless --assets " + root.Root().string() + " --script " + script +
+                                       " --seconds 1 --seed 3 --trace " + trace + extra + " 2>" + root.File("err.txt"),
+                                   TestSupport::Errors::ToLog)
+        .code;
   };
   ASSERT_EQ(run(root.File("a.jsonl"), ""), 0) << TempFolder::ReadFile(root.File("err.txt"));
   ASSERT_EQ(run(root.File("b.jsonl"), ""), 0);

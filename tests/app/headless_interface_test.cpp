@@ -7,8 +7,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <stdio.h>
-#include <sys/wait.h>
 
 #include "app/headless_command.h"
 #include "app/validate_command.h"
@@ -17,6 +15,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/input/joystick.h"
 #include "platform/store/save_store.h"
+#include "support/run_program.h"
 #include "support/temp_folder.h"
 
 namespace App {
@@ -231,20 +230,15 @@ TEST_F(HeadlessInterfaceTest, ValidationRefusesInterfaceValuesThatCannotWork) {
 
 // The real program, with the interface's types as it registers them.
 TEST_F(HeadlessInterfaceTest, TheProgramTapsAButtonOnAGivenScreen) {
-  const char* program = std::getenv("CARDDUEL_BIN");
-  ASSERT_TRUE(program && *program) << "CARDDUEL_BIN is not set; run the tests through ctest";
   WriteInterface(root, false);
   TempFolder::WriteFile(root.File("script.json"), R"([{"at": 0.5, "tap": "#start"}])");
-  const std::string command = std::string("'") + program + "' headless --assets '" + root.Root().string() + "' --script '" +
-                              root.File("script.json") + "' --seconds 1 --screen 720x1280 --safe-area 0,40,720,1200";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string out;
-  char chunk[4096];
-  for (std::size_t got; (got = fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, got);
-  const int status = pclose(pipe);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+  const TestSupport::ProgramRun run =
+      TestSupport::RunProgram("headless --assets '" + root.Root().string() + "' --script '" + root.File("script.json") +
+                                  "' --seconds 1 --screen 720x1280 --safe-area 0,40,720,1200",
+                              TestSupport::Errors::ToLog);
+  ASSERT_NE(run.code, -1) << "the program did not start or did not end by itself";
+  EXPECT_EQ(run.code, 0) << run.out;
+  const std::string& out = run.out;
   // A 720-wide screen scales the 1080-wide reference by 2/3: the button's centre is 200 x 2/3
   // below the top.
   EXPECT_THAT(

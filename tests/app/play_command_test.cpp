@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/run_program.h"
 #include "support/temp_folder.h"
 #include "support/virtual_display.h"
 
@@ -34,24 +35,13 @@ protected:
   }
 
   Ran Run(const std::string& words) {
-    Ran ran;
-    const char* program = std::getenv("CARDDUEL_BIN");
-    if (program == nullptr) {
-      ADD_FAILURE() << "CARDDUEL_BIN is not set; run the tests through ctest";
-      return ran;
-    }
     // The display libraries keep blocks for the life of the process; the game's own leaks are
     // the headless tests' to find.
-    const std::string command = "cd '" + root.File("") + "' && DISPLAY=" + display.Display() +
-                                " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 '" + program +
-                                "' " + words + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return ran;
-    char chunk[4096];
-    for (std::size_t got; (got = fread(chunk, 1, sizeof chunk, pipe)) > 0;) ran.output.append(chunk, got);
-    const int status = pclose(pipe);
-    ran.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return ran;
+    const TestSupport::ProgramRun run = TestSupport::RunProgram(
+        words, TestSupport::Errors::InOutput,
+        "cd '" + root.File("") + "' && DISPLAY=" + display.Display() +
+            " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0:abort_on_error=1");
+    return {run.code, run.out};
   }
 
   TestSupport::VirtualDisplay display;

@@ -26,6 +26,7 @@
 #include "platform/desktop/window.h"
 #include "platform/render/renderer.h"
 #include "presentation/pause_panel.h"
+#include "support/run_program.h"
 #include "support/temp_folder.h"
 #include "support/virtual_display.h"
 #include "support/window_leaks.h"
@@ -128,21 +129,13 @@ protected:
   // Runs `cardduel --assets ROOT play WORDS` on the virtual display; gives the exit status.
   int Play(const std::string& words, std::string& output, const std::string& environment = "",
            const std::string& assets = "") {
-    const char* program = std::getenv("CARDDUEL_BIN");
-    if (program == nullptr) {
-      ADD_FAILURE() << "CARDDUEL_BIN is not set; run the tests through ctest";
-      return -1;
-    }
     // The display libraries and GL drivers keep blocks for the life of the process and unload
     // the code that made them; the leak check of the game itself is the headless tests' job.
-    const std::string command = environment + " DISPLAY=" + display.Display() + " ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 '" +
-                                program + "' --assets '" + (assets.empty() ? root.Root().string() : assets) + "' play " + words + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return -1;
-    char chunk[4096];
-    for (std::size_t got; (got = fread(chunk, 1, sizeof chunk, pipe)) > 0;) output.append(chunk, got);
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const TestSupport::ProgramRun run = TestSupport::RunProgram(
+        "--assets '" + (assets.empty() ? root.Root().string() : assets) + "' play " + words, TestSupport::Errors::InOutput,
+        environment + " DISPLAY=" + display.Display() + " ASAN_OPTIONS=detect_leaks=0:abort_on_error=1");
+    output += run.out;
+    return run.code;
   }
 
   Picture Load(const std::string& file) {
