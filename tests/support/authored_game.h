@@ -21,13 +21,13 @@ namespace TestSupport {
 class AuthoredGameTest : public ::testing::Test {
 protected:
   // Reads the asset root (a failure with the loader's report when it does not load) and starts
-  // the game in `scene`.
-  void StartGame(const std::string& scene = "Game") {
+  // the game on these settings (a starting save, another start scene than "Game").
+  void StartGame(App::GameHostSettings settings = {}) {
     Engine::LoadReport report;
     ASSERT_TRUE(database.LoadAll(report, false)) << report.Format();
-    App::GameHostSettings settings;
     settings.assets = &database;
-    settings.startScene = scene;
+    if (settings.startScene.empty()) settings.startScene = "Game";
+    const std::string scene = settings.startScene;
     host.emplace(std::move(settings));
     ASSERT_TRUE(host->StartScene().Succeeded()) << "the start scene " << scene << " did not load";
   }
