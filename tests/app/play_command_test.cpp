@@ -133,20 +133,10 @@ TEST_F(PlayCommandTest, WithoutASoundDeviceTheWindowSaysSoInOneLine) {
   }
   ASSERT_GT(child, 0);
   usleep(1500 * 1000);  // time to open the window, fail to open the sound and play some frames
-  kill(child, SIGTERM);
-  int status = 0;
-  pid_t ended = 0;
-  for (int waited = 0; waited < 100 && ended == 0; ++waited) {
-    usleep(50 * 1000);
-    ended = waitpid(child, &status, WNOHANG);
-  }
-  if (ended == 0) {
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-    FAIL() << "the game did not quit within 5 seconds of being closed";
-  }
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const TestSupport::Closed closed = TestSupport::CloseProgram(child);
+  if (!closed.ended) FAIL() << "the game did not quit within 5 seconds of being closed";
+  ASSERT_NE(closed.code, -1) << "a signal ended the game";
+  EXPECT_EQ(closed.code, 0);
   const std::string written = TempFolder::ReadFile(errors);
   EXPECT_THAT(written, ::testing::MatchesRegex("cardduel: no sound device \\([^\n]*\\); playing without sound\n"));
 }

@@ -272,19 +272,10 @@ TEST_F(PlayScreenshot, PlaysInTheWindowUntilClosed) {
   usleep(1500 * 1000);  // time to open the window and play some frames
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, WNOHANG), 0) << "the game ended before it was closed";
-  kill(child, SIGTERM);
-  pid_t ended = 0;
-  for (int waited = 0; waited < 100 && ended == 0; ++waited) {
-    usleep(50 * 1000);
-    ended = waitpid(child, &status, WNOHANG);
-  }
-  if (ended == 0) {
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-    FAIL() << "the game did not quit within 5 seconds of being closed";
-  }
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const TestSupport::Closed closed = TestSupport::CloseProgram(child);
+  if (!closed.ended) FAIL() << "the game did not quit within 5 seconds of being closed";
+  ASSERT_NE(closed.code, -1) << "a signal ended the game";
+  EXPECT_EQ(closed.code, 0);
   // It played frames paced to real time, then took the scene down and ended the trace.
   const std::vector<std::string> lines = [&] {
     std::vector<std::string> all;

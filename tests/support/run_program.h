@@ -1,7 +1,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +44,32 @@ inline ProgramRun RunProgram(const std::string& arguments, Errors errors = Error
   const int status = pclose(pipe);
   run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+struct Closed {
+  bool ended = false;  // by itself within five seconds of being closed; else it was killed
+  int code = -1;       // its exit status; -1 when a signal ended it
+};
+
+// Closes a program the test started with fork, as the window's close button does (SDL turns the
+// termination signal into the same quit), and waits up to five seconds for it to end.
+inline Closed CloseProgram(pid_t child) {
+  kill(child, SIGTERM);
+  int status = 0;
+  pid_t ended = 0;
+  for (int waited = 0; waited < 100 && ended == 0; ++waited) {
+    usleep(50 * 1000);
+    ended = waitpid(child, &status, WNOHANG);
+  }
+  Closed closed;
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return closed;
+  }
+  closed.ended = true;
+  closed.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return closed;
 }
 
 }  // namespace TestSupport
