@@ -13,38 +13,15 @@
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb_image.h>
-
+#include "support/picture.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
 #include "support/virtual_display.h"
 
 namespace {
 
+using TestSupport::Picture;
 using TestSupport::TempFolder;
-
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<unsigned char> rgba;
-
-  // x from the left, y from the bottom, as the screen counts.
-  const unsigned char* At(int x, int y) const {
-    return &rgba[(static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4];
-  }
-};
-
-Picture Load(const std::string& file) {
-  Picture picture;
-  int channels = 0;
-  unsigned char* data = stbi_load(file.c_str(), &picture.width, &picture.height, &channels, 4);
-  if (data == nullptr) return picture;
-  picture.rgba.assign(data, data + static_cast<std::size_t>(picture.width) * picture.height * 4);
-  stbi_image_free(data);
-  return picture;
-}
 
 // The marking colours, lit or in shade: the hue survives the lighting.
 bool Head(const unsigned char* p) { return p[0] > 90 && p[2] > 90 && p[1] < 40; }
@@ -112,7 +89,7 @@ protected:
         "--assets '" + root.Root().string() + "' play --window " + window + " --screenshot '" + file + "' --frames " +
             std::to_string(frames) + " --seed 5 --script '" + script + "'",
         TestSupport::Errors::InOutput, "DISPLAY=" + display.Display() + " ASAN_OPTIONS=detect_leaks=0");
-    Picture picture = Load(file);
+    Picture picture = TestSupport::LoadPicture(file);
     EXPECT_FALSE(picture.rgba.empty()) << run.out;
     return picture;
   }

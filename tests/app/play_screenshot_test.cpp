@@ -15,10 +15,6 @@
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb_image.h>
-
 #include "app/command_line.h"
 #include "app/headless_command.h"
 #include "app/play_command.h"
@@ -26,6 +22,7 @@
 #include "platform/desktop/window.h"
 #include "platform/render/renderer.h"
 #include "presentation/pause_panel.h"
+#include "support/picture.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
 #include "support/virtual_display.h"
@@ -34,18 +31,8 @@
 namespace {
 
 using ::testing::HasSubstr;
+using TestSupport::Picture;
 using TestSupport::TempFolder;
-
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<unsigned char> rgba;
-
-  // x from the left, y from the bottom, as the screen counts.
-  const unsigned char* At(int x, int y) const {
-    return &rgba[(static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4];
-  }
-};
 
 bool Near(const unsigned char* pixel, int r, int g, int b, int tolerance) {
   return std::abs(pixel[0] - r) <= tolerance && std::abs(pixel[1] - g) <= tolerance && std::abs(pixel[2] - b) <= tolerance;
@@ -139,15 +126,8 @@ protected:
   }
 
   Picture Load(const std::string& file) {
-    Picture picture;
-    int channels = 0;
-    unsigned char* data = stbi_load(file.c_str(), &picture.width, &picture.height, &channels, 4);
-    if (data == nullptr) {
-      ADD_FAILURE() << "no picture in " << file;
-      return picture;
-    }
-    picture.rgba.assign(data, data + static_cast<std::size_t>(picture.width) * picture.height * 4);
-    stbi_image_free(data);
+    Picture picture = TestSupport::LoadPicture(file);
+    if (picture.rgba.empty()) ADD_FAILURE() << "no picture in " << file;
     return picture;
   }
 
