@@ -37,7 +37,7 @@ TEST_F(HudTemplate, TheCountersShowTheSaveAndTheBurstComesBackToThePool) {
 
   App::GameHostSettings settings;
   settings.startingSave = {{"currency", 1234}, {"virtualLevel", 4}};
-  StartGame(std::move(settings));
+  ASSERT_NO_FATAL_FAILURE(StartAuthoredGame(std::move(settings)));
   Runtime().Frame(1.0 / 60.0);
   Engine::Scene* game = Runtime().Scenes().GetSceneByName("Game");
   ASSERT_NE(game, nullptr);

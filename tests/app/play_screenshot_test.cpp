@@ -119,7 +119,8 @@ protected:
     // The display libraries and GL drivers keep blocks for the life of the process and unload
     // the code that made them; the leak check of the game itself is the headless tests' job.
     const TestSupport::ProgramRun run = TestSupport::RunProgram(
-        "--assets '" + (assets.empty() ? root.Root().string() : assets) + "' play " + words, TestSupport::Errors::InOutput,
+        "--assets '" + (assets.empty() ? root.Root().string() : assets) + "' play " + words,
+        TestSupport::Errors::InOutput,
         environment + " DISPLAY=" + display.Display() + " ASAN_OPTIONS=detect_leaks=0:abort_on_error=1");
     output += run.out;
     return run.code;

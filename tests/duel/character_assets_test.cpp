@@ -43,7 +43,7 @@ protected:
 TEST_F(AuthoredDuel, SceneFilesWireTheStartScreenAndACharacterToTheSession) {
   assets.Write("scenes/Game.json",
                GameScene(R"({"name": "Throw", "kind": "trigger"}, {"name": "isWalking", "kind": "bool"})"));
-  StartGame();
+  ASSERT_NO_FATAL_FAILURE(StartAuthoredGame());
   Runtime().Frame(1.0 / 60.0);
 
   auto* manager = dynamic_cast<GameManager*>(database.FindAsset("GameManager"));

@@ -418,7 +418,7 @@ TEST_F(AuthoredLevels, SceneControlsCallTheLevelOperations) {
       {"target": "@Levels", "call": "ResetChapter"}]}]},
     {"id": "reset", "name": "Reset", "components": [{"type": "LevelTestButton", "onPress": [
       {"target": "@Levels", "call": "ResetLevel"}]}]}]})");
-  StartGame();
+  ASSERT_NO_FATAL_FAILURE(StartAuthoredGame());
   Engine::LoadReport report;
   Engine::ObjectTree tree;
   ASSERT_TRUE(database.ReadScene("Game", tree, report)) << report.Format();

@@ -98,7 +98,7 @@ protected:
   }
 
   void Load() {
-    StartGame();
+    ASSERT_NO_FATAL_FAILURE(StartAuthoredGame());
     Runtime().Frame(kFrame);
     game = Runtime().Scenes().GetSceneByName("Game");
     ASSERT_NE(game, nullptr);

@@ -36,7 +36,7 @@ protected:
   // Loads the asset root and the "Game" scene from this text, and runs its first frame.
   void LoadGame(const std::string& scene) {
     assets.Write("scenes/Game.json", scene);
-    StartGame();
+    ASSERT_NO_FATAL_FAILURE(StartAuthoredGame());
     Runtime().Frame(1.0 / 60.0);
     game = Runtime().Scenes().GetSceneByName("Game");
     ASSERT_NE(game, nullptr);

@@ -168,7 +168,7 @@ TEST_F(SignalFiles, ScenesWireChannelsToResponsesThatPickTheirOverload) {
     {"id": "any", "components": [{"type": "GameEventListener", "_event": "@OnScore", "_response": [
       {"target": "@Scores", "call": "Insert", "args": [0, 1]}]}]}
   ]})");
-  StartGame();
+  ASSERT_NO_FATAL_FAILURE(StartAuthoredGame());
   Engine::HeadlessDriver driver(Runtime());
   driver.RunFrames(1);
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 #include <utility>
+
+#include <gtest/gtest.h>
 
 #include "app/game_host.h"
 #include "platform/assets/asset_database.h"
@@ -17,12 +17,12 @@ namespace TestSupport {
 
 // A game authored in a temporary asset root, started as the program starts it: through
 // App::GameHost, on a save in memory, with the assets' settings, scenes and loaded hooks, and the
-// start scene loaded before the first frame. The test writes the files, then calls StartGame.
+// start scene loaded before the first frame. The test writes the files, then calls StartAuthoredGame.
 class AuthoredGameTest : public ::testing::Test {
 protected:
   // Reads the asset root (a failure with the loader's report when it does not load) and starts
   // the game on these settings (a starting save, another start scene than "Game").
-  void StartGame(App::GameHostSettings settings = {}) {
+  void StartAuthoredGame(App::GameHostSettings settings = {}) {
     Engine::LoadReport report;
     ASSERT_TRUE(database.LoadAll(report, false)) << report.Format();
     settings.assets = &database;

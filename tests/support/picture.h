@@ -19,7 +19,8 @@ struct Picture {
 
   // x from the left, y from the bottom, as the screen counts.
   const unsigned char* At(int x, int y) const {
-    return &rgba[(static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4];
+    const std::size_t row = static_cast<std::size_t>(height - 1 - y);
+    return &rgba[(row * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4];
   }
 };
 

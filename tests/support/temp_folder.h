@@ -1,12 +1,12 @@
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+
+#include <stdlib.h>
 
 namespace TestSupport {
 
@@ -40,7 +40,9 @@ public:
     return _root;
   }
   // Writes a file under the asset root, making its folders: Write("scenes/Game.json", "...").
-  void Write(const std::string& relative, const std::string& text) const { WriteFile((Root() / relative).string(), text); }
+  void Write(const std::string& relative, const std::string& text) const {
+    WriteFile((Root() / relative).string(), text);
+  }
   void Remove(const std::string& relative) const { std::filesystem::remove(_root / relative); }
 
   static void WriteFile(const std::string& path, const std::string& text) {

@@ -33,7 +33,7 @@ TEST_F(AuthoredToolkit, SceneFilesWireRaisersAndProxiesTogether) {
     {"id": "hint", "components": [{"type": "RandomTextEventRaiser", "gameEvent": "@OnHint",
       "randomTexts": ["Swipe to throw"], "uiTextField": "#label/ToolkitTestLabel"}]}
   ]})");
-  StartGame();
+  ASSERT_NO_FATAL_FAILURE(StartAuthoredGame());
   for (int frame = 0; frame < 20; ++frame) Runtime().Frame(1.0 / 60.0);
   Scene* game = Runtime().Scenes().GetSceneByName("Game");
   ASSERT_NE(game, nullptr);
