@@ -64,7 +64,7 @@ const char* const kController = R"({
 })";
 
 struct Project {
-  BenchSupport::TempFolder folder;
+  TestSupport::TempFolder folder;
   std::filesystem::path root = std::filesystem::path(folder.File("assets"));
   AssetDatabase database{root};
 

@@ -52,7 +52,7 @@ constexpr const char* kProfile = "careful";
 
 int g_duelCount = 16;
 std::vector<int> g_jobs = {1, 2, 4};
-BenchSupport::TempFolder* g_folder = nullptr;
+TestSupport::TempFolder* g_folder = nullptr;
 
 struct RecordedDuel {
   std::string scriptPath;
@@ -269,7 +269,7 @@ int main(int argc, char** argv) {
     g_duelCount = 2;
     g_jobs = {1, 2};
   }
-  BenchSupport::TempFolder folder;
+  TestSupport::TempFolder folder;
   g_folder = &folder;
   if (!RecordDuels()) return 1;
 

@@ -128,7 +128,7 @@ constexpr std::size_t kFullerScenario = 1;
 // Level 1 with 54 more parts (18 stacks of two crates and a bottle) beside its lane: 59 parts
 // instead of 5, the same level otherwise. Written into a copy of the project's assets in `folder`;
 // its root, or empty with the reason in `error`.
-std::string MakeFullerAssets(const BenchSupport::TempFolder& folder, std::string& error) {
+std::string MakeFullerAssets(const TestSupport::TempFolder& folder, std::string& error) {
   namespace fs = std::filesystem;
   const fs::path root = folder.File("fuller-assets");
   std::error_code ec;
@@ -262,7 +262,7 @@ double Percentile(std::vector<double> values, double fraction) {
 constexpr std::size_t kReloadFramesBefore = 2;
 constexpr std::size_t kReloadFramesAfter = 60;
 
-bool PlayLevel(const Scenario& scenario, BenchSupport::TempFolder& folder, LevelFigures& figures, std::string& error) {
+bool PlayLevel(const Scenario& scenario, TestSupport::TempFolder& folder, LevelFigures& figures, std::string& error) {
   std::string assetRoot;
   if (scenario.fuller) {
     assetRoot = MakeFullerAssets(folder, error);
@@ -395,7 +395,7 @@ bool PlayLevel(const Scenario& scenario, BenchSupport::TempFolder& folder, Level
 }
 
 void PlayTimed(benchmark::State& state, std::size_t scenario, std::vector<LevelFigures>& runs) {
-  BenchSupport::TempFolder folder;
+  TestSupport::TempFolder folder;
   for (auto _ : state) {
     LevelFigures figures;
     std::string error;
@@ -442,7 +442,7 @@ int PrintAllocationSites(const Scenario& scenario) {
   BenchSupport::ObserveThisThreadAllocations(&RecordSite);
   LevelFigures figures;
   std::string error;
-  BenchSupport::TempFolder folder;
+  TestSupport::TempFolder folder;
   const bool played = PlayLevel(scenario, folder, figures, error);
   BenchSupport::ObserveThisThreadAllocations(nullptr);
   if (!played) {
@@ -569,7 +569,7 @@ int main(int argc, char** argv) {
 
   // The other runs, once each, for the allocation goal alone (and the reloads of the long run).
   bool allocated = level1.steadyAllocations > 0 || fuller.steadyAllocations > 0;
-  BenchSupport::TempFolder folder;
+  TestSupport::TempFolder folder;
   for (std::size_t i = kFullerScenario + 1; i < Scenarios().size(); ++i) {
     const Scenario& scenario = Scenarios()[i];
     LevelFigures figures;

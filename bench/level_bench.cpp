@@ -31,7 +31,7 @@ using BraskGame::LevelSystem::LevelSystem;
 constexpr int Chapters = 3;
 constexpr int LevelsPerChapter = 10;
 
-using BenchSupport::TempFolder;
+using TestSupport::TempFolder;
 
 // A save file installed as the run's store.
 struct BenchStore {

@@ -255,7 +255,7 @@ constexpr const char* kGameScript = R"([
 
 // Level 1 played in-process, each game frame drawn after its LateUpdate, from the start tap on.
 void BM_GameFrame(benchmark::State& state) {
-  BenchSupport::TempFolder folder;
+  TestSupport::TempFolder folder;
   const std::string script = folder.File("game.json");
   std::ofstream(script) << kGameScript;
   for (auto _ : state) {

@@ -18,7 +18,7 @@
 
 namespace {
 
-using BenchSupport::TempFolder;
+using TestSupport::TempFolder;
 
 std::unique_ptr<Engine::SaveStore> OpenBenchStore(benchmark::State& state, const TempFolder& folder) {
   auto store = Engine::SaveStore::Open(folder.File("save.db"));

@@ -115,7 +115,7 @@ public:
   int Objects() const { return _objects; }
 
 private:
-  BenchSupport::TempFolder _folder;
+  TestSupport::TempFolder _folder;
   fs::path _root;
   int _objects;
 };
@@ -166,7 +166,7 @@ public:
   const fs::path& Root() const { return _root; }
 
 private:
-  BenchSupport::TempFolder _folder;
+  TestSupport::TempFolder _folder;
   fs::path _root;
 };
 

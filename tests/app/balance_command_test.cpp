@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/balance_results.h"
-#include "support/temp_asset_root.h"
+#include "support/temp_folder.h"
 
 namespace App {
 namespace {
@@ -42,7 +42,7 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 TEST(BalanceCommand, ATinyReportHasItsFilesAndTheSameResultsWhateverTheJobs) {
-  TestSupport::TempAssetRoot folder;
+  TestSupport::TempFolder folder;
   const std::string one = folder.File("one"), three = folder.File("three");
   const std::vector<std::string> words = {"--levels", "2-3", "--profiles", "careful,idle", "--runs", "2", "--seed", "9"};
   std::vector<std::string> withOne = words, withThree = words;
@@ -56,8 +56,8 @@ TEST(BalanceCommand, ATinyReportHasItsFilesAndTheSameResultsWhateverTheJobs) {
   EXPECT_THAT(first.err, HasSubstr("cardduel balance: level 2 done: "));
   EXPECT_THAT(first.err, HasSubstr("cardduel balance: level 3 done: 8/8 duels"));
 
-  const std::string results = TestSupport::TempAssetRoot::ReadFile(one + "/results.jsonl");
-  EXPECT_EQ(results, TestSupport::TempAssetRoot::ReadFile(three + "/results.jsonl"));
+  const std::string results = TestSupport::TempFolder::ReadFile(one + "/results.jsonl");
+  EXPECT_EQ(results, TestSupport::TempFolder::ReadFile(three + "/results.jsonl"));
   // Level, then profile, then run; every line reads back.
   const std::vector<std::string> lines = Lines(results);
   ASSERT_EQ(lines.size(), 8u);
@@ -76,8 +76,8 @@ TEST(BalanceCommand, ATinyReportHasItsFilesAndTheSameResultsWhateverTheJobs) {
   }
   EXPECT_NE(ReadResultLine(lines[0])->seed, ReadResultLine(lines[1])->seed);
 
-  const std::string report = TestSupport::TempAssetRoot::ReadFile(one + "/report.md");
-  EXPECT_EQ(report, TestSupport::TempAssetRoot::ReadFile(three + "/report.md"));
+  const std::string report = TestSupport::TempFolder::ReadFile(one + "/report.md");
+  EXPECT_EQ(report, TestSupport::TempFolder::ReadFile(three + "/report.md"));
   EXPECT_THAT(report, HasSubstr("`cardduel balance --levels 2-3 --profiles careful,idle --runs 2 --seed 9 --screen 1080x1920`"));
   EXPECT_THAT(report, HasSubstr("![Win rate per level and player](win_rate.svg)"));
   EXPECT_THAT(report, HasSubstr("![Duel length per level and player](duel_length.svg)"));
@@ -85,7 +85,7 @@ TEST(BalanceCommand, ATinyReportHasItsFilesAndTheSameResultsWhateverTheJobs) {
   EXPECT_THAT(report, HasSubstr("## Level 3\n"));
   EXPECT_THAT(report, HasSubstr("\n| idle | 2 | 0.0 | 0 | – | "));
   for (const char* plot : {"/win_rate.svg", "/duel_length.svg"}) {
-    const std::string svg = TestSupport::TempAssetRoot::ReadFile(one + plot);
+    const std::string svg = TestSupport::TempFolder::ReadFile(one + plot);
     EXPECT_EQ(svg.rfind("<svg ", 0), 0u) << plot;
     EXPECT_THAT(svg, HasSubstr(">Level 3</text>"));
   }
@@ -99,13 +99,13 @@ struct RefusedCase {
 };
 
 TEST(BalanceCommand, RefusesABadCommandWithOneLineAndWritesNothing) {
-  TestSupport::TempAssetRoot folder;
+  TestSupport::TempFolder folder;
   // A copy of the game's assets with one profile that does not fit.
   const std::string assets = folder.File("game");
   std::filesystem::copy(kAssets, assets, std::filesystem::copy_options::recursive);
-  TestSupport::TempAssetRoot::WriteFile(assets + "/players/careful.json", R"({"aimError": -0.1})");
+  TestSupport::TempFolder::WriteFile(assets + "/players/careful.json", R"({"aimError": -0.1})");
   const std::string aFile = folder.File("a-file");
-  TestSupport::TempAssetRoot::WriteFile(aFile, "x");
+  TestSupport::TempFolder::WriteFile(aFile, "x");
 
   const RefusedCase cases[] = {
       {"NoSuchLevels", {"--levels", "1-20"},
@@ -133,7 +133,7 @@ TEST(BalanceCommand, RefusesABadCommandWithOneLineAndWritesNothing) {
     EXPECT_EQ(run.out, "");
     EXPECT_FALSE(std::filesystem::exists(out));
   }
-  EXPECT_EQ(TestSupport::TempAssetRoot::ReadFile(aFile), "x");
+  EXPECT_EQ(TestSupport::TempFolder::ReadFile(aFile), "x");
 }
 
 TEST(BalanceCommand, HelpPrintsTheUsage) {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/asset_root.h"
+#include "support/temp_folder.h"
 
 namespace App {
 namespace {
@@ -76,13 +76,13 @@ TEST(PlayerProfile, RefusesAFieldThatDoesNotFitAndKeepsTheProfile) {
 }
 
 TEST(PlayerProfile, NamesAMissingOrBrokenFile) {
-  TestSupport::AssetRoot root;
+  TestSupport::TempFolder root;
   root.Write("players/broken.json", "{\"aimError\": ");
   PlayerProfile profile;
   std::string error;
-  EXPECT_FALSE(LoadPlayerProfile(root.Path(), "nobody", profile, error));
+  EXPECT_FALSE(LoadPlayerProfile(root.Root(), "nobody", profile, error));
   EXPECT_EQ(error, "--profiles: no player profile \"nobody\" (there is no assets/players/nobody.json)");
-  EXPECT_FALSE(LoadPlayerProfile(root.Path(), "broken", profile, error));
+  EXPECT_FALSE(LoadPlayerProfile(root.Root(), "broken", profile, error));
   EXPECT_EQ(error.find("assets/players/broken.json: "), 0u) << error;
   EXPECT_EQ(error.find('\n'), std::string::npos) << "one line";
 }

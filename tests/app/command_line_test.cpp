@@ -1,7 +1,6 @@
 #include "app/command_line.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <utility>
@@ -9,13 +8,15 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include "app/demo.h"
+#include "support/run_program.h"
 
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
+using TestSupport::ProgramRun;
+using TestSupport::RunProgram;
 
 namespace {
 
@@ -60,31 +61,6 @@ TEST(CommandLineParsing, OptionsCommandsAndErrors) {
     EXPECT_EQ(line.assetRoot, c.assetRoot);
     EXPECT_THAT(line.words, ElementsAreArray(c.words));
   }
-}
-
-// The program built with the tests, run with `arguments`; standard error goes with the output.
-struct ProgramRun {
-  int code = -1;
-  std::string out;
-};
-ProgramRun RunProgram(const std::string& arguments) {
-  const char* program = std::getenv("CARDDUEL_BIN");
-  if (!program || !*program) {
-    ADD_FAILURE() << "CARDDUEL_BIN is not set; run the tests through ctest";
-    return {};
-  }
-  ProgramRun run;
-  const std::string command = "'" + std::string(program) + "' " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) {
-    ADD_FAILURE() << "could not start " << program;
-    return run;
-  }
-  char chunk[4096];
-  for (std::size_t got; (got = fread(chunk, 1, sizeof chunk, pipe)) > 0;) run.out.append(chunk, got);
-  const int status = pclose(pipe);
-  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
 }
 
 TEST(ProgramHelp, NamesEveryCommandAndOptionWithItsValue) {

@@ -13,7 +13,7 @@
 #include "platform/assets/asset_database.h"
 #include "platform/assets/validator.h"
 #include "platform/core/template.h"
-#include "support/temp_asset_root.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ std::string ReadCommitted(const std::string& relative) {
 // Each side's model plays its committed controller beside a bridge that knows only its own
 // thrower, so a release event of the other side's name, or none, is reported.
 TEST(CommittedDuelAssets, EachCharactersThrowClipsReleaseAtItsOwnThrower) {
-  TestSupport::TempAssetRoot root;
+  TestSupport::TempFolder root;
   root.Write("project.json", R"({"scenes": ["Game"]})");
   root.Write("animators/Player.json", ReadCommitted("animators/Player.json"));
   root.Write("animators/Opponent.json", ReadCommitted("animators/Opponent.json"));

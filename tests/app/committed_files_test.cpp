@@ -13,17 +13,19 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <stdio.h>
-#include <sys/wait.h>
 
 #include "support/http_test_server.h"
-#include "support/temp_asset_root.h"
+#include "support/run_program.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
+using TestSupport::Errors;
+using TestSupport::ProgramRun;
+using TestSupport::RunProgram;
 
 std::string ReadCommitted(const std::string& relative) {
   std::ifstream file(CARDDUEL_SOURCE_DIR "/" + relative, std::ios::binary);
@@ -32,43 +34,15 @@ std::string ReadCommitted(const std::string& relative) {
   return text.str();
 }
 
-struct ProgramRun {
-  int code = -1;
-  std::string out;
-};
-
-// Runs the cardduel program built with the tests; standard error is left to the test's log.
-ProgramRun RunProgram(const std::string& arguments) {
-  const char* program = std::getenv("CARDDUEL_BIN");
-  if (!program || !*program) {
-    ADD_FAILURE() << "CARDDUEL_BIN is not set; run the tests through ctest";
-    return {};
-  }
-  ProgramRun run;
-  std::string command = "'";
-  command.append(program).append("' ").append(arguments);
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) {
-    ADD_FAILURE() << "could not start " << program;
-    return run;
-  }
-  char chunk[4096];
-  std::size_t got;
-  while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0) run.out.append(chunk, got);
-  const int status = pclose(pipe);
-  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
 TEST(CommittedFiles, AssetsValidate) {
-  const ProgramRun run = RunProgram("validate '" CARDDUEL_SOURCE_DIR "/assets'");
+  const ProgramRun run = RunProgram("validate '" CARDDUEL_SOURCE_DIR "/assets'", Errors::ToLog);
   EXPECT_EQ(run.code, 0) << run.out;
   EXPECT_THAT(run.out, StartsWith("checked "));
 }
 
 // The reference lists what the program registers, so it grows as game types are added.
 TEST(CommittedFiles, TypeReferenceIsUpToDate) {
-  const ProgramRun run = RunProgram("types");
+  const ProgramRun run = RunProgram("types", Errors::ToLog);
   ASSERT_EQ(run.code, 0);
   std::ifstream file(CARDDUEL_SOURCE_DIR "/docs/types.md", std::ios::binary);
   std::stringstream committed;
@@ -99,7 +73,7 @@ TEST(CommittedFiles, ReadmeHeadlessExampleRuns) {
     break;
   }
   ASSERT_FALSE(words.empty()) << "README.md shows no headless command";
-  TestSupport::TempAssetRoot folder;
+  TestSupport::TempFolder folder;
   const std::string trace = folder.File("run.jsonl");
   std::string arguments = "--assets '" CARDDUEL_SOURCE_DIR "/assets'";
   bool script = false;
@@ -113,9 +87,9 @@ TEST(CommittedFiles, ReadmeHeadlessExampleRuns) {
     arguments += " '" + word + "'";
   }
   ASSERT_TRUE(script) << "the README's headless example plays no script";
-  const ProgramRun run = RunProgram(arguments);
+  const ProgramRun run = RunProgram(arguments, Errors::ToLog);
   EXPECT_EQ(run.code, 0) << arguments;
-  const std::string written = TestSupport::TempAssetRoot::ReadFile(trace);
+  const std::string written = TestSupport::TempFolder::ReadFile(trace);
   EXPECT_THAT(written, HasSubstr(R"("kind":"input","event":"fingerUp")"));
   EXPECT_THAT(written, HasSubstr(R"("kind":"call","step":3,"call":"#world/Transform.SetLocalPosition")"));
   EXPECT_THAT(written, HasSubstr(R"("kind":"run.end","errors":0})"));
@@ -136,16 +110,7 @@ TEST(CommittedFiles, ReadmeProgramCommandsWorkAfterEitherBuild) {
     if (words.empty() || (words[0] != "validate" && words[0] != "types")) continue;
     std::string arguments;
     for (const std::string& word : words) arguments += " '" + word + "'";
-    const char* program = std::getenv("CARDDUEL_BIN");
-    ASSERT_TRUE(program && *program) << "CARDDUEL_BIN is not set; run the tests through ctest";
-    const std::string command = "cd '" CARDDUEL_SOURCE_DIR "' && '" + std::string(program) + "'" + arguments;
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_TRUE(pipe);
-    char chunk[4096];
-    while (fread(chunk, 1, sizeof chunk, pipe) > 0) {
-    }
-    const int status = pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(RunProgram(arguments, Errors::ToLog, "cd '" CARDDUEL_SOURCE_DIR "' &&").code, 0);
     ++run;
   }
   EXPECT_GT(run, 0) << "README.md shows no validate or types command";
@@ -182,13 +147,13 @@ TEST(CommittedFiles, DocumentedScriptsRunWithoutScriptErrors) {
   TestSupport::HttpTestServer server;
   const std::string written = "http://127.0.0.1:8080";
   const std::string local = server.Url("");
-  TestSupport::TempAssetRoot folder;
+  TestSupport::TempFolder folder;
   for (auto& [where, script] : scripts) {
     SCOPED_TRACE(where);
     for (std::size_t at; (at = script.find(written)) != std::string::npos;) script.replace(at, written.size(), local);
-    TestSupport::TempAssetRoot::WriteFile(folder.File("script.json"), script);
+    TestSupport::TempFolder::WriteFile(folder.File("script.json"), script);
     const ProgramRun run = RunProgram("headless --assets '" CARDDUEL_SOURCE_DIR "/assets' --script '" +
-                                      folder.File("script.json") + "' --seconds 10 2>&1");
+                                      folder.File("script.json") + "' --seconds 10");
     EXPECT_EQ(run.code, 0) << run.out;
     EXPECT_THAT(run.out, Not(HasSubstr("script.error")));
     EXPECT_THAT(run.out, HasSubstr(R"("kind":"run.end","errors":0})"));
@@ -208,7 +173,7 @@ TEST(CommittedFiles, DocumentedTypeNamesExist) {
       if (placeholder) continue;
       ++names;
       SCOPED_TRACE(std::string(document) + ": cardduel types " + name);
-      EXPECT_EQ(RunProgram("types '" + name + "'").code, 0);
+      EXPECT_EQ(RunProgram("types '" + name + "'", Errors::ToLog).code, 0);
     }
   }
   EXPECT_GT(names, 0) << "the documents show no type by name";

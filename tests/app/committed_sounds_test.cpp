@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 
 #include "platform/media/wav_file.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -35,24 +36,6 @@ std::set<std::string> WavFiles(const fs::path& folder) {
   return names;
 }
 
-class TempFolder {
-public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "cardduel-sounds-XXXXXX").string();
-    if (mkdtemp(pattern.data())) _folder = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    if (!_folder.empty()) fs::remove_all(_folder, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const fs::path& Path() const { return _folder; }
-
-private:
-  fs::path _folder;
-};
-
 int RunMakeSounds(const fs::path& output) {
   const std::string command = "'" CARDDUEL_MAKE_SOUNDS "' '" + output.string() + "' > /dev/null";
   const int status = std::system(command.c_str());
@@ -61,7 +44,7 @@ int RunMakeSounds(const fs::path& output) {
 
 // Changing the program without running it again leaves the committed files stale.
 TEST(CommittedSounds, AreWhatTheProgramWrites) {
-  TempFolder temp;
+  TestSupport::TempFolder temp;
   ASSERT_FALSE(temp.Path().empty());
   ASSERT_EQ(RunMakeSounds(temp.Path()), 0);
   const std::set<std::string> written = WavFiles(temp.Path());
@@ -75,7 +58,7 @@ TEST(CommittedSounds, AreWhatTheProgramWrites) {
 }
 
 TEST(CommittedSounds, ProgramRefusesAFolderItCannotMake) {
-  TempFolder temp;
+  TestSupport::TempFolder temp;
   ASSERT_FALSE(temp.Path().empty());
   const fs::path blocker = temp.Path() / "file";
   std::ofstream(blocker) << "not a folder";

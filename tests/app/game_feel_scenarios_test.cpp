@@ -12,12 +12,12 @@
 
 #include "app/headless_command.h"
 #include "app/save_command.h"
-#include "support/temp_asset_root.h"
+#include "support/temp_folder.h"
 
 namespace App {
 namespace {
 
-using TestSupport::TempAssetRoot;
+using TestSupport::TempFolder;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
@@ -32,7 +32,7 @@ protected:
   void Run(const std::string& script, const std::string& seconds, const std::string& seed = "5",
            const std::vector<std::string>& more = {}, const std::optional<std::string>& save = std::nullopt) {
     lines.clear();
-    TempAssetRoot::WriteFile(scratch.File("script.json"), script);
+    TempFolder::WriteFile(scratch.File("script.json"), script);
     CommandLine line;
     line.command = "headless";
     line.assetRoot = (std::filesystem::path(CARDDUEL_SOURCE_DIR) / "assets").string();
@@ -67,7 +67,7 @@ protected:
 
   static std::string Raise(const std::string& channel) { return "\"channel\":\"" + channel + "\""; }
 
-  TempAssetRoot scratch;
+  TempFolder scratch;
   std::vector<TraceLine> lines;
 };
 

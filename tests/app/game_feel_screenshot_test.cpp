@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,37 +13,15 @@
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb_image.h>
-
-#include "support/temp_asset_root.h"
+#include "support/picture.h"
+#include "support/run_program.h"
+#include "support/temp_folder.h"
 #include "support/virtual_display.h"
 
 namespace {
 
-using TestSupport::TempAssetRoot;
-
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<unsigned char> rgba;
-
-  // x from the left, y from the bottom, as the screen counts.
-  const unsigned char* At(int x, int y) const {
-    return &rgba[(static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4];
-  }
-};
-
-Picture Load(const std::string& file) {
-  Picture picture;
-  int channels = 0;
-  unsigned char* data = stbi_load(file.c_str(), &picture.width, &picture.height, &channels, 4);
-  if (data == nullptr) return picture;
-  picture.rgba.assign(data, data + static_cast<std::size_t>(picture.width) * picture.height * 4);
-  stbi_image_free(data);
-  return picture;
-}
+using TestSupport::Picture;
+using TestSupport::TempFolder;
 
 // The marking colours, lit or in shade: the hue survives the lighting.
 bool Head(const unsigned char* p) { return p[0] > 90 && p[2] > 90 && p[1] < 40; }
@@ -93,7 +70,7 @@ protected:
     for (const char* part : {"Crate", "BottleGlass"}) flat(part, "#0000FF");
     flat("MarkedHead", "#FF00FF");
     // Only the player's head: the opponent's shares the skin material.
-    std::string game = TempAssetRoot::ReadFile((committed / "scenes/Game.json").string());
+    std::string game = TempFolder::ReadFile((committed / "scenes/Game.json").string());
     const std::size_t head = game.find(R"({"id": "playerHead")");
     ASSERT_NE(head, std::string::npos);
     const std::size_t skin = game.find(R"("@Skin")", head);
@@ -104,30 +81,20 @@ protected:
 
   // The picture of frame `frames` of the script in a window of this size.
   Picture Shot(const std::string& window, const std::string& script, int frames) {
-    const char* program = std::getenv("CARDDUEL_BIN");
-    if (program == nullptr) {
-      ADD_FAILURE() << "CARDDUEL_BIN is not set; run the tests through ctest";
-      return {};
-    }
     const std::string file = root.File("shot.png");
     std::filesystem::remove(file);
-    const std::string command = "DISPLAY=" + display.Display() + " ASAN_OPTIONS=detect_leaks=0 '" + program +
-                                "' --assets '" + root.Root() + "' play --window " + window + " --screenshot '" + file +
-                                "' --frames " + std::to_string(frames) + " --seed 5 --script '" + script + "' 2>&1";
     // The status is not looked at: the script's later steps never run in a shorter run, which
     // makes it 1. The picture is what is wanted.
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-      char buffer[512];
-      while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
-      pclose(pipe);
-    }
-    Picture picture = Load(file);
-    EXPECT_FALSE(picture.rgba.empty()) << output;
+    const TestSupport::ProgramRun run = TestSupport::RunProgram(
+        "--assets '" + root.Root().string() + "' play --window " + window + " --screenshot '" + file + "' --frames " +
+            std::to_string(frames) + " --seed 5 --script '" + script + "'",
+        TestSupport::Errors::InOutput, "DISPLAY=" + display.Display() + " ASAN_OPTIONS=detect_leaks=0");
+    Picture picture = TestSupport::LoadPicture(file);
+    EXPECT_FALSE(picture.rgba.empty()) << run.out;
     return picture;
   }
 
-  TempAssetRoot root;
+  TempFolder root;
   TestSupport::VirtualDisplay display;
 };
 
@@ -159,7 +126,7 @@ TEST_F(GameFeelPictures, TheCameraKeepsTheViewClearAndFramesTheDecidingCard) {
   for (const Window& window : {Window{"540x960", 540, 960}, Window{"1280x720", 1280, 720}}) {
     SCOPED_TRACE(window.size);
     const std::string script = root.File(std::string("win-") + window.size + ".json");
-    TempAssetRoot::WriteFile(script, WinScript(window));
+    TempFolder::WriteFile(script, WinScript(window));
     for (const int frame : {30, 60, 90, 120, 160, 200, 240, 280, 290, 310, 330, 350, 370, 387, 400, 420}) {
       SCOPED_TRACE("frame " + std::to_string(frame));
       const Picture picture = Shot(window.size, script, frame);
@@ -187,7 +154,7 @@ TEST_F(GameFeelPictures, ThePipsShowTheScore) {
   ASSERT_FALSE(display.Display().empty()) << display.Error();
   const Window window{"540x960", 540, 960};
   const std::string script = root.File("win.json");
-  TempAssetRoot::WriteFile(script, WinScript(window));
+  TempFolder::WriteFile(script, WinScript(window));
   // The pips' centres at 540 x 960 (half the canvas' units): 90, 118 and 146 pixels from the left,
   // the player's row 35 pixels under the top, the opponent's 68; filled blue and red.
   const auto filled = [](const Picture& picture, bool opponent) {

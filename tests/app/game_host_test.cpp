@@ -15,7 +15,7 @@
 #include "platform/tween/tween_manager.h"
 #include "platform/ui/screen.h"
 #include "support/recorder.h"
-#include "support/temp_asset_root.h"
+#include "support/temp_folder.h"
 
 namespace App {
 namespace {
@@ -102,7 +102,7 @@ TEST(GameHostTest, InstallsTheRunsScopesAndPutsBackWhatWasThere) {
 // A replay's save in memory starts with the recorded values; a save file keeps its own.
 TEST(GameHostTest, StartsASaveInMemoryWithTheValuesGiven) {
   LogCapture capture;
-  const TestSupport::TempAssetRoot folder;
+  const TestSupport::TempFolder folder;
   const std::string file = folder.File("save.db");
   SaveStore::Open(file)->SetInt("level", 7);
   for (const bool inMemory : {true, false}) {

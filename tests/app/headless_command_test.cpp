@@ -10,6 +10,7 @@
 
 #include "headless_test_game.h"
 #include "platform/store/save_store.h"
+#include "support/run_program.h"
 
 namespace App {
 namespace {
@@ -20,7 +21,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
-using TestSupport::TempAssetRoot;
+using TestSupport::TempFolder;
 
 struct Result {
   int code;
@@ -59,11 +60,11 @@ protected:
 
   std::string Script(const std::string& text) {
     const std::string path = root.File("script.json");
-    TempAssetRoot::WriteFile(path, text);
+    TempFolder::WriteFile(path, text);
     return path;
   }
 
-  TempAssetRoot root;
+  TempFolder root;
 };
 
 const char* const kPlay = R"([
@@ -202,7 +203,7 @@ TEST_F(HeadlessCommandTest, ARefusedStartSceneEndsTheRun) {
 // Nothing runs and nothing is written when the command, the assets or the script are wrong.
 TEST_F(HeadlessCommandTest, BadInputRunsNothingAndKeepsAnEarlierTrace) {
   const std::string trace = root.File("trace.jsonl");
-  TempAssetRoot::WriteFile(trace, "earlier\n");
+  TempFolder::WriteFile(trace, "earlier\n");
   const struct {
     const char* name;
     std::function<void()> setUp;
@@ -258,7 +259,7 @@ TEST_F(HeadlessCommandTest, BadInputRunsNothingAndKeepsAnEarlierTrace) {
        "assets/data/Bad.json: /key: expected a string, found the number 3\n"
        "assets/data/Bad.json: /colour: unknown field of HeadlessTestCounter\n"
        "cardduel headless: 3 problems in " +
-           root.Root() + "; nothing ran\n"},
+           root.Root().string() + "; nothing ran\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -269,7 +270,7 @@ TEST_F(HeadlessCommandTest, BadInputRunsNothingAndKeepsAnEarlierTrace) {
     EXPECT_EQ(result.code, c.code);
     EXPECT_TRUE(result.err.starts_with(c.err)) << result.err;
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(TempAssetRoot::ReadFile(trace), "earlier\n");
+    EXPECT_EQ(TempFolder::ReadFile(trace), "earlier\n");
   }
 }
 
@@ -278,7 +279,7 @@ TEST_F(HeadlessCommandTest, WritesTheTraceToTheFileAskedFor) {
   const Result result = Run({"--frames", "1", "--trace", trace});
   EXPECT_EQ(result.code, 0);
   EXPECT_EQ(result.out, "");
-  EXPECT_THAT(TempAssetRoot::ReadFile(trace), AllOf(HasSubstr("run.start"), HasSubstr("run.end")));
+  EXPECT_THAT(TempFolder::ReadFile(trace), AllOf(HasSubstr("run.start"), HasSubstr("run.end")));
   const Result unwritable = Run({"--frames", "1", "--trace", root.File("no/such/folder/trace.jsonl")});
   EXPECT_EQ(unwritable.code, 1);
   EXPECT_THAT(unwritable.err, HasSubstr("cannot write the trace to " + root.File("no/such/folder/trace.jsonl")));
@@ -294,24 +295,25 @@ TEST_F(HeadlessCommandTest, HelpPrintsTheUsage) {
 TEST(HeadlessProgramTest, GivesTheSameTraceTwiceAndTheRightExitStatus) {
   const char* program = std::getenv("CARDDUEL_BIN");
   if (!program) GTEST_SKIP() << "CARDDUEL_BIN names the built program; ctest sets it";
-  TempAssetRoot root;
+  TempFolder root;
   root.Write("project.json", R"({"scenes": ["Game"]})");
   root.Write("scenes/Game.json", R"({"objects": [{"id": "panel"}, {"id": "button", "parent": "#panel"}]})");
   const std::string script = root.File("script.json");
-  TempAssetRoot::WriteFile(script, R"([
+  TempFolder::WriteFile(script, R"([
     {"at": 0.25, "call": "#panel.SetActive", "args": [false]},
     {"at": 0.5, "tap": [100, 200]},
     {"at": 0.75, "call": "#button/Transform.SetLocalPosition", "args": [[0, 1.5, 0]]}
   ])");
   auto run = [&](const std::string& trace, const std::string& extra) {
-    const std::string command = std::string(program) + " headless --assets " + root.Root() + " --script " + script +
-                                " --seconds 1 --seed 3 --trace " + trace + extra + " 2>" + root.File("err.txt");
-    return WEXITSTATUS(std::system(command.c_str()));
+    return TestSupport::RunProgram("headless --assets " + root.Root().string() + " --script " + script +
+                                       " --seconds 1 --seed 3 --trace " + trace + extra + " 2>" + root.File("err.txt"),
+                                   TestSupport::Errors::ToLog)
+        .code;
   };
-  ASSERT_EQ(run(root.File("a.jsonl"), ""), 0) << TempAssetRoot::ReadFile(root.File("err.txt"));
+  ASSERT_EQ(run(root.File("a.jsonl"), ""), 0) << TempFolder::ReadFile(root.File("err.txt"));
   ASSERT_EQ(run(root.File("b.jsonl"), ""), 0);
-  const std::string trace = TempAssetRoot::ReadFile(root.File("a.jsonl"));
-  EXPECT_EQ(trace, TempAssetRoot::ReadFile(root.File("b.jsonl")));
+  const std::string trace = TempFolder::ReadFile(root.File("a.jsonl"));
+  EXPECT_EQ(trace, TempFolder::ReadFile(root.File("b.jsonl")));
   EXPECT_THAT(trace, HasSubstr(R"({"frame":0,"time":0.000000,"kind":"scene.load","name":"Game","mode":"single"})"));
   EXPECT_THAT(
       trace,
@@ -320,7 +322,7 @@ TEST(HeadlessProgramTest, GivesTheSameTraceTwiceAndTheRightExitStatus) {
   EXPECT_THAT(trace, HasSubstr(R"("kind":"run.end","errors":0})"));
 
   EXPECT_EQ(run(root.File("c.jsonl"), " --frames 2"), 2) << "--seconds with --frames is a bad command line";
-  EXPECT_THAT(TempAssetRoot::ReadFile(root.File("err.txt")), HasSubstr("--seconds and --frames do not go together"));
+  EXPECT_THAT(TempFolder::ReadFile(root.File("err.txt")), HasSubstr("--seconds and --frames do not go together"));
 }
 
 }  // namespace

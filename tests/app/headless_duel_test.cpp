@@ -17,12 +17,12 @@
 #include "platform/assets/type_builder.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
-#include "support/temp_asset_root.h"
+#include "support/temp_folder.h"
 
 namespace App {
 namespace {
 
-using TestSupport::TempAssetRoot;
+using TestSupport::TempFolder;
 
 // Plays the part of a thrower: spawns a card into its hand and throws it straight at a point.
 class DuelTestThrower final : public Engine::Component {
@@ -82,7 +82,7 @@ protected:
         {"type": "DuelTestThrower", "spawner": "#thrower/CardSpawner", "hand": "#hand/Transform",
          "owner": "#player/Character"}]}
     ]})");
-    TempAssetRoot::WriteFile(root.File("script.json"), R"([
+    TempFolder::WriteFile(root.File("script.json"), R"([
       {"at": 0, "call": "@LevelLoader.LoadFirstLevel"},
       {"at": 0.5, "call": "#thrower/DuelTestThrower.ThrowAt", "args": [[0, 1.5, 20]]}
     ])");
@@ -112,7 +112,7 @@ protected:
     return found;
   }
 
-  TempAssetRoot root;
+  TempFolder root;
 };
 
 TEST_F(HeadlessDuel, ACardCutsThePartsOnItsWayOnceAFrameAfterEnteringThemAndSticksInTheBase) {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/headless_command.h"
-#include "support/temp_asset_root.h"
+#include "support/temp_folder.h"
 #include "support/text_lines.h"
 
 namespace App {
@@ -17,14 +17,14 @@ namespace {
 using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
-using TestSupport::TempAssetRoot;
+using TestSupport::TempFolder;
 
 using TestSupport::Lines;
 
 class HeadlessEconomy : public ::testing::Test {
 protected:
   HeadlessEconomy() {
-    TempAssetRoot::WriteFile(script, R"([
+    TempFolder::WriteFile(script, R"([
       {"at": 0, "call": "@TutorialManager.Show"},
       {"at": 0, "call": "@FennixReporter.OnGameStart"},
       {"at": 0.5, "call": "@Currency.AddCurrency", "args": [10]},
@@ -45,7 +45,7 @@ protected:
     return out.str();
   }
 
-  TempAssetRoot folder;
+  TempFolder folder;
   const std::string script = folder.File("economy.json");
   const std::string save = folder.File("save/cardduel.db");
   const std::string history = folder.File("save/analytics.jsonl");
@@ -61,7 +61,7 @@ TEST_F(HeadlessEconomy, ReportsCoinsAndATutorialShownOncePerInstall) {
   EXPECT_THAT(first,
               HasSubstr(R"("kind":"analytics.finish","completed":true,"score":10,"level":"Level0","properties":{}})"));
 
-  std::vector<std::string> reports = Lines(TempAssetRoot::ReadFile(history));
+  std::vector<std::string> reports = Lines(TempFolder::ReadFile(history));
   ASSERT_EQ(reports.size(), 2u);
   EXPECT_THAT(reports[0], HasSubstr(R"("event":"level.started","level":"Level0"})"));
   EXPECT_THAT(reports[1], HasSubstr(R"("event":"level.finished","completed":true,"score":10.0,"level":"Level0")"));
@@ -74,14 +74,14 @@ TEST_F(HeadlessEconomy, ReportsCoinsAndATutorialShownOncePerInstall) {
   EXPECT_THAT(second, Not(HasSubstr("tutorial_swipe")));
   EXPECT_THAT(second, HasSubstr(R"("kind":"store.set","key":"currency","value":20})"));
   EXPECT_THAT(second, HasSubstr(R"("score":20,"level":"Level0")"));
-  reports = Lines(TempAssetRoot::ReadFile(history));
+  reports = Lines(TempFolder::ReadFile(history));
   EXPECT_EQ(reports.size(), 4u);
 
   // A run on a save in memory starts afresh and keeps no history.
   const std::string inMemory = Play(false);
   EXPECT_THAT(inMemory, HasSubstr("OnFirstTutorialShowed"));
   EXPECT_THAT(inMemory, HasSubstr(R"("kind":"store.set","key":"currency","value":10})"));
-  EXPECT_EQ(Lines(TempAssetRoot::ReadFile(history)).size(), 4u);
+  EXPECT_EQ(Lines(TempFolder::ReadFile(history)).size(), 4u);
 }
 
 }  // namespace

@@ -7,8 +7,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <stdio.h>
-#include <sys/wait.h>
 
 #include "app/headless_command.h"
 #include "app/validate_command.h"
@@ -17,7 +15,8 @@
 #include "platform/core/scene_object.h"
 #include "platform/input/joystick.h"
 #include "platform/store/save_store.h"
-#include "support/temp_asset_root.h"
+#include "support/run_program.h"
+#include "support/temp_folder.h"
 
 namespace App {
 namespace {
@@ -25,7 +24,7 @@ namespace {
 using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
-using TestSupport::TempAssetRoot;
+using TestSupport::TempFolder;
 
 // Stores its object's joystick deflection (x 100, rounded) under "stickX" and "stickY" whenever it
 // changes, so the trace shows what the joystick read.
@@ -51,7 +50,7 @@ const Engine::TypeRegistration registration([] {
 // A start button at the top centre (400 x 200, 100 below the top edge) that raises "Clicked", a
 // hidden panel, a 400 x 400 joystick centred at (300, 300), a camera 10 units behind the origin
 // and a crate with a collider 10 units in front of it. Only engine and channel types, so the real program reads it.
-void WriteInterface(const TempAssetRoot& root, bool withRecorder, const std::string& font = "DejaVuSans") {
+void WriteInterface(const TempFolder& root, bool withRecorder, const std::string& font = "DejaVuSans") {
   root.Write("project.json", R"({"scenes": ["Hud"]})");
   root.Write("data/Clicked.json", R"({"type": "GameEvent"})");
   const std::string recorder = withRecorder ? R"(, {"type": "HeadlessTestStickRecorder"})" : "";
@@ -95,7 +94,7 @@ protected:
   Result Run(bool withRecorder, const std::string& script, std::vector<std::string> words,
              const std::string& font = "DejaVuSans") {
     WriteInterface(root, withRecorder, font);
-    TempAssetRoot::WriteFile(root.File("script.json"), script);
+    TempFolder::WriteFile(root.File("script.json"), script);
     CommandLine line;
     line.command = "headless";
     line.assetRoot = root.Root();
@@ -106,7 +105,7 @@ protected:
     const int code = RunHeadlessCommand(line, out, err);
     return {code, out.str(), err.str()};
   }
-  TempAssetRoot root;
+  TempFolder root;
 };
 
 TEST_F(HeadlessInterfaceTest, TapsNamedObjectsWhereTheyAreOnTheScreen) {
@@ -231,20 +230,15 @@ TEST_F(HeadlessInterfaceTest, ValidationRefusesInterfaceValuesThatCannotWork) {
 
 // The real program, with the interface's types as it registers them.
 TEST_F(HeadlessInterfaceTest, TheProgramTapsAButtonOnAGivenScreen) {
-  const char* program = std::getenv("CARDDUEL_BIN");
-  ASSERT_TRUE(program && *program) << "CARDDUEL_BIN is not set; run the tests through ctest";
   WriteInterface(root, false);
-  TempAssetRoot::WriteFile(root.File("script.json"), R"([{"at": 0.5, "tap": "#start"}])");
-  const std::string command = std::string("'") + program + "' headless --assets '" + root.Root() + "' --script '" +
-                              root.File("script.json") + "' --seconds 1 --screen 720x1280 --safe-area 0,40,720,1200";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string out;
-  char chunk[4096];
-  for (std::size_t got; (got = fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, got);
-  const int status = pclose(pipe);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+  TempFolder::WriteFile(root.File("script.json"), R"([{"at": 0.5, "tap": "#start"}])");
+  const TestSupport::ProgramRun run =
+      TestSupport::RunProgram("headless --assets '" + root.Root().string() + "' --script '" + root.File("script.json") +
+                                  "' --seconds 1 --screen 720x1280 --safe-area 0,40,720,1200",
+                              TestSupport::Errors::ToLog);
+  ASSERT_NE(run.code, -1) << "the program did not start or did not end by itself";
+  EXPECT_EQ(run.code, 0) << run.out;
+  const std::string& out = run.out;
   // A 720-wide screen scales the 1080-wide reference by 2/3: the button's centre is 200 x 2/3
   // below the top.
   EXPECT_THAT(

@@ -8,13 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "app/headless_command.h"
-#include "support/temp_asset_root.h"
+#include "support/temp_folder.h"
 
 namespace App {
 namespace {
 
 using ::testing::ElementsAre;
-using TestSupport::TempAssetRoot;
+using TestSupport::TempFolder;
 
 // A WAV file of 16-bit mono at 1000 frames a second, `frames` long.
 std::string Wav(std::uint32_t frames) {
@@ -38,7 +38,7 @@ std::string Wav(std::uint32_t frames) {
 }
 
 TEST(HeadlessMedia, AScriptedTriggerPlaysTheThrowWhoseEventPlaysASound) {
-  TempAssetRoot root;
+  TempFolder root;
   root.Write("project.json", R"({"scenes": ["Stage"]})");
   root.Write("sounds/whoosh.wav", Wav(250));
   root.Write("animators/Hero.json", R"({
@@ -51,7 +51,7 @@ TEST(HeadlessMedia, AScriptedTriggerPlaysTheThrowWhoseEventPlaysASound) {
   root.Write("scenes/Stage.json", R"({"objects": [{"id": "hero", "name": "Hero", "components": [
     {"type": "Animator", "controller": "animator:Hero"}, {"type": "AudioSource", "volume": 0.5}]}]})");
   const std::string script = root.File("script.json");
-  TempAssetRoot::WriteFile(script, R"([{"at": 0.5, "call": "#hero/Animator.SetTrigger", "args": ["Throw"]}])");
+  TempFolder::WriteFile(script, R"([{"at": 0.5, "call": "#hero/Animator.SetTrigger", "args": ["Throw"]}])");
 
   CommandLine line;
   line.command = "headless";

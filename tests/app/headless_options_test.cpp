@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/temp_asset_root.h"
+#include "support/temp_folder.h"
 
 namespace App {
 namespace {
@@ -83,9 +83,9 @@ TEST(HeadlessOptionsTest, RefusesWhatItCannotRead) {
 // The trace file is replaced when the run starts: naming the script there, in any spelling, would
 // lose the script.
 TEST(HeadlessOptionsTest, RefusesATraceThatIsTheScript) {
-  TestSupport::TempAssetRoot folder;
+  TestSupport::TempFolder folder;
   const std::string script = folder.File("run.json");
-  TestSupport::TempAssetRoot::WriteFile(script, "[]");
+  TestSupport::TempFolder::WriteFile(script, "[]");
   std::filesystem::create_symlink(script, folder.File("link.json"));
   std::filesystem::create_hard_link(script, folder.File("hard.json"));
   std::filesystem::create_directories(folder.File("sub"));

@@ -8,7 +8,7 @@
 
 #include "app/command_line.h"
 #include "app/headless_command.h"
-#include "support/temp_asset_root.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 TEST(HeadlessPhysics, TracesEntersAndExitsOfAScriptedThrow) {
-  TestSupport::TempAssetRoot root;
+  TestSupport::TempFolder root;
   root.Write("project.json", R"({"scenes": ["Drop"], "layers": ["Default", "", "", "", "", "", "Card", "Blade"],
                                  "ignoredLayerPairs": [["Card", "Blade"]]})");
   root.Write("scenes/Drop.json", R"({"objects": [
@@ -29,7 +29,7 @@ TEST(HeadlessPhysics, TracesEntersAndExitsOfAScriptedThrow) {
      "components": [{"type": "BoxCollider", "size": [0.6, 0.9, 0.05]}, {"type": "Rigidbody", "useGravity": false}]}
   ]})");
   const std::string script = root.File("throw.json");
-  TestSupport::TempAssetRoot::WriteFile(script, R"([{"at": 0.1, "call": "#card/Rigidbody.SetVelocity", "args": [[0, 0, 60]]}])");
+  TestSupport::TempFolder::WriteFile(script, R"([{"at": 0.1, "call": "#card/Rigidbody.SetVelocity", "args": [[0, 0, 60]]}])");
   App::CommandLine line;
   line.command = "headless";
   line.assetRoot = root.Root();

@@ -2,14 +2,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include <sys/wait.h>
-
-#include "support/temp_asset_root.h"
 #include "support/http_test_server.h"
+#include "support/run_program.h"
+#include "support/temp_folder.h"
 
 namespace App {
 namespace {
@@ -17,36 +15,17 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 using TestSupport::HttpTestServer;
-using TestSupport::TempAssetRoot;
-
-struct ProgramRun {
-  int status = -1;
-  std::string out;
-};
-
-ProgramRun RunProgram(const std::string& arguments) {
-  const char* program = std::getenv("CARDDUEL_BIN");
-  ProgramRun run;
-  if (!program || !*program) {
-    ADD_FAILURE() << "CARDDUEL_BIN is not set; run the tests through ctest";
-    return run;
-  }
-  FILE* pipe = popen((std::string("'") + program + "' " + arguments + " 2>&1").c_str(), "r");
-  if (!pipe) return run;
-  char chunk[4096];
-  for (std::size_t got; (got = fread(chunk, 1, sizeof chunk, pipe)) > 0;) run.out.append(chunk, got);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+using TestSupport::ProgramRun;
+using TestSupport::RunProgram;
+using TestSupport::TempFolder;
 
 // Each post's answer, or its failure, is in the trace in the frame of the step: the step waits
 // for it, so the run is the same every time.
 TEST(HeadlessPost, TracesEachRequestAndItsOutcomeInTheFrameOfItsStep) {
   HttpTestServer server;
   const std::string refused = HttpTestServer::RefusingUrl();
-  TempAssetRoot root;  // for the script file; the run plays the game's own assets
-  TempAssetRoot::WriteFile(root.File("script.json"), R"([
+  TempFolder root;  // for the script file; the run plays the game's own assets
+  TempFolder::WriteFile(root.File("script.json"), R"([
     {"at": 0, "post": {"url": ")" + server.Url("/echo") + R"(", "body": "{\"won\":true}",
                        "headers": {"Content-Type": "application/json", "X-Level": "3"}}},
     {"at": 0.5, "post": {"url": ")" + server.Url("/missing") + R"("}},
@@ -54,7 +33,7 @@ TEST(HeadlessPost, TracesEachRequestAndItsOutcomeInTheFrameOfItsStep) {
   ])");
   const ProgramRun run = RunProgram("headless --assets '" CARDDUEL_SOURCE_DIR "/assets' --script '" + root.File("script.json") +
                              "' --seconds 1.5");
-  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.code, 0) << run.out;
   const struct {
     const char* frame;
     std::string url;
@@ -82,14 +61,14 @@ TEST(HeadlessPost, TracesEachRequestAndItsOutcomeInTheFrameOfItsStep) {
 TEST(HeadlessPost, AnAnswerTooLargeOrCutOffIsTracedAsAnError) {
   HttpTestServer server;
   TestSupport::CannedAnswerServer cut("HTTP/1.1 200 OK\r\nContent-Le");
-  TempAssetRoot root;
-  TempAssetRoot::WriteFile(root.File("script.json"), R"([
+  TempFolder root;
+  TempFolder::WriteFile(root.File("script.json"), R"([
     {"at": 0, "post": {"url": ")" + server.Url("/endless") + R"("}},
     {"at": 0, "post": {"url": ")" + cut.Url("/report") + R"("}}
   ])");
   const ProgramRun run = RunProgram("headless --assets '" CARDDUEL_SOURCE_DIR "/assets' --script '" + root.File("script.json") +
                                     "' --frames 2");
-  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.code, 0) << run.out;
   EXPECT_THAT(run.out, HasSubstr(R"({"frame":1,"time":0.016667,"kind":"net.response","url":")" + server.Url("/endless") +
                                  R"(","status":200,"error":"the answer is larger than 1048576 bytes","text":""})"));
   EXPECT_THAT(run.out, HasSubstr(R"({"frame":1,"time":0.016667,"kind":"net.response","url":")" + cut.Url("/report") +
@@ -99,12 +78,12 @@ TEST(HeadlessPost, AnAnswerTooLargeOrCutOffIsTracedAsAnError) {
 
 TEST(HeadlessPost, SendsTheBodyAndHeadersAsWritten) {
   HttpTestServer server;
-  TempAssetRoot root;  // for the script file; the run plays the game's own assets
-  TempAssetRoot::WriteFile(root.File("script.json"), R"([{"at": 0, "post": {"url": ")" + server.Url("/echo") +
+  TempFolder root;  // for the script file; the run plays the game's own assets
+  TempFolder::WriteFile(root.File("script.json"), R"([{"at": 0, "post": {"url": ")" + server.Url("/echo") +
                                                          R"(", "body": "héllo", "headers": {"X-Level": "3", "Content-Type": "application/json"}}}])");
   const ProgramRun run = RunProgram("headless --assets '" CARDDUEL_SOURCE_DIR "/assets' --script '" + root.File("script.json") +
                              "' --frames 2");
-  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.code, 0) << run.out;
   EXPECT_EQ(server.LastBody(), "héllo");
   EXPECT_EQ(server.LastHeader("X-Level"), "3");
   EXPECT_EQ(server.LastHeader("Content-Type"), "application/json");

@@ -8,16 +8,16 @@
 #include <gtest/gtest.h>
 
 #include "app/headless_command.h"
-#include "support/temp_asset_root.h"
+#include "support/temp_folder.h"
 
 namespace App {
 namespace {
 
 using ::testing::ElementsAre;
-using TestSupport::TempAssetRoot;
+using TestSupport::TempFolder;
 
 TEST(HeadlessPresentation, ACardSuccessSlowsTheGameUntilTheCameraHasShownIt) {
-  TempAssetRoot root;
+  TempFolder root;
   root.Write("project.json", R"({"scenes": ["Game"]})");
   for (const char* channel : {"OnCardSuccess", "OnGameStarted", "OnGameWon", "OnGameLost", "OnGameEnded"}) {
     root.Write(std::string("data/") + channel + ".json", R"({"type": "GameEvent"})");
@@ -39,7 +39,7 @@ TEST(HeadlessPresentation, ACardSuccessSlowsTheGameUntilTheCameraHasShownIt) {
       {"type": "TimeManager", "onCardSuccess": "@OnCardSuccess", "onGameEnded": "@OnGameEnded"}]},
     {"id": "haptics", "name": "Haptics", "components": [{"type": "HapticController"}]}]})");
   const std::string script = root.File("script.json");
-  TempAssetRoot::WriteFile(script, R"([{"at": 0.5, "call": "@GameManager.StartGame"},
+  TempFolder::WriteFile(script, R"([{"at": 0.5, "call": "@GameManager.StartGame"},
     {"at": 1.0, "call": "@OnCardSuccess.Raise"}, {"at": 1.0, "call": "#haptics/HapticController.SuccessHaptic"},
     {"at": 1.1, "call": "#haptics/HapticController.DisableHaptic"},
     {"at": 1.2, "call": "#haptics/HapticController.SuccessHaptic"}])");

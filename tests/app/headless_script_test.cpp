@@ -37,7 +37,7 @@ protected:
     return report.Format();
   }
 
-  TestSupport::TempAssetRoot root;
+  TestSupport::TempFolder root;
   Engine::AssetDatabase assets{root.Root()};
   ScriptChecks checks;
 };
@@ -363,7 +363,7 @@ TEST_F(HeadlessScriptTest, RunsOfFramesLeaveTheEndUnchecked) {
 
 TEST_F(HeadlessScriptTest, FilesThatAreNotJsonSayWhere) {
   const std::string path = root.File("broken.json");
-  TestSupport::TempAssetRoot::WriteFile(path, "[{\"at\": 0,\n  \"tap\": [1, 1]\n");
+  TestSupport::TempFolder::WriteFile(path, "[{\"at\": 0,\n  \"tap\": [1, 1]\n");
   Engine::LoadReport report;
   Script script;
   EXPECT_FALSE(LoadScript(path, "broken.json", checks, report, script));

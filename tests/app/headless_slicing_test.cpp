@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "app/headless_command.h"
-#include "support/temp_asset_root.h"
+#include "support/temp_folder.h"
 
 namespace App {
 namespace {
 
 using ::testing::HasSubstr;
-using TestSupport::TempAssetRoot;
+using TestSupport::TempFolder;
 
 class HeadlessSlicing : public ::testing::Test {
 protected:
@@ -29,7 +29,7 @@ protected:
         {"type": "MeshFilter", "mesh": {"primitive": "box"}},
         {"type": "Slicer"}]}
     ]})");
-    TempAssetRoot::WriteFile(root.File("script.json"), R"([
+    TempFolder::WriteFile(root.File("script.json"), R"([
       {"at": 0.1, "call": "#bottle/Slicer.SliceAlong", "args": [[0, 1.5, 0], [0.2, 1, 0]]},
       {"at": 0.1, "call": "#crate/Slicer.SliceAlong", "args": [[3, 5, 0], [0, 1, 0]]},
       {"at": 0.2, "call": "#crate/Slicer.SliceAlong", "args": [[3, 0.1, 0], [1, 0, 0]]}
@@ -56,7 +56,7 @@ protected:
     return lines;
   }
 
-  TempAssetRoot root;
+  TempFolder root;
 };
 
 TEST_F(HeadlessSlicing, ScriptedCutsAreTracedInTheFrameAfterTheirRequest) {

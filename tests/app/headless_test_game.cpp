@@ -54,7 +54,7 @@ const TypeRegistration registration([] {
 
 }  // namespace
 
-void WriteGame(const TestSupport::TempAssetRoot& root) {
+void WriteGame(const TestSupport::TempFolder& root) {
   root.Write("project.json", R"({"scenes": ["Table", "Other"], "screen": [1080, 1920]})");
   root.Write("data/Coins.json", R"({"type": "HeadlessTestCounter", "key": "coins"})");
   root.Write("scenes/Table.json", R"({"objects": [

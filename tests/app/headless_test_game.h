@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/temp_asset_root.h"
+#include "support/temp_folder.h"
 
 namespace HeadlessTest {
 
@@ -12,6 +12,6 @@ namespace HeadlessTest {
 //     each; Forget() deletes the count.
 // The project has two scenes: "Table" (start: object "table" with a tap counter, child "lamp")
 // and "Other" (object "door").
-void WriteGame(const TestSupport::TempAssetRoot& root);
+void WriteGame(const TestSupport::TempFolder& root);
 
 }  // namespace HeadlessTest

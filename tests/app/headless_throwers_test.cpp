@@ -11,12 +11,12 @@
 #include <gtest/gtest.h>
 
 #include "app/headless_command.h"
-#include "support/temp_asset_root.h"
+#include "support/temp_folder.h"
 
 namespace App {
 namespace {
 
-using TestSupport::TempAssetRoot;
+using TestSupport::TempFolder;
 using ::testing::HasSubstr;
 
 struct TraceLine {
@@ -32,8 +32,8 @@ protected:
       std::filesystem::copy(committed / folder, std::filesystem::path(root.Root()) / folder,
                             std::filesystem::copy_options::recursive);
     }
-    root.Write("scenes/Level1.json", TempAssetRoot::ReadFile((committed / "scenes/Level1.json").string()));
-    root.Write("project.json", TempAssetRoot::ReadFile((committed / "project.json").string()));
+    root.Write("scenes/Level1.json", TempFolder::ReadFile((committed / "scenes/Level1.json").string()));
+    root.Write("project.json", TempFolder::ReadFile((committed / "project.json").string()));
     for (const char* channel : {"OnGameStarted", "OnGameWon", "OnGameLost", "OnGameEnded", "OnNextLevelLoaded"}) {
       root.Write(std::string("data/") + channel + ".json", R"({"type": "GameEvent"})");
     }
@@ -78,7 +78,7 @@ protected:
   }
 
   std::vector<TraceLine> Run(const std::string& script, const std::string& seconds) {
-    TempAssetRoot::WriteFile(root.File("script.json"), script);
+    TempFolder::WriteFile(root.File("script.json"), script);
     CommandLine line;
     line.command = "headless";
     line.assetRoot = root.Root();
@@ -104,7 +104,7 @@ protected:
     return found;
   }
 
-  TempAssetRoot root;
+  TempFolder root;
 };
 
 TEST_F(HeadlessThrowers, ASwipeTowardsTheTargetIsADirectThrowAtTheReleaseFrameThatScores) {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/headless_command.h"
-#include "support/temp_asset_root.h"
+#include "support/temp_folder.h"
 #include "support/text_lines.h"
 
 namespace App {
@@ -16,7 +16,7 @@ namespace {
 using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
-using TestSupport::TempAssetRoot;
+using TestSupport::TempFolder;
 
 using TestSupport::Lines;
 
@@ -24,7 +24,7 @@ class HeadlessToolkitTest : public ::testing::Test {
 protected:
   int Run(const std::string& scene, const std::string& script, std::string& out, std::string& err) {
     root.Write("scenes/Taps.json", scene);
-    TempAssetRoot::WriteFile(root.File("script.json"), script);
+    TempFolder::WriteFile(root.File("script.json"), script);
     CommandLine line;
     line.command = "headless";
     line.assetRoot = root.Root();
@@ -36,7 +36,7 @@ protected:
     err = errStream.str();
     return code;
   }
-  TempAssetRoot root;
+  TempFolder root;
 };
 
 // A button-like panel with an OnClick that raises "PanelClicked", a crate in front of the camera

@@ -18,7 +18,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text_label.h"
-#include "support/temp_asset_root.h"
+#include "support/temp_folder.h"
 
 namespace App {
 namespace {
@@ -73,7 +73,7 @@ protected:
   // returns where the named elements were in the last frame.
   std::map<std::string, Element> LayOut(const Window& window, const std::string& script,
                                         const std::vector<std::string>& names) {
-    TestSupport::TempAssetRoot::WriteFile(scratch.File("script.json"), script);
+    TestSupport::TempFolder::WriteFile(scratch.File("script.json"), script);
     const Engine::Rect& s = window.safe;
     std::ostringstream screen, safe;
     screen << window.width << "x" << window.height;
@@ -128,7 +128,7 @@ protected:
     }
   }
 
-  TestSupport::TempAssetRoot scratch;
+  TestSupport::TempFolder scratch;
 };
 
 class HudLayout : public GameInterface, public ::testing::WithParamInterface<Window> {

@@ -13,17 +13,18 @@
 #include "platform/store/save_store.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text_label.h"
-#include "support/temp_asset_root.h"
+#include "support/authored_game.h"
 
 namespace {
 
 using AppAssets::Scripts::CurrencyMovementHandler;
 
-TEST(HudTemplate, TheCountersShowTheSaveAndTheBurstComesBackToThePool) {
-  TestSupport::TempAssetRoot root;
-  std::filesystem::copy(CARDDUEL_SOURCE_DIR "/assets", root.Root(),
+using HudTemplate = TestSupport::AuthoredGameTest;
+
+TEST_F(HudTemplate, TheCountersShowTheSaveAndTheBurstComesBackToThePool) {
+  std::filesystem::copy(CARDDUEL_SOURCE_DIR "/assets", assets.Root(),
                         std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-  root.Write("scenes/Game.json", R"({"objects": [
+  assets.Write("scenes/Game.json", R"({"objects": [
     {"id": "world", "name": "World"},
     {"id": "hud", "template": "CoinHud"},
     {"id": "hint", "template": "TutorialHint", "parent": "#hud", "active": false},
@@ -34,20 +35,11 @@ TEST(HudTemplate, TheCountersShowTheSaveAndTheBurstComesBackToThePool) {
       "onClick": [{"target": "#caption/Text", "call": "SetText", "args": ["+10 coins"]}]}]}
   ]})");
 
-  auto store = Engine::SaveStore::OpenInMemory();
-  store->SetInt("currency", 1234);
-  store->SetInt("virtualLevel", 4);
-  Engine::SaveStore::CurrentScope scope(*store);
-  Engine::AssetDatabase database(root.Root());
-  Engine::LoadReport report;
-  ASSERT_TRUE(database.LoadAll(report)) << report.Format();
-  Engine::Runtime runtime;
-  database.Settings().ApplyTo(runtime);
-  database.RegisterSceneFactories(runtime.Scenes());
-  for (Engine::DataAsset* asset : database.Assets()) asset->OnLoaded();
-  runtime.Scenes().LoadScene("Game");
-  runtime.Frame(1.0 / 60.0);
-  Engine::Scene* game = runtime.Scenes().GetSceneByName("Game");
+  App::GameHostSettings settings;
+  settings.startingSave = {{"currency", 1234}, {"virtualLevel", 4}};
+  ASSERT_NO_FATAL_FAILURE(StartAuthoredGame(std::move(settings)));
+  Runtime().Frame(1.0 / 60.0);
+  Engine::Scene* game = Runtime().Scenes().GetSceneByName("Game");
   ASSERT_NE(game, nullptr);
 
   const auto label = [&](const char* name) -> std::string {
@@ -63,7 +55,7 @@ TEST(HudTemplate, TheCountersShowTheSaveAndTheBurstComesBackToThePool) {
   }
   ASSERT_NE(wallet, nullptr);
   wallet->AddCurrency(10);
-  runtime.Frame(1.0 / 60.0);
+  Runtime().Frame(1.0 / 60.0);
   EXPECT_EQ(label("CoinText"), "1244");
 
   CurrencyMovementHandler* handler = CurrencyMovementHandler::Instance.Get();
@@ -82,7 +74,7 @@ TEST(HudTemplate, TheCountersShowTheSaveAndTheBurstComesBackToThePool) {
 
   handler->AddCoins({540.0f, 900.0f, 0.0f}, 10);
   EXPECT_EQ(handler->FreeCoins(), 90u);
-  for (int frame = 0; frame < 60; ++frame) runtime.Frame(1.0 / 60.0);
+  for (int frame = 0; frame < 60; ++frame) Runtime().Frame(1.0 / 60.0);
   EXPECT_EQ(handler->FreeCoins(), 100u);
 }
 

@@ -11,13 +11,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "support/temp_asset_root.h"
+#include "support/run_program.h"
+#include "support/temp_folder.h"
 #include "support/virtual_display.h"
 
 namespace {
 
 using ::testing::HasSubstr;
-using TestSupport::TempAssetRoot;
+using TestSupport::TempFolder;
 
 struct Ran {
   int code = -1;
@@ -34,28 +35,17 @@ protected:
   }
 
   Ran Run(const std::string& words) {
-    Ran ran;
-    const char* program = std::getenv("CARDDUEL_BIN");
-    if (program == nullptr) {
-      ADD_FAILURE() << "CARDDUEL_BIN is not set; run the tests through ctest";
-      return ran;
-    }
     // The display libraries keep blocks for the life of the process; the game's own leaks are
     // the headless tests' to find.
-    const std::string command = "cd '" + root.File("") + "' && DISPLAY=" + display.Display() +
-                                " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 '" + program +
-                                "' " + words + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return ran;
-    char chunk[4096];
-    for (std::size_t got; (got = fread(chunk, 1, sizeof chunk, pipe)) > 0;) ran.output.append(chunk, got);
-    const int status = pclose(pipe);
-    ran.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return ran;
+    const TestSupport::ProgramRun run = TestSupport::RunProgram(
+        words, TestSupport::Errors::InOutput,
+        "cd '" + root.File("") + "' && DISPLAY=" + display.Display() +
+            " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0:abort_on_error=1");
+    return {run.code, run.out};
   }
 
   TestSupport::VirtualDisplay display;
-  TempAssetRoot root;
+  TempFolder root;
 };
 
 // Each of these would have replaced a file the player cares about; play refuses as headless
@@ -63,11 +53,11 @@ protected:
 TEST_F(PlayCommandTest, RefusesToWriteOverTheSaveTheScriptOrItsOwnFiles) {
   ASSERT_EQ(Run("--save save.db save set currency 120").code, 0);
   ASSERT_EQ(Run("--save save.db save set level 2").code, 0);
-  TempAssetRoot::WriteFile(root.File("s.json"), R"([{"at": 0, "tap": [10, 10]}])");
-  TempAssetRoot::WriteFile(root.File("r.json"), "an earlier recording");
+  TempFolder::WriteFile(root.File("s.json"), R"([{"at": 0, "tap": [10, 10]}])");
+  TempFolder::WriteFile(root.File("r.json"), "an earlier recording");
   const std::vector<std::string> files = {"save.db", "s.json", "r.json"};
   std::vector<std::string> before;
-  for (const std::string& file : files) before.push_back(TempAssetRoot::ReadFile(root.File(file)));
+  for (const std::string& file : files) before.push_back(TempFolder::ReadFile(root.File(file)));
   ASSERT_FALSE(before[0].empty());
 
   const struct {
@@ -93,7 +83,7 @@ TEST_F(PlayCommandTest, RefusesToWriteOverTheSaveTheScriptOrItsOwnFiles) {
     EXPECT_EQ(ran.code, 2);
     EXPECT_THAT(ran.output, ::testing::StartsWith("cardduel: " + c.error + "\nusage: cardduel [play]"));
     for (std::size_t i = 0; i < files.size(); ++i) {
-      EXPECT_EQ(TempAssetRoot::ReadFile(root.File(files[i])), before[i]) << files[i] << " was touched";
+      EXPECT_EQ(TempFolder::ReadFile(root.File(files[i])), before[i]) << files[i] << " was touched";
     }
   }
 }
@@ -143,21 +133,11 @@ TEST_F(PlayCommandTest, WithoutASoundDeviceTheWindowSaysSoInOneLine) {
   }
   ASSERT_GT(child, 0);
   usleep(1500 * 1000);  // time to open the window, fail to open the sound and play some frames
-  kill(child, SIGTERM);
-  int status = 0;
-  pid_t ended = 0;
-  for (int waited = 0; waited < 100 && ended == 0; ++waited) {
-    usleep(50 * 1000);
-    ended = waitpid(child, &status, WNOHANG);
-  }
-  if (ended == 0) {
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-    FAIL() << "the game did not quit within 5 seconds of being closed";
-  }
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  const std::string written = TempAssetRoot::ReadFile(errors);
+  const TestSupport::Closed closed = TestSupport::CloseProgram(child);
+  if (!closed.ended) FAIL() << "the game did not quit within 5 seconds of being closed";
+  ASSERT_NE(closed.code, -1) << "a signal ended the game";
+  EXPECT_EQ(closed.code, 0);
+  const std::string written = TempFolder::ReadFile(errors);
   EXPECT_THAT(written, ::testing::MatchesRegex("cardduel: no sound device \\([^\n]*\\); playing without sound\n"));
 }
 
@@ -177,14 +157,14 @@ TEST_F(PlayCommandTest, ARecordingOnASaveWithProgressReplaysLineForLine) {
   const std::string assets = std::string(CARDDUEL_SOURCE_DIR) + "/assets";
   ASSERT_EQ(Run("--save save.db save set level 1").code, 0);
   ASSERT_EQ(Run("--save save.db save set currency 250").code, 0);
-  TempAssetRoot::WriteFile(root.File("played.json"), R"([
+  TempFolder::WriteFile(root.File("played.json"), R"([
     {"at": 0.3, "tap": [270, 480]},
     {"at": 0.6, "fingerDown": [270, 100]}, {"at": 0.7, "fingerUp": [270, 335]}
   ])");
   const Ran played = Run("--assets " + assets + " --save save.db play --screenshot shot.png --frames 60 --seed 3" +
                          " --script played.json --record game.json --trace window.jsonl");
   ASSERT_EQ(played.code, 0) << played.output;
-  EXPECT_THAT(TempAssetRoot::ReadFile(root.File("game.json")),
+  EXPECT_THAT(TempFolder::ReadFile(root.File("game.json")),
               ::testing::StartsWith(R"({"save": {"currency": 250, "level": 1},)"));
   const std::string printed = "replay with: cardduel ";
   const std::size_t at = played.output.find(printed);
@@ -194,10 +174,10 @@ TEST_F(PlayCommandTest, ARecordingOnASaveWithProgressReplaysLineForLine) {
   const Ran replayed = Run(replay + " --trace replay.jsonl");
   ASSERT_EQ(replayed.code, 0) << replay << "\n" << replayed.output;
 
-  const std::vector<std::string> window = GameLines(TempAssetRoot::ReadFile(root.File("window.jsonl")));
+  const std::vector<std::string> window = GameLines(TempFolder::ReadFile(root.File("window.jsonl")));
   EXPECT_THAT(window, ::testing::Contains(HasSubstr(R"("kind":"scene.load","name":"Level2")")))
       << "the save's level is the second";
-  EXPECT_EQ(window, GameLines(TempAssetRoot::ReadFile(root.File("replay.jsonl"))));
+  EXPECT_EQ(window, GameLines(TempFolder::ReadFile(root.File("replay.jsonl"))));
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/temp_asset_root.h"
+#include "support/temp_folder.h"
 
 namespace App {
 namespace {
@@ -37,7 +37,7 @@ TEST(PlayOptionsTest, ReadsEveryOptionInBothForms) {
 
 // The same words and texts as headless for what the two share.
 TEST(PlayOptionsTest, RefusesWhatItCannotRead) {
-  const TestSupport::TempAssetRoot root;
+  const TestSupport::TempFolder root;
   const struct {
     std::vector<std::string> words;
     std::string error;
@@ -82,9 +82,9 @@ TEST(PlayOptionsTest, RefusesWhatItCannotRead) {
 }
 
 TEST(PlayOptionsTest, KeepsEveryFileItWritesApartFromTheSave) {
-  const TestSupport::TempAssetRoot root;
+  const TestSupport::TempFolder root;
   const std::string save = root.File("save.db");
-  TestSupport::TempAssetRoot::WriteFile(save, "not empty");
+  TestSupport::TempFolder::WriteFile(save, "not empty");
   const struct {
     std::vector<std::string> words;
     std::string error;  // empty: allowed

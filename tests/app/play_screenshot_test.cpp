@@ -15,10 +15,6 @@
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb_image.h>
-
 #include "app/command_line.h"
 #include "app/headless_command.h"
 #include "app/play_command.h"
@@ -26,25 +22,17 @@
 #include "platform/desktop/window.h"
 #include "platform/render/renderer.h"
 #include "presentation/pause_panel.h"
-#include "support/temp_asset_root.h"
+#include "support/picture.h"
+#include "support/run_program.h"
+#include "support/temp_folder.h"
 #include "support/virtual_display.h"
 #include "support/window_leaks.h"
 
 namespace {
 
 using ::testing::HasSubstr;
-using TestSupport::TempAssetRoot;
-
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<unsigned char> rgba;
-
-  // x from the left, y from the bottom, as the screen counts.
-  const unsigned char* At(int x, int y) const {
-    return &rgba[(static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4];
-  }
-};
+using TestSupport::Picture;
+using TestSupport::TempFolder;
 
 bool Near(const unsigned char* pixel, int r, int g, int b, int tolerance) {
   return std::abs(pixel[0] - r) <= tolerance && std::abs(pixel[1] - g) <= tolerance && std::abs(pixel[2] - b) <= tolerance;
@@ -128,38 +116,24 @@ protected:
   // Runs `cardduel --assets ROOT play WORDS` on the virtual display; gives the exit status.
   int Play(const std::string& words, std::string& output, const std::string& environment = "",
            const std::string& assets = "") {
-    const char* program = std::getenv("CARDDUEL_BIN");
-    if (program == nullptr) {
-      ADD_FAILURE() << "CARDDUEL_BIN is not set; run the tests through ctest";
-      return -1;
-    }
     // The display libraries and GL drivers keep blocks for the life of the process and unload
     // the code that made them; the leak check of the game itself is the headless tests' job.
-    const std::string command = environment + " DISPLAY=" + display.Display() + " ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 '" +
-                                program + "' --assets '" + (assets.empty() ? root.Root() : assets) + "' play " + words + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return -1;
-    char chunk[4096];
-    for (std::size_t got; (got = fread(chunk, 1, sizeof chunk, pipe)) > 0;) output.append(chunk, got);
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const TestSupport::ProgramRun run = TestSupport::RunProgram(
+        "--assets '" + (assets.empty() ? root.Root().string() : assets) + "' play " + words,
+        TestSupport::Errors::InOutput,
+        environment + " DISPLAY=" + display.Display() + " ASAN_OPTIONS=detect_leaks=0:abort_on_error=1");
+    output += run.out;
+    return run.code;
   }
 
   Picture Load(const std::string& file) {
-    Picture picture;
-    int channels = 0;
-    unsigned char* data = stbi_load(file.c_str(), &picture.width, &picture.height, &channels, 4);
-    if (data == nullptr) {
-      ADD_FAILURE() << "no picture in " << file;
-      return picture;
-    }
-    picture.rgba.assign(data, data + static_cast<std::size_t>(picture.width) * picture.height * 4);
-    stbi_image_free(data);
+    Picture picture = TestSupport::LoadPicture(file);
+    if (picture.rgba.empty()) ADD_FAILURE() << "no picture in " << file;
     return picture;
   }
 
   TestSupport::VirtualDisplay display;
-  TempAssetRoot root;
+  TempFolder root;
 };
 
 TEST_F(PlayScreenshot, DrawsTheBackgroundTheTargetAndTheLabel) {
@@ -226,7 +200,7 @@ TEST_F(PlayScreenshot, AnImageThatCannotBeReadIsMagentaWithOneDiagnostic) {
 // colour; two frames after it, its two pieces are patches apart, with other colours between.
 TEST_F(PlayScreenshot, ACutShowsTheTargetsPiecesApart) {
   ASSERT_FALSE(display.Display().empty()) << display.Error();
-  TempAssetRoot::WriteFile(root.File("swipe.json"), R"([
+  TempFolder::WriteFile(root.File("swipe.json"), R"([
     {"at": 0.3, "tap": [270, 480]},
     {"at": 0.6, "fingerDown": [270, 100]}, {"at": 0.7, "fingerUp": [270, 335]}
   ])");
@@ -279,19 +253,10 @@ TEST_F(PlayScreenshot, PlaysInTheWindowUntilClosed) {
   usleep(1500 * 1000);  // time to open the window and play some frames
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, WNOHANG), 0) << "the game ended before it was closed";
-  kill(child, SIGTERM);
-  pid_t ended = 0;
-  for (int waited = 0; waited < 100 && ended == 0; ++waited) {
-    usleep(50 * 1000);
-    ended = waitpid(child, &status, WNOHANG);
-  }
-  if (ended == 0) {
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-    FAIL() << "the game did not quit within 5 seconds of being closed";
-  }
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const TestSupport::Closed closed = TestSupport::CloseProgram(child);
+  if (!closed.ended) FAIL() << "the game did not quit within 5 seconds of being closed";
+  ASSERT_NE(closed.code, -1) << "a signal ended the game";
+  EXPECT_EQ(closed.code, 0);
   // It played frames paced to real time, then took the scene down and ended the trace.
   const std::vector<std::string> lines = [&] {
     std::vector<std::string> all;
@@ -371,7 +336,7 @@ TEST_F(PlayScreenshot, EscInPlayOpensTheGamesPausePanel) {
   ASSERT_FALSE(display.Display().empty()) << display.Error();
   setenv("DISPLAY", display.Display().c_str(), 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  TempAssetRoot::WriteFile(root.File("start.json"), R"([{"at": 0.3, "tap": [270, 480]}])");
+  TempFolder::WriteFile(root.File("start.json"), R"([{"at": 0.3, "tap": [270, 480]}])");
   App::CommandLine line;
   line.command = "play";
   line.assetRoot = CARDDUEL_SOURCE_DIR "/assets";
@@ -444,7 +409,7 @@ TEST_F(PlayScreenshot, RefusesFramesWithoutAPictureAndAPictureWithoutFrames) {
 // a headless script; the headless runner replays it with the same trace.
 TEST_F(PlayScreenshot, ARecordedGameReplaysHeadlessWithTheSameTrace) {
   ASSERT_FALSE(display.Display().empty()) << display.Error();
-  TempAssetRoot::WriteFile(root.File("played.json"), R"([
+  TempFolder::WriteFile(root.File("played.json"), R"([
     {"at": 0.1, "fingerDown": [100, 100]},
     {"at": 0.2, "fingerMove": [150, 220]},
     {"at": 0.25, "fingerDown": [400, 300], "finger": 1},

@@ -19,6 +19,7 @@
 #include "platform/core/log.h"
 #include "platform/store/save_store.h"
 #include "platform/store/store_test_support.h"
+#include "support/temp_folder.h"
 
 namespace App {
 namespace {
@@ -27,7 +28,7 @@ namespace fs = std::filesystem;
 using Engine::SaveStore;
 using StoreTest::RawDb;
 using StoreTest::Snapshot;
-using StoreTest::TempDir;
+using TestSupport::TempFolder;
 using StoreTest::WriteBytes;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -180,7 +181,7 @@ class SaveCommandReadTest : public ::testing::TestWithParam<ReadCase> {};
 // list and get leave every file as they found it: nothing created, moved aside or converted.
 TEST_P(SaveCommandReadTest, ReadsWithoutChangingAnything) {
   const ReadCase& c = GetParam();
-  TempDir dir;
+  TempFolder dir;
   const std::string path = dir.File("saves/save.db");
   if (c.make) c.make(path);
   const bool hasLog = fs::exists(path + "-wal");
@@ -223,7 +224,7 @@ TEST(SaveCommandUsageErrorTest, TouchesNoFile) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {}, {"lst"}, {"set", "k", "abc"}, {"set", "k"}, {"get"}, {"reset", "now"}, {"delete"}}) {
       SCOPED_TRACE(args.empty() ? "(no words)" : args[0] + " ... (" + std::to_string(args.size()) + " words)");
-      TempDir dir;
+      TempFolder dir;
       const std::string path = dir.File("saves/save.db");
       make(path);
       const auto before = Snapshot(dir.Path());
@@ -247,7 +248,7 @@ TEST(SaveCommandUsageErrorTest, TouchesNoFile) {
 // Paths that cannot hold a save: the tool says what is wrong in its own words and exits 1.
 struct UnusablePathCase {
   const char* name;
-  std::string (*make)(const TempDir& dir);  // returns the save path
+  std::string (*make)(const TempFolder& dir);  // returns the save path
   std::string reason;
 };
 void PrintTo(const UnusablePathCase& c, std::ostream* os) { *os << c.name; }
@@ -255,7 +256,7 @@ void PrintTo(const UnusablePathCase& c, std::ostream* os) { *os << c.name; }
 class SaveCommandUnusablePathTest : public ::testing::TestWithParam<UnusablePathCase> {};
 
 TEST_P(SaveCommandUnusablePathTest, ReportsTheReason) {
-  TempDir dir;
+  TempFolder dir;
   const std::string path = GetParam().make(dir);
   const auto before = Snapshot(dir.Path());
   for (const std::vector<std::string>& args :
@@ -278,24 +279,24 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, SaveCommandUnusablePathTest,
     ::testing::Values(
         UnusablePathCase{"PathIsAFolder",
-                         [](const TempDir& dir) {
+                         [](const TempFolder& dir) {
                            fs::create_directory(dir.File("save.db"));
                            return dir.File("save.db");
                          },
                          "the save path {} is a folder, not a file"},
         UnusablePathCase{"SymlinkLoop",
-                         [](const TempDir& dir) {
+                         [](const TempFolder& dir) {
                            fs::create_symlink("save.db", dir.File("save.db"));
                            return dir.File("save.db");
                          },
                          "could not open save file {}: Too many levels of symbolic links"},
         UnusablePathCase{"FolderIsAFile",
-                         [](const TempDir& dir) {
+                         [](const TempFolder& dir) {
                            WriteBytes(dir.File("blocker"), "keep me");
                            return dir.File("blocker/save.db");
                          },
                          "could not open save file {}: Not a directory"},
-        UnusablePathCase{"NoLocation", [](const TempDir&) { return std::string(); },
+        UnusablePathCase{"NoLocation", [](const TempFolder&) { return std::string(); },
                          "no save location (set HOME or CARDDUEL_SAVE, or pass --save)"}),
     [](const auto& c) { return std::string(c.param.name); });
 
@@ -344,7 +345,7 @@ class SaveCommandPermissionTest : public ::testing::TestWithParam<PermissionCase
 
 TEST_P(SaveCommandPermissionTest, ReadsWhatItMayAndGivesTheSystemsReason) {
   const PermissionCase& c = GetParam();
-  TempDir dir;
+  TempFolder dir;
   fs::permissions(dir.Path(), fs::perms(0755));
   const std::string path = dir.File("saves/save.db");
   MakeSave(path);
@@ -379,7 +380,7 @@ INSTANTIATE_TEST_SUITE_P(
 // set, delete and reset open the file as the game does: a missing save and its folders are
 // created, a corrupt one is moved aside (with a warning) and a fresh one started.
 TEST(SaveCommandWriteTest, CreatesOrReplacesTheSaveAsTheGameDoes) {
-  TempDir dir;
+  TempFolder dir;
   const std::string nested = dir.File("a/b/save.db");
   EXPECT_EQ(RunOnFile(nested, {"set", "gold", "5"}).code, 0);
   EXPECT_EQ(RawDb(nested).Column("SELECT value FROM kv WHERE key = 'gold'"), std::vector<std::string>{"5"});
@@ -401,7 +402,7 @@ TEST(SaveCommandForeignValueTest, KeepsACopyBeforeReplacing) {
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{"set", "currency", "5"}, {"delete", "ratio"}, {"reset"}}) {
     SCOPED_TRACE(args[0]);
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.File("save.db");
     MakeForeign(path);
     Engine::LogCapture capture;
@@ -425,7 +426,7 @@ TEST(SaveCommandForeignValueTest, KeepsACopyBeforeReplacing) {
 // seconds of play with a coin earned): every key a command names is there, and the sound switch,
 // on by default, is stored as 0.
 TEST(SaveCommandReadmeTest, ExamplesNameKeysTheGameWrites) {
-  TempDir dir;
+  TempFolder dir;
   const std::string path = dir.File("save.db");
   const std::string script = dir.File("play.json");
   WriteBytes(script, R"([{"at": 0.5, "tap": [540, 960]}, {"at": 1, "call": "@Currency.AddCurrency", "args": [1]}])");
@@ -480,7 +481,7 @@ TEST(SaveCommandUnusableStoreTest, EveryCommandFails) {
 // Writes that the database refuses exit 1, also for reset, whose empty result would otherwise
 // read as "nothing to remove".
 TEST(SaveCommandRefusedWriteTest, FailsWithoutClaimingSuccess) {
-  StoreTest::TempDir dir;
+  TestSupport::TempFolder dir;
   const std::string path = dir.File("save.db");
   auto store = SaveStore::Open(path);
   store->SetInt("gold", 12);

@@ -7,7 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "support/asset_root.h"
+#include "support/temp_folder.h"
 
 namespace App {
 namespace {
@@ -27,7 +27,7 @@ void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
 class ValidateCommandTest : public ::testing::TestWithParam<CommandCase> {
 protected:
   ValidateCommandTest() {
-    for (const TestSupport::AssetRoot* root : {&good, &bad, &players}) {
+    for (const TestSupport::TempFolder* root : {&good, &bad, &players}) {
       root->Write("project.json", R"({"scenes": ["Game"]})");
       root->Write("scenes/Game.json", R"({"objects": [{"id": "world"}]})");
     }
@@ -35,18 +35,18 @@ protected:
     players.Write("players/steady.json", R"({"swipeInterval": 1.5})");
     players.Write("players/wild.json", R"({"aimError": 3})");
   }
-  TestSupport::AssetRoot good;
-  TestSupport::AssetRoot bad;
-  TestSupport::AssetRoot players;  // a good game with one model player that does not fit
+  TestSupport::TempFolder good;
+  TestSupport::TempFolder bad;
+  TestSupport::TempFolder players;  // a good game with one model player that does not fit
 };
 
 TEST_P(ValidateCommandTest, Runs) {
   const CommandCase& c = GetParam();
   std::vector<std::string> args = c.args;
   for (std::string& arg : args) {
-    if (arg == "GOOD") arg = good.Path().string();
-    if (arg == "BAD") arg = bad.Path().string();
-    if (arg == "PLAYERS") arg = players.Path().string();
+    if (arg == "GOOD") arg = good.Root().string();
+    if (arg == "BAD") arg = bad.Root().string();
+    if (arg == "PLAYERS") arg = players.Root().string();
   }
   std::ostringstream out;
   std::ostringstream err;

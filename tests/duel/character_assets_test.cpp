@@ -11,13 +11,12 @@
 #include "platform/input/input.h"
 #include "session/game_manager.h"
 #include "session/main_menu_input.h"
-#include "support/temp_assets.h"
+#include "support/authored_game.h"
 
 using namespace Engine;
 using BraskGame::GameManager;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using TestSupport::TempAssets;
 
 namespace {
 
@@ -33,40 +32,32 @@ std::string GameScene(const std::string& parameters) {
          character + "]}";
 }
 
-class AuthoredDuel : public ::testing::Test {
+class AuthoredDuel : public TestSupport::AuthoredGameTest {
 protected:
   AuthoredDuel() {
     assets.Write("project.json", R"({"scenes": ["Game"]})");
     assets.Write("data/GameManager.json", R"({"type": "GameManager"})");
   }
-
-  TempAssets assets;
 };
 
 TEST_F(AuthoredDuel, SceneFilesWireTheStartScreenAndACharacterToTheSession) {
   assets.Write("scenes/Game.json",
                GameScene(R"({"name": "Throw", "kind": "trigger"}, {"name": "isWalking", "kind": "bool"})"));
-  AssetDatabase database{assets.Root()};
-  LoadReport report;
-  ASSERT_TRUE(database.LoadAll(report, false)) << report.Format();
-  Runtime runtime;
-  database.Settings().ApplyTo(runtime);
-  database.RegisterSceneFactories(runtime.Scenes());
-  runtime.Scenes().LoadScene("Game");
-  runtime.Frame(1.0 / 60.0);
+  ASSERT_NO_FATAL_FAILURE(StartAuthoredGame());
+  Runtime().Frame(1.0 / 60.0);
 
   auto* manager = dynamic_cast<GameManager*>(database.FindAsset("GameManager"));
   ASSERT_NE(manager, nullptr);
   Input::Current().QueueTap({10.0f, 10.0f});
-  runtime.Frame(1.0 / 60.0);
+  Runtime().Frame(1.0 / 60.0);
   EXPECT_TRUE(manager->IsGameStarted());
 
-  auto* opponent = runtime.Scenes().GetSceneByName("Game")->FindObject("Opponent")->GetComponent<Character>();
+  auto* opponent = Runtime().Scenes().GetSceneByName("Game")->FindObject("Opponent")->GetComponent<Character>();
   ASSERT_NE(opponent, nullptr);
   EXPECT_EQ(opponent->CharacterType(), CharacterType::AI);
   for (int hit = 0; hit < 3; ++hit) {
     opponent->OnHitTarget();
-    for (int frame = 0; frame < 60; ++frame) runtime.Frame(1.0 / 60.0);
+    for (int frame = 0; frame < 60; ++frame) Runtime().Frame(1.0 / 60.0);
   }
   EXPECT_FLOAT_EQ(opponent->GetTransform().Position().z, -8.0f);
   EXPECT_TRUE(manager->IsGameEnded()) << "the AI's third hit loses the session";

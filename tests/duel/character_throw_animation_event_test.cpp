@@ -12,7 +12,7 @@
 #include "platform/assets/asset_database.h"
 #include "platform/assets/validator.h"
 #include "platform/input/input.h"
-#include "support/temp_assets.h"
+#include "support/temp_folder.h"
 #include "thrower_fixture.h"
 
 using ::testing::ElementsAre;
@@ -80,7 +80,7 @@ protected:
     levelLoaded.Raise();
   }
 
-  TestSupport::TempAssets assets;
+  TestSupport::TempFolder assets;
   Engine::AssetDatabase database{assets.Root()};
   GameAssets::Scripts::Level::GameLevel level{"Level1"};
   GameAssets::Scripts::Level::GameLevelSystem levels{"GameLevelSystem"};
@@ -150,7 +150,7 @@ protected:
     return found;
   }
 
-  TestSupport::TempAssets assets;
+  TestSupport::TempFolder assets;
 };
 
 TEST_F(ThrowClipCheck, EveryThrowClipNeedsAReleaseEventThatReachesAThrower) {

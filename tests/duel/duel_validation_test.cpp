@@ -7,7 +7,7 @@
 
 #include "platform/assets/load_report.h"
 #include "platform/assets/validator.h"
-#include "support/temp_assets.h"
+#include "support/temp_folder.h"
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -71,7 +71,7 @@ TEST(DuelValidation, CardsLevelScenesAndCardSpawnersGetTheirChecks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TestSupport::TempAssets assets;
+    TestSupport::TempFolder assets;
     assets.Write("project.json", R"({"scenes": ["Game", "Level1"], "tags": ["Cutable", "Slicer"]})");
     assets.Write("data/GameConfigs.json", R"({"type": "GameConfigs"})");
     assets.Write("data/OnCardSuccess.json", R"({"type": "GameEvent"})");

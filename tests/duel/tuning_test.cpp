@@ -12,7 +12,7 @@
 #include "platform/assets/validator.h"
 #include "platform/store/save_store.h"
 #include "platform/tween/ease.h"
-#include "support/temp_assets.h"
+#include "support/temp_folder.h"
 
 using GameAssets::Scripts::GameConfigs;
 using GameAssets::Scripts::Level::GameLevel;
@@ -52,7 +52,7 @@ protected:
     ASSERT_TRUE(database.LoadAll(report)) << report.Format();
   }
 
-  TestSupport::TempAssets assets;
+  TestSupport::TempFolder assets;
   Engine::AssetDatabase database{assets.Root()};
   std::unique_ptr<Engine::SaveStore> store = Engine::SaveStore::OpenInMemory();
   Engine::SaveStore::CurrentScope scope{*store};

@@ -21,7 +21,8 @@
 #include "platform/store/save_store.h"
 #include "platform/store/store_test_support.h"
 #include "signals/game_event_base.h"
-#include "support/temp_assets.h"
+#include "support/authored_game.h"
+#include "support/temp_folder.h"
 
 using BraskFramework::Game::LevelSystem::Level;
 using BraskGame::LevelSystem::LevelSystem;
@@ -140,7 +141,7 @@ TEST_F(Levels, TwoChaptersWrapToTheRestartPointBothWays) {
 // Every move writes the position's keys in one transaction: when the running number cannot be
 // saved, the saved chapter and level stay as they were too, so the label is never one off.
 TEST_F(Levels, EveryMoveSavesTheWholePositionOrNothing) {
-  StoreTest::TempDir dir;
+  TestSupport::TempFolder dir;
   const std::string path = dir.File("save.db");
   auto file = Engine::SaveStore::Open(path);
   Engine::SaveStore::CurrentScope useFile(*file);
@@ -359,7 +360,7 @@ TEST_F(Levels, AnEmptyCatalogueOrChapterNamesNoLevel) {
 }
 
 // Authored catalogues read from files.
-class AuthoredLevels : public ::testing::Test {
+class AuthoredLevels : public TestSupport::AuthoredGameTest {
 protected:
   AuthoredLevels() {
     assets.Write("project.json", R"({"scenes": ["Game"]})");
@@ -376,7 +377,6 @@ protected:
     return lines;
   }
 
-  TestSupport::TempAssets assets;
   std::unique_ptr<Engine::SaveStore> store = Engine::SaveStore::OpenInMemory();
   Engine::SaveStore::CurrentScope scope{*store};
 };
@@ -386,7 +386,6 @@ TEST_F(AuthoredLevels, LoadingRestoresThePositionFromTheStore) {
     "levels": [{"levels": ["@First"]}, {"levels": ["@Second", "@First"]}]})");
   store->SetInt("chapter", 1);
   store->SetInt("level", 1);
-  Engine::AssetDatabase database(assets.Root());
   Engine::LoadReport report;
   ASSERT_TRUE(database.LoadAll(report)) << report.Format();
   auto* system = database.Get<LevelSystem>("Levels");
@@ -419,23 +418,18 @@ TEST_F(AuthoredLevels, SceneControlsCallTheLevelOperations) {
       {"target": "@Levels", "call": "ResetChapter"}]}]},
     {"id": "reset", "name": "Reset", "components": [{"type": "LevelTestButton", "onPress": [
       {"target": "@Levels", "call": "ResetLevel"}]}]}]})");
-  Engine::AssetDatabase database(assets.Root());
+  ASSERT_NO_FATAL_FAILURE(StartAuthoredGame());
   Engine::LoadReport report;
-  ASSERT_TRUE(database.LoadAll(report)) << report.Format();
   Engine::ObjectTree tree;
   ASSERT_TRUE(database.ReadScene("Game", tree, report)) << report.Format();
-  Engine::Runtime runtime;
-  database.Settings().ApplyTo(runtime);
-  database.RegisterSceneFactories(runtime.Scenes());
-  runtime.Scenes().LoadScene("Game");
-  runtime.Frame(1.0 / 60.0);
-  Engine::Scene* game = runtime.Scenes().GetSceneByName("Game");
+  Runtime().Frame(1.0 / 60.0);
+  Engine::Scene* game = Runtime().Scenes().GetSceneByName("Game");
   ASSERT_NE(game, nullptr);
 
   game->FindObject("Move")->GetComponent<LevelButton>()->onPress.Invoke();
-  EXPECT_THAT(store->Entries(), ElementsAre(Pair("chapter", 0), Pair("level", 2), Pair("virtualLevel", 3)));
+  EXPECT_THAT(host->Store().Entries(), ElementsAre(Pair("chapter", 0), Pair("level", 2), Pair("virtualLevel", 3)));
   game->FindObject("Reset")->GetComponent<LevelButton>()->onPress.Invoke();
-  EXPECT_THAT(store->Entries(), ElementsAre(Pair("chapter", 0), Pair("level", 0), Pair("virtualLevel", 0)));
+  EXPECT_THAT(host->Store().Entries(), ElementsAre(Pair("chapter", 0), Pair("level", 0), Pair("virtualLevel", 0)));
 }
 
 TEST_F(AuthoredLevels, TheValidatorRefusesEmptyCataloguesAndRestartPointsOutside) {

@@ -27,14 +27,13 @@
 #include "services/pooling_system.h"
 #include "session/game_manager.h"
 #include "signals/game_event_base.h"
-#include "support/temp_assets.h"
+#include "support/authored_game.h"
 
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using namespace Engine;
 using BraskGame::GameManager;
 using GameAssets::Scripts::HapticController;
-using TestSupport::TempAssets;
 
 namespace {
 
@@ -77,7 +76,7 @@ const TypeRegistration registration([] {
   RegisterComponent<Button>("PlaySoundTestButton").Field("onPress", &Button::onPress);
 });
 
-class PresentationScene : public ::testing::Test {
+class PresentationScene : public TestSupport::AuthoredGameTest {
 protected:
   PresentationScene() {
     assets.Write("project.json", R"({"scenes": ["Game"]})");
@@ -99,13 +98,9 @@ protected:
   }
 
   void Load() {
-    LoadReport report;
-    ASSERT_TRUE(database.LoadAll(report)) << report.Format();
-    database.Settings().ApplyTo(runtime);
-    database.RegisterSceneFactories(runtime.Scenes());
-    runtime.Scenes().LoadScene("Game");
-    runtime.Frame(kFrame);
-    game = runtime.Scenes().GetSceneByName("Game");
+    ASSERT_NO_FATAL_FAILURE(StartAuthoredGame());
+    Runtime().Frame(kFrame);
+    game = Runtime().Scenes().GetSceneByName("Game");
     ASSERT_NE(game, nullptr);
     camera = CameraController::Instance.Get();
     ASSERT_NE(camera, nullptr);
@@ -117,7 +112,7 @@ protected:
 
   // Runs frames of real 1/60 s until this much game time has gone by since `from`.
   void UntilGameTime(double from, double seconds) {
-    while (Time::GameTime() < from + seconds - 1e-9) runtime.Frame(kFrame);
+    while (Time::GameTime() < from + seconds - 1e-9) Runtime().Frame(kFrame);
   }
 
   SceneObject& Object(const std::string& name) { return *game->FindObject(name); }
@@ -126,13 +121,8 @@ protected:
   std::string_view Shot() { return camera->animator->CurrentState(); }
 
   static constexpr double kFrame = 1.0 / 60.0;
-  std::unique_ptr<SaveStore> store = SaveStore::OpenInMemory();
-  SaveStore::CurrentScope storeScope{*store};
   HeadlessHapticsBackend haptics;
   HapticsBackendScope hapticsScope{haptics};
-  TempAssets assets;
-  AssetDatabase database{assets.Root()};
-  Runtime runtime;
   Scene* game = nullptr;
   CameraController* camera = nullptr;
   GameManager* manager = nullptr;
@@ -146,7 +136,7 @@ TEST_F(PresentationScene, TheCameraFollowsTheNewestCardAtOnceWhileFollowing) {
   EXPECT_EQ(Followed(), &Card(1));
   camera->SetCameraFollowTarget(Card(2));
   EXPECT_EQ(Followed(), &Card(2));
-  runtime.Frame(kFrame);
+  Runtime().Frame(kFrame);
   // The main camera sits on the rig's camera, behind and above the card.
   EXPECT_NEAR(Object("ZoomCam").GetTransform().Position().z, -2.0f, 1e-3f);
 }
@@ -159,7 +149,7 @@ TEST_F(PresentationScene, TheSuccessShotHoldsHalfASecondOfGameTimeThenFollowsThe
   const double raised = Time::GameTime();
   EXPECT_FLOAT_EQ(Time::TimeScale(), 0.3f);
   EXPECT_NEAR(Time::FixedDeltaTime(), 0.006f, 1e-7f);
-  runtime.Frame(kFrame);
+  Runtime().Frame(kFrame);
   EXPECT_EQ(Shot(), "Success");
 
   // Cards handed over during the shot are cached, the newest wins when it ends.
@@ -207,7 +197,7 @@ TEST_F(PresentationScene, AGameThatEndsDuringTheShotKeepsTheShotForGood) {
   camera->SetCameraFollowTarget(Card(1));
   success->Raise();
   const double raised = Time::GameTime();
-  runtime.Frame(kFrame);
+  Runtime().Frame(kFrame);
   manager->WinGame();
   // The time manager ends the slow motion on its own.
   EXPECT_FLOAT_EQ(Time::TimeScale(), 1.0f);
@@ -227,7 +217,7 @@ TEST_F(PresentationScene, AControllerRemovedDuringTheShotLeavesTheRigAndTheSlowM
   const double raised = Time::GameTime();
   Animator& rig = *camera->animator;
   Destroy(*camera);
-  runtime.Frame(kFrame);
+  Runtime().Frame(kFrame);
   UntilGameTime(raised, 1.0);
   EXPECT_EQ(rig.CurrentState(), "Success");
   EXPECT_FLOAT_EQ(Time::TimeScale(), 0.3f);
@@ -252,7 +242,7 @@ TEST_F(PresentationScene, TheCameraRestsBehindTheHandAndTheSuccessShotFramesTheC
 
   card.SetParent(nullptr, true);
   card.SetPosition(Vector3(1, 1.5, 10));
-  runtime.Frame(kFrame);
+  Runtime().Frame(kFrame);
   EXPECT_NEAR(Object("ZoomCam").GetTransform().Position().z, -8.0f, 1e-3f) << "a card let go leaves the camera";
 
   success->Raise();
@@ -260,7 +250,7 @@ TEST_F(PresentationScene, TheCameraRestsBehindTheHandAndTheSuccessShotFramesTheC
   EXPECT_EQ(Followed(), &hand) << "the cut comes a tenth of a second later";
   UntilGameTime(raised, 0.11);
   EXPECT_EQ(Followed(), &card);
-  runtime.Frame(kFrame);
+  Runtime().Frame(kFrame);
   EXPECT_NEAR(glm::distance(Object("ZoomCam").GetTransform().Position(), card.Position() + Vector3(2, 1, -4)), 0.0f,
               1e-3f);
   EXPECT_FLOAT_EQ(main.fieldOfView, 30.0f);
@@ -297,13 +287,13 @@ TEST_F(PresentationScene, EffectsComeFromThePoolAndTheSplashReturnsOnItsOwn) {
 
 TEST_F(PresentationScene, TheSettingsButtonSwitchesSoundAndVibrationOffForGood) {
   Load();
-  EXPECT_EQ(store->GetInt("sound-enabled", -1), 0);
+  EXPECT_EQ(host->Store().GetInt("sound-enabled", -1), 0);
   HapticController::Instance()->SuccessHaptic();
   Object("Settings").GetComponent<Button>()->onPress.Invoke();
   HapticController::Instance()->SuccessHaptic();
   EXPECT_EQ(haptics.played.size(), 1u);
-  EXPECT_EQ(store->GetInt("sound-enabled", -1), 1);
-  EXPECT_EQ(store->GetInt("vibrate-enabled", -1), 1);
+  EXPECT_EQ(host->Store().GetInt("sound-enabled", -1), 1);
+  EXPECT_EQ(host->Store().GetInt("vibrate-enabled", -1), 1);
   EXPECT_TRUE(Object("Settings").GetComponent<AudioSource>()->mute);
 }
 

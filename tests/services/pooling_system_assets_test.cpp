@@ -8,11 +8,10 @@
 #include "platform/core/runtime.h"
 #include "platform/core/scene.h"
 #include "services/pooling_system.h"
-#include "support/temp_assets.h"
+#include "support/authored_game.h"
 
 using namespace Engine;
 using GameAssets::Scripts::PoolingSystem;
-using TestSupport::TempAssets;
 
 namespace {
 
@@ -26,7 +25,7 @@ const TypeRegistration registration([] {
   RegisterComponent<Button>("PoolTestButton").Field("onPress", &Button::onPress);
 });
 
-class AuthoredPool : public ::testing::Test {
+class AuthoredPool : public TestSupport::AuthoredGameTest {
 protected:
   AuthoredPool() {
     assets.Write("project.json", R"({"scenes": ["Game"]})");
@@ -37,19 +36,12 @@ protected:
   // Loads the asset root and the "Game" scene from this text, and runs its first frame.
   void LoadGame(const std::string& scene) {
     assets.Write("scenes/Game.json", scene);
-    LoadReport report;
-    ASSERT_TRUE(database.LoadAll(report)) << report.Format();
-    database.Settings().ApplyTo(runtime);
-    database.RegisterSceneFactories(runtime.Scenes());
-    runtime.Scenes().LoadScene("Game");
-    runtime.Frame(1.0 / 60.0);
-    game = runtime.Scenes().GetSceneByName("Game");
+    ASSERT_NO_FATAL_FAILURE(StartAuthoredGame());
+    Runtime().Frame(1.0 / 60.0);
+    game = Runtime().Scenes().GetSceneByName("Game");
     ASSERT_NE(game, nullptr);
   }
 
-  TempAssets assets;
-  AssetDatabase database{assets.Root()};
-  Runtime runtime;
   Scene* game = nullptr;
 };
 
@@ -72,7 +64,7 @@ TEST_F(AuthoredPool, SceneFilesConfigureThePoolAndWireDestroyItem) {
 
   SceneObject* spent = game->FindObject("Spent");
   game->FindObject("Button")->GetComponent<Button>()->onPress.Invoke();
-  for (int frame = 0; frame < 20; ++frame) runtime.Frame(1.0 / 60.0);
+  for (int frame = 0; frame < 20; ++frame) Runtime().Frame(1.0 / 60.0);
   EXPECT_FALSE(spent->ActiveSelf());
   EXPECT_EQ(spent->Parent(), &pool->GetSceneObject());
 }

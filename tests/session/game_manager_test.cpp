@@ -11,7 +11,7 @@
 #include "platform/assets/type_registry.h"
 #include "platform/assets/validator.h"
 #include "signals/game_event_base.h"
-#include "support/temp_assets.h"
+#include "support/temp_folder.h"
 
 using BraskGame::GameManager;
 using Corvane::GameEvent;
@@ -143,7 +143,7 @@ TEST_F(Session, AuthoredWiringCanCallEachOperation) {
 }
 
 TEST(SessionAuthoring, TheValidatorAsksForAllFourChannels) {
-  TestSupport::TempAssets assets;
+  TestSupport::TempFolder assets;
   assets.Write("project.json", R"({"scenes": ["Game"]})");
   assets.Write("scenes/Game.json", R"({"objects": []})");
   assets.Write("data/GameManager.json", R"({"type": "GameManager"})");

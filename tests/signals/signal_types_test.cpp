@@ -13,7 +13,7 @@
 #include "signals/corvane_settings.h"
 #include "signals/game_event_base.h"
 #include "signals/game_event_listener.h"
-#include "support/temp_assets.h"
+#include "support/authored_game.h"
 
 using namespace Corvane;
 using Engine::Json;
@@ -83,7 +83,7 @@ TEST(SignalTypes, EveryFamilyRegistersUnderItsNames) {
   EXPECT_EQ(registry.FindOperations(*registry.Find("IntGameEvent"), "Raise").size(), 2u);
 }
 
-class SignalFiles : public ::testing::Test {
+class SignalFiles : public TestSupport::AuthoredGameTest {
 protected:
   SignalFiles() {
     assets.Write("project.json", R"({"scenes": ["Game"]})");
@@ -105,9 +105,6 @@ protected:
     database.LoadAll(report);
     return report.Format();
   }
-
-  TestSupport::TempAssets assets;
-  Engine::AssetDatabase database{assets.Root()};
 };
 
 TEST_F(SignalFiles, DataAssetsLoadWithTheirAuthoredFields) {
@@ -171,12 +168,8 @@ TEST_F(SignalFiles, ScenesWireChannelsToResponsesThatPickTheirOverload) {
     {"id": "any", "components": [{"type": "GameEventListener", "_event": "@OnScore", "_response": [
       {"target": "@Scores", "call": "Insert", "args": [0, 1]}]}]}
   ]})");
-  Load();
-  Engine::Runtime runtime;
-  database.Settings().ApplyTo(runtime);
-  database.RegisterSceneFactories(runtime.Scenes());
-  runtime.Scenes().LoadScene("Game");
-  Engine::HeadlessDriver driver(runtime);
+  ASSERT_NO_FATAL_FAILURE(StartAuthoredGame());
+  Engine::HeadlessDriver driver(Runtime());
   driver.RunFrames(1);
 
   auto* onScore = database.Get<IntGameEvent>("OnScore");
@@ -221,7 +214,7 @@ TEST_F(SignalFiles, MisfitsNameTheFileThePointerAndWhatWasExpected) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    TestSupport::TempAssets fresh;
+    TestSupport::TempFolder fresh;
     fresh.Write("project.json", R"({"scenes": ["Game"]})");
     fresh.Write("data/OnGameWon.json", R"({"type": "GameEvent"})");
     fresh.Write("data/OnScore.json", R"({"type": "IntGameEvent"})");

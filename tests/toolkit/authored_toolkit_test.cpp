@@ -5,17 +5,18 @@
 #include "platform/assets/asset_database.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene.h"
-#include "support/temp_assets.h"
+#include "support/authored_game.h"
 #include "toolkit_support.h"
 
 using namespace Engine;
 
 namespace {
 
+using AuthoredToolkit = TestSupport::AuthoredGameTest;
+
 // The toolkit as authors use it: everything wired in files, nothing in code. A StartAfter raises
 // a GameEventRaiser whose response raises a channel, which a random proxy and a text raiser hear.
-TEST(AuthoredToolkit, SceneFilesWireRaisersAndProxiesTogether) {
-  TestSupport::TempAssets assets;
+TEST_F(AuthoredToolkit, SceneFilesWireRaisersAndProxiesTogether) {
   assets.Write("project.json", R"({"scenes": ["Game"]})");
   assets.Write("data/OnHint.json", R"({"type": "GameEvent"})");
   assets.Write("scenes/Game.json", R"({"objects": [
@@ -32,15 +33,9 @@ TEST(AuthoredToolkit, SceneFilesWireRaisersAndProxiesTogether) {
     {"id": "hint", "components": [{"type": "RandomTextEventRaiser", "gameEvent": "@OnHint",
       "randomTexts": ["Swipe to throw"], "uiTextField": "#label/ToolkitTestLabel"}]}
   ]})");
-  AssetDatabase database(assets.Root());
-  LoadReport report;
-  ASSERT_TRUE(database.LoadAll(report)) << report.Format();
-  Runtime runtime;
-  database.Settings().ApplyTo(runtime);
-  database.RegisterSceneFactories(runtime.Scenes());
-  runtime.Scenes().LoadScene("Game");
-  for (int frame = 0; frame < 20; ++frame) runtime.Frame(1.0 / 60.0);
-  Scene* game = runtime.Scenes().GetSceneByName("Game");
+  ASSERT_NO_FATAL_FAILURE(StartAuthoredGame());
+  for (int frame = 0; frame < 20; ++frame) Runtime().Frame(1.0 / 60.0);
+  Scene* game = Runtime().Scenes().GetSceneByName("Game");
   ASSERT_NE(game, nullptr);
   const bool leftOff = !game->FindObject("Left")->ActiveSelf();
   const bool rightOff = !game->FindObject("Right")->ActiveSelf();

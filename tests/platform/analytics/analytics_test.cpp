@@ -15,6 +15,7 @@
 #include "platform/core/log.h"
 #include "platform/store/save_store.h"
 #include "platform/trace/trace.h"
+#include "support/temp_folder.h"
 #include "support/text_lines.h"
 
 using namespace Engine;
@@ -36,21 +37,13 @@ std::string Read(const std::filesystem::path& path) {
 
 class AnalyticsTest : public ::testing::Test {
 protected:
-  AnalyticsTest() {
-    folder = std::filesystem::temp_directory_path() /
-             ("cardduel_analytics_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-  }
-  ~AnalyticsTest() override { std::filesystem::remove_all(folder); }
-
   // 2026-12-24 07:38:37.123 UTC.
   static std::chrono::system_clock::time_point FixedTime() {
     return std::chrono::system_clock::time_point(std::chrono::milliseconds(1798097917123));
   }
 
-  std::filesystem::path folder;
+  TestSupport::TempFolder temp;
+  const std::filesystem::path folder = temp.Path();
 };
 
 TEST_F(AnalyticsTest, ReportsGoToTheTraceAsStartAndFinishLines) {

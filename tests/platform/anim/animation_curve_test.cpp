@@ -7,7 +7,7 @@
 #include "platform/assets/asset_database.h"
 #include "platform/media/audio_clip.h"
 #include "platform/media/wav_writer.h"
-#include "support/temp_assets.h"
+#include "support/temp_folder.h"
 
 using namespace Engine;
 
@@ -48,7 +48,7 @@ TEST(AnimationCurve, EdgeShapes) {
 }
 
 TEST(AnimationCurve, LoadsFromDataFilesInTimeOrder) {
-  TestSupport::TempAssets assets;
+  TestSupport::TempFolder assets;
   assets.Write("project.json", R"({"scenes": ["Game"]})");
   assets.Write("data/Bounce.json",
                R"({"type": "AnimationCurve", "keys": [{"time": 1, "value": 2}, {"time": 0, "value": 0}]})");

@@ -13,7 +13,7 @@
 #include "platform/core/scene.h"
 #include "platform/core/transform.h"
 #include "support/runtime_fixture.h"
-#include "support/temp_assets.h"
+#include "support/temp_folder.h"
 
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
@@ -100,7 +100,7 @@ protected:
   // One frame of this many game seconds.
   void Step(double seconds) { runtime.Frame(seconds); }
 
-  TestSupport::TempAssets assets;
+  TestSupport::TempFolder assets;
   AssetDatabase database{assets.Root()};
   Animator* animator = nullptr;
   Transform* arm = nullptr;
@@ -263,7 +263,7 @@ TEST(AnimatorFiles, ABadControllerOrClipIsOneErrorAtItsPlace) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
-    TestSupport::TempAssets assets;
+    TestSupport::TempFolder assets;
     assets.Write("project.json", R"({"scenes": ["Game"]})");
     assets.Write(c.file, c.text);
     AssetDatabase database(assets.Root());
@@ -277,7 +277,7 @@ TEST(AnimatorFiles, ABadControllerOrClipIsOneErrorAtItsPlace) {
 
 // An event needs an object to check against, so the validator finds it on each animator.
 TEST(AnimatorFiles, TheValidatorReportsAnEventThatNoComponentOfTheObjectCanTake) {
-  TestSupport::TempAssets assets;
+  TestSupport::TempFolder assets;
   assets.Write("project.json", R"({"scenes": ["Game"]})");
   assets.Write("animators/Hero.json", R"({"clips": [{"name": "Throw", "events": [
       {"time": 0.5, "call": "Mark", "args": ["ok"]}, {"time": 0.6, "call": "Releas"},

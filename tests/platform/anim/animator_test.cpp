@@ -11,13 +11,13 @@
 #include "platform/core/scene.h"
 #include "platform/core/template.h"
 #include "support/runtime_fixture.h"
-#include "support/temp_assets.h"
+#include "support/temp_folder.h"
 
 using ::testing::HasSubstr;
 using namespace Engine;
 using Kind = AnimatorParameterKind;
 using TestSupport::RuntimeTest;
-using TestSupport::TempAssets;
+using TestSupport::TempFolder;
 
 namespace {
 
@@ -130,7 +130,7 @@ TEST_F(AnimatorParameters, CopiesStartFromTheDeclarations) {
 
 class AuthoredAnimator : public ::testing::Test {
 protected:
-  TempAssets assets;
+  TempFolder assets;
   AssetDatabase database{assets.Root()};
 };
 

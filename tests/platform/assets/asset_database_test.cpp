@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/assets/type_builder.h"
-#include "support/asset_root.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -43,11 +43,11 @@ void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
 class LoadedHookOrder : public ::testing::TestWithParam<OrderCase> {};
 
 TEST_P(LoadedHookOrder, IsDependenciesFirstThenNameOrder) {
-  TestSupport::AssetRoot root;
+  TestSupport::TempFolder root;
   root.Write("project.json", R"({"scenes": ["Game"]})");
   for (const auto& [file, text] : GetParam().files) root.Write(file, text);
   g_hooks.clear();
-  Engine::AssetDatabase database(root.Path());
+  Engine::AssetDatabase database(root.Root());
   Engine::LoadReport report;
   ASSERT_TRUE(database.LoadAll(report)) << report.Format();
   EXPECT_THAT(g_hooks, ElementsAreArray(GetParam().order));

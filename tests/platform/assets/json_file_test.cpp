@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/temp_asset_root.h"
+#include "support/temp_folder.h"
 
 using namespace Engine;
 
@@ -97,7 +97,7 @@ void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.name; }
 class ReadJsonFileRefuses : public ::testing::TestWithParam<UnreadableCase> {};
 
 TEST_P(ReadJsonFileRefuses, SayingWhatIsThere) {
-  TestSupport::TempAssetRoot folder;
+  TestSupport::TempFolder folder;
   const std::filesystem::path file = GetParam().make(std::filesystem::path(folder.Root()));
   if (file.empty()) GTEST_SKIP() << "this system cannot make the case";
   LoadReport report;
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnreadableCase{"Nothing", [](const auto& folder) { return folder / "Game.json"; }, "no such file"},
         UnreadableCase{"AFileOnThePath",
                        [](const auto& folder) {
-                         TestSupport::TempAssetRoot::WriteFile((folder / "scenes").string(), "{}");
+                         TestSupport::TempFolder::WriteFile((folder / "scenes").string(), "{}");
                          return folder / "scenes" / "Game.json";
                        },
                        "no such file"},
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnreadableCase{"PastTheSizeLimit",
                        [](const auto& folder) {
                          const std::filesystem::path file = folder / "Game.json";
-                         TestSupport::TempAssetRoot::WriteFile(file.string(), "{}");
+                         TestSupport::TempFolder::WriteFile(file.string(), "{}");
                          std::filesystem::resize_file(file, Engine::kMaxJsonFileBytes + 1);
                          return file;
                        },
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnreadableCase{"NoPermission",
                        [](const auto& folder) {
                          const std::filesystem::path file = folder / "Game.json";
-                         TestSupport::TempAssetRoot::WriteFile(file.string(), "{}");
+                         TestSupport::TempFolder::WriteFile(file.string(), "{}");
                          std::filesystem::permissions(file, std::filesystem::perms::none);
                          // Root reads it anyway; ReadFails covers a refusal after the file opened.
                          if (std::ifstream(file)) return std::filesystem::path();
@@ -169,8 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<UnreadableCase>& param) { return std::string(param.param.name); });
 
 TEST(ReadJsonFile, ReadsAFileThroughALink) {
-  TestSupport::TempAssetRoot folder;
-  TestSupport::TempAssetRoot::WriteFile(folder.File("real.json"), R"({"objects": []})");
+  TestSupport::TempFolder folder;
+  TestSupport::TempFolder::WriteFile(folder.File("real.json"), R"({"objects": []})");
   std::filesystem::create_symlink(folder.File("real.json"), folder.File("Game.json"));
   LoadReport report;
   const std::optional<Json> document = ReadJsonFile(folder.File("Game.json"), "assets/scenes/Game.json", report);

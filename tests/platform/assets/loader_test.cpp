@@ -8,7 +8,7 @@
 #include "platform/core/runtime.h"
 #include "platform/core/scene.h"
 #include "support/runtime_fixture.h"
-#include "support/temp_assets.h"
+#include "support/temp_folder.h"
 #include "test_types.h"
 
 using ::testing::ElementsAre;
@@ -18,7 +18,7 @@ using AssetTests::Calls;
 using AssetTests::Deck;
 using AssetTests::Suit;
 using AssetTests::Thrower;
-using TestSupport::TempAssets;
+using TestSupport::TempFolder;
 
 namespace {
 
@@ -56,7 +56,7 @@ protected:
     return report;
   }
 
-  TempAssets assets;
+  TempFolder assets;
   AssetDatabase database{assets.Root()};
 };
 
@@ -354,7 +354,7 @@ TEST_F(Loader, DataAssetAndProjectProblems) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    TempAssets fresh;
+    TempFolder fresh;
     fresh.Write("project.json", kProject);
     fresh.Write(c.file, c.text);
     AssetDatabase db(fresh.Root());

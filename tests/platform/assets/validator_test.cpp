@@ -10,7 +10,7 @@
 
 #include "platform/assets/type_builder.h"
 #include "platform/core/scene.h"
-#include "support/asset_root.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -148,12 +148,12 @@ struct Problems {
 };
 
 Problems Validate(const std::vector<std::pair<std::string, std::string>>& changes) {
-  TestSupport::AssetRoot root;
+  TestSupport::TempFolder root;
   for (const auto& [file, text] : kCleanRoot) root.Write(file, text);
   for (const auto& [file, text] : changes) root.Write(file, text);
   Engine::LoadReport report;
   Problems problems;
-  problems.summary = Engine::ValidateAssetRoot(root.Path(), report);
+  problems.summary = Engine::ValidateAssetRoot(root.Root(), report);
   for (const Engine::LoadIssue& problem : report.Issues()) problems.lines.push_back(problem.Format());
   return problems;
 }
@@ -381,11 +381,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The hints at unknown tags and layers name the project file of the root in use.
 TEST(Validator, HintsNameTheProjectFileOfTheRootInUse) {
-  TestSupport::AssetRoot root;
+  TestSupport::TempFolder root;
   root.Write("../pack/project.json", R"({"scenes": ["Game"]})");
   root.Write("../pack/scenes/Game.json", R"({"objects": [{"id": "world", "tag": "Enemy", "layer": "Water"}]})");
   Engine::LoadReport report;
-  Engine::ValidateAssetRoot(root.Path().parent_path() / "pack", report);
+  Engine::ValidateAssetRoot(root.Root().parent_path() / "pack", report);
   std::vector<std::string> lines;
   for (const Engine::LoadIssue& problem : report.Issues()) lines.push_back(problem.Format());
   EXPECT_THAT(lines, ElementsAre("pack/scenes/Game.json: /objects/0/tag: unknown tag \"Enemy\" (add it to the tags of "
@@ -396,17 +396,17 @@ TEST(Validator, HintsNameTheProjectFileOfTheRootInUse) {
 
 // Links are followed inside the root only, and a linked folder is named instead of passed over.
 TEST(Validator, RefusesLinksOutOfTheRootWithALine) {
-  TestSupport::AssetRoot root;
+  TestSupport::TempFolder root;
   for (const auto& [file, text] : kCleanRoot) root.Write(file, text);
   root.Write("../outside/Stolen.json", R"({"type": "ProbeSettings"})");
   root.Write("../outside/more/Other.json", R"({"type": "ProbeSettings"})");
-  const std::filesystem::path data = root.Path() / "data";
-  std::filesystem::create_symlink(root.Path().parent_path() / "outside" / "Stolen.json", data / "Stolen.json");
-  std::filesystem::create_symlink(root.Path().parent_path() / "outside" / "more", data / "more");
-  std::filesystem::create_symlink("../../outside/Stolen.json", root.Path() / "prefabs" / "Relative.json");
+  const std::filesystem::path data = root.Root() / "data";
+  std::filesystem::create_symlink(root.Root().parent_path() / "outside" / "Stolen.json", data / "Stolen.json");
+  std::filesystem::create_symlink(root.Root().parent_path() / "outside" / "more", data / "more");
+  std::filesystem::create_symlink("../../outside/Stolen.json", root.Root() / "prefabs" / "Relative.json");
   std::filesystem::create_symlink(data / "Settings.json", data / "Same.json");  // inside: read
   Engine::LoadReport report;
-  Engine::ValidateAssetRoot(root.Path(), report);
+  Engine::ValidateAssetRoot(root.Root(), report);
   std::vector<std::string> lines;
   for (const Engine::LoadIssue& problem : report.Issues()) lines.push_back(problem.Format());
   const std::string outside = "outside/Stolen.json\", outside the asset root; files are only read from below it";
@@ -429,11 +429,11 @@ void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
 class ValidatorFolders : public ::testing::TestWithParam<FolderCase> {};
 
 TEST_P(ValidatorFolders, AreNamedAsFolders) {
-  TestSupport::AssetRoot root;
+  TestSupport::TempFolder root;
   for (const auto& [file, text] : GetParam().files) root.Write(file, text);
-  for (const std::string& folder : GetParam().folders) std::filesystem::create_directories(root.Path() / folder);
+  for (const std::string& folder : GetParam().folders) std::filesystem::create_directories(root.Root() / folder);
   Engine::LoadReport report;
-  Engine::ValidateAssetRoot(root.Path(), report);
+  Engine::ValidateAssetRoot(root.Root(), report);
   std::vector<std::string> lines;
   for (const Engine::LoadIssue& problem : report.Issues()) lines.push_back(problem.Format());
   EXPECT_THAT(lines, ElementsAreArray(GetParam().expected));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/media/audio_clip.h"
+#include "support/temp_folder.h"
 
 namespace Engine {
 namespace {
@@ -47,7 +48,7 @@ class MixerAudio : public ::testing::Test {
 protected:
   void SetUp() override {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    file = std::filesystem::temp_directory_path() / ("cardduel-tone-" + std::to_string(getpid()) + ".wav");
+    file = folder.File("tone.wav");
     WriteTone(file);
     clip.ReadFile(file);
     ASSERT_TRUE(clip.Playable()) << clip.problem;
@@ -57,7 +58,6 @@ protected:
   }
   void TearDown() override {
     backend.reset();
-    std::filesystem::remove(file);
   }
 
   AudioPlayRequest Request(float volume, bool muted, bool oneShot) const {
@@ -70,6 +70,7 @@ protected:
     return request;
   }
 
+  TestSupport::TempFolder folder;
   std::filesystem::path file;
   AudioClip clip{"tone"};
   std::unique_ptr<MixerAudioBackend> backend;
@@ -113,8 +114,8 @@ TEST_F(MixerAudio, OneShotsOverlapOnTheirOwnChannels) {
 TEST(MixerAudioWithoutADevice, FailsWithOneReasonAndNothingOnStandardError) {
   setenv("SDL_AUDIODRIVER", "alsa", 1);
   setenv("AUDIODEV", "hw:97,0", 1);
-  const std::filesystem::path captured =
-      std::filesystem::temp_directory_path() / ("cardduel-stderr-" + std::to_string(getpid()) + ".txt");
+  const TestSupport::TempFolder folder;
+  const std::filesystem::path captured = folder.File("stderr.txt");
   std::fflush(stderr);
   const int saved = dup(STDERR_FILENO);
   const int file = open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -132,7 +133,6 @@ TEST(MixerAudioWithoutADevice, FailsWithOneReasonAndNothingOnStandardError) {
   EXPECT_FALSE(error.empty());
   std::ifstream in(captured);
   const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::filesystem::remove(captured);
   EXPECT_EQ(written, "");
 }
 

@@ -15,7 +15,7 @@
 #include "platform/media/wav_writer.h"
 #include "platform/trace/trace.h"
 #include "support/runtime_fixture.h"
-#include "support/temp_assets.h"
+#include "support/temp_folder.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -56,7 +56,7 @@ TEST(WavHeader, GivesTheLengthOfEveryEncodingWeReadAndSaysWhatIsWrongWithTheRest
       {"data before the format", WavWriter().Data(10).Format(1, 1, 22050, 16).Bytes(), -1,
        "has its \"data\" chunk before the \"fmt \" chunk"},
   };
-  TestSupport::TempAssets folder;
+  TestSupport::TempFolder folder;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     folder.Write("sound.wav", c.bytes);
@@ -114,7 +114,7 @@ protected:
     source = &scene.CreateObject("Speaker").AddComponent<AudioSource>();
   }
 
-  TestSupport::TempAssets assets;
+  TestSupport::TempFolder assets;
   AssetDatabase database{assets.Root()};
   HeadlessAudioBackend backend;
   AudioBackendScope installed{backend};

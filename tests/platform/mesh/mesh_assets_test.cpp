@@ -14,13 +14,13 @@
 #include "platform/core/copy.h"
 #include "platform/mesh/material.h"
 #include "platform/mesh/mesh_filter.h"
-#include "support/temp_assets.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 using namespace Engine;
 using ::testing::HasSubstr;
-using TestSupport::TempAssets;
+using TestSupport::TempFolder;
 
 class MeshAssets : public ::testing::Test {
 protected:
@@ -43,7 +43,7 @@ protected:
     ASSERT_TRUE(stbi_write_png((assets.Root() / relative).string().c_str(), width, height, 4, pixels.data(), width * 4));
   }
 
-  TempAssets assets;
+  TempFolder assets;
   AssetDatabase database{assets.Root()};
 };
 

@@ -14,16 +14,16 @@
 #include "platform/physics/fixed_joint.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
-#include "support/temp_asset_root.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 using namespace Engine;
 using ::testing::HasSubstr;
-using TestSupport::TempAssetRoot;
+using TestSupport::TempFolder;
 
 std::vector<std::string> Validate(const std::string& scene) {
-  TempAssetRoot root;
+  TempFolder root;
   root.Write("project.json", R"({"scenes": ["Game"], "layers": ["Default", "", "", "", "", "", "Card", "Blade"],
                                  "ignoredLayerPairs": [["Card", "Blade"]]})");
   root.Write("scenes/Game.json", scene);
@@ -95,7 +95,7 @@ TEST(PhysicsValidation, ReportsAPhysicalObjectOnALayerOutOfRange) {
 }
 
 TEST(PhysicsValidation, AuthoredComponentsLoadAndRun) {
-  TempAssetRoot root;
+  TempFolder root;
   root.Write("project.json", R"({"scenes": ["Game"], "layers": ["Default", "", "", "", "", "", "Card", "Blade"],
                                  "ignoredLayerPairs": [["Card", "Blade"]]})");
   root.Write("scenes/Game.json", R"({"objects": [

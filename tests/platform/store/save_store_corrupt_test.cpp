@@ -10,6 +10,7 @@
 #include "platform/core/log.h"
 #include "platform/store/save_store.h"
 #include "platform/store/store_test_support.h"
+#include "support/temp_folder.h"
 
 namespace Engine {
 namespace {
@@ -17,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using StoreTest::RawDb;
 using StoreTest::ReadBytes;
-using StoreTest::TempDir;
+using TestSupport::TempFolder;
 using StoreTest::WriteBytes;
 using ::testing::HasSubstr;
 
@@ -63,7 +64,7 @@ void PrintTo(const CorruptCase& c, std::ostream* os) { *os << c.name; }
 
 class SaveStoreCorruptFileTest : public ::testing::TestWithParam<CorruptCase> {
 protected:
-  TempDir dir;
+  TempFolder dir;
   std::string path = dir.File("save.db");
 
   std::vector<std::string> FilesMatching(const std::string& pattern) const {
@@ -171,7 +172,7 @@ std::string Stamp(std::chrono::system_clock::time_point when) {
 }
 
 TEST(SaveStoreCorruptNamingTest, NeverOverwritesAnEarlierAsideCopy) {
-  TempDir dir;
+  TempFolder dir;
   const std::string path = dir.File("save.db");
   const std::string garbage = Garbage(2000, 5);
   WriteBytes(path, garbage);

@@ -10,12 +10,13 @@
 #include "platform/core/log.h"
 #include "platform/store/save_store.h"
 #include "platform/store/store_test_support.h"
+#include "support/temp_folder.h"
 
 namespace Engine {
 namespace {
 
 using StoreTest::RawDb;
-using StoreTest::TempDir;
+using TestSupport::TempFolder;
 
 // Counts up for ever, in key "n" alone or in "n" and "m" together, reporting each value only once
 // the write has returned true.
@@ -49,7 +50,7 @@ TEST_P(SaveStoreCrashTest, KillAtAnyMomentKeepsEveryAcknowledgedWrite) {
   constexpr int kRounds = 40;
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.File("save.db");
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);

@@ -12,6 +12,7 @@
 
 #include "platform/core/log.h"
 #include "platform/store/store_test_support.h"
+#include "support/temp_folder.h"
 
 namespace Engine {
 namespace {
@@ -19,14 +20,14 @@ namespace {
 namespace fs = std::filesystem;
 using StoreTest::RawDb;
 using StoreTest::ReadBytes;
-using StoreTest::TempDir;
+using TestSupport::TempFolder;
 using StoreTest::WriteBytes;
 using ::testing::HasSubstr;
 using Entries = std::vector<SaveStore::Entry>;
 
 class SaveStoreFileTest : public ::testing::Test {
 protected:
-  TempDir dir;
+  TempFolder dir;
   std::string path = dir.File("save.db");
 };
 
@@ -423,7 +424,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Locations that cannot hold a save at all: play goes on in memory and nothing on disk changes.
 struct UnusableCase {
   const char* name;
-  std::string (*make)(const TempDir& dir);  // returns the path to open
+  std::string (*make)(const TempFolder& dir);  // returns the path to open
   const char* reason;                       // what the error says is wrong
 };
 void PrintTo(const UnusableCase& c, std::ostream* os) { *os << c.name; }
@@ -431,7 +432,7 @@ void PrintTo(const UnusableCase& c, std::ostream* os) { *os << c.name; }
 class SaveStoreUnusableLocationTest : public ::testing::TestWithParam<UnusableCase> {};
 
 TEST_P(SaveStoreUnusableLocationTest, FallsBackToMemory) {
-  TempDir dir;
+  TempFolder dir;
   const std::string path = GetParam().make(dir);
   auto listing = [&] {
     std::vector<std::string> names;
@@ -468,18 +469,18 @@ TEST_P(SaveStoreUnusableLocationTest, FallsBackToMemory) {
 INSTANTIATE_TEST_SUITE_P(
     Locations, SaveStoreUnusableLocationTest,
     ::testing::Values(UnusableCase{"FolderIsAFile",
-                                   [](const TempDir& dir) {
+                                   [](const TempFolder& dir) {
                                      WriteBytes(dir.File("blocker"), "keep me");
                                      return dir.File("blocker/save.db");
                                    },
                                    "Not a directory"},
                       UnusableCase{"PathIsAFolder",
-                                   [](const TempDir& dir) {
+                                   [](const TempFolder& dir) {
                                      fs::create_directory(dir.File("save.db"));
                                      return dir.File("save.db");
                                    },
                                    "is a folder, not a file"},
-                      UnusableCase{"NoLocation", [](const TempDir&) { return std::string(); },
+                      UnusableCase{"NoLocation", [](const TempFolder&) { return std::string(); },
                                    "no save location"}),
     [](const auto& c) { return std::string(c.param.name); });
 
@@ -533,7 +534,7 @@ TEST(SaveStoreReadOnlyTest, PlaysFromTheSavedValuesAndSaysWhyNothingIsSaved) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
+    TempFolder dir;
     fs::permissions(dir.Path(), fs::perms(0755));
     const std::string folder = dir.File("saves");
     const std::string path = folder + "/save.db";
@@ -561,7 +562,7 @@ TEST(SaveStoreReadOnlyTest, PlaysFromTheSavedValuesAndSaysWhyNothingIsSaved) {
 
 // A store opened for reading never writes: not to the file, and not to a stand-in for a missing one.
 TEST(SaveStoreReadAccessTest, RefusesEveryWrite) {
-  TempDir dir;
+  TempFolder dir;
   const std::string saved = dir.File("save.db");
   SaveStore::Open(saved)->SetInt("gold", 3);
   for (const std::string& path : {saved, dir.File("missing/save.db")}) {

@@ -17,6 +17,7 @@
 #include "platform/core/log.h"
 #include "platform/store/save_store.h"
 #include "platform/store/store_test_support.h"
+#include "support/temp_folder.h"
 
 namespace Engine {
 namespace {
@@ -24,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using StoreTest::RawDb;
 using StoreTest::ReadBytes;
-using StoreTest::TempDir;
+using TestSupport::TempFolder;
 using StoreTest::WriteBytes;
 using ::testing::HasSubstr;
 using Entries = std::vector<SaveStore::Entry>;
@@ -83,7 +84,7 @@ protected:
   }
 
   static inline const Entries kWritten = {{"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}};
-  TempDir dir;
+  TempFolder dir;
   std::string path = dir.File("save.db");
   std::string wal;
 };
@@ -226,7 +227,7 @@ TEST_F(SaveStoreLeftoverLogTest, StartUpKilledAtAnyMomentReportsNothing) {
 // A log that another connection is still writing is not left over: nothing runs recovery on it,
 // and its frames must not read as lost.
 TEST(SaveStoreLiveLogTest, SecondConnectionSeesNoDamage) {
-  TempDir dir;
+  TempFolder dir;
   const std::string path = dir.File("save.db");
   auto game = SaveStore::Open(path);
   ASSERT_TRUE(game->SetInt("gold", 5));

@@ -15,28 +15,6 @@
 
 namespace StoreTest {
 
-// A fresh folder under the system temp folder, removed with everything in it.
-class TempDir {
-public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "cardduel-store-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    _path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(_path, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::filesystem::path& Path() const { return _path; }
-  std::string File(const std::string& name) const { return (_path / name).string(); }
-
-private:
-  std::filesystem::path _path;
-};
-
 // Empty when the file is missing.
 inline std::string ReadBytes(const std::string& path) {
   std::string bytes;
