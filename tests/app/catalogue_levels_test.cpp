@@ -12,7 +12,7 @@
 #include "app/balance_results.h"
 #include "app/command_line.h"
 #include "app/validate_command.h"
-#include "support/temp_asset_root.h"
+#include "support/temp_folder.h"
 
 namespace App {
 namespace {
@@ -24,7 +24,7 @@ TEST(CatalogueLevels, EveryLevelValidatesAndACarefulPlayerWinsIt) {
     ASSERT_EQ(RunValidateCommand(ParseCommandLine({"validate", assets}), said, err), 0) << said.str() << err.str();
   }
 
-  TestSupport::TempAssetRoot folder;
+  TestSupport::TempFolder folder;
   const std::string out = folder.File("report");
   std::ostringstream said, err;
   ASSERT_EQ(RunBalanceCommand(ParseCommandLine({"--assets", assets, "balance", "--levels", "1-12", "--profiles",
@@ -32,7 +32,7 @@ TEST(CatalogueLevels, EveryLevelValidatesAndACarefulPlayerWinsIt) {
                               said, err),
             0)
       << err.str();
-  std::istringstream results(TestSupport::TempAssetRoot::ReadFile(out + "/results.jsonl"));
+  std::istringstream results(TestSupport::TempFolder::ReadFile(out + "/results.jsonl"));
   std::vector<int> wins(12, 0);
   int duels = 0;
   for (std::string line; std::getline(results, line); ++duels) {
