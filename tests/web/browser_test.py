@@ -5,8 +5,9 @@ the device's pixel ratio; a start tap and an upward swipe, dispatched as touch e
 the player's card, read from the trace lines the page writes to the console (?trace=1). Then the
 page plays the duel example as a script (?script=) and must write, frame for frame, the trace
 lines `cardduel headless` writes for it on the same screen; posts from the page (a script's
-post steps) must get their answers; the page's safe-area insets must be the game's; and the throw
-must vibrate (navigator.vibrate, recorded).
+post steps) must get their answers; the page's safe-area insets must be the game's; the throw
+must vibrate (navigator.vibrate, recorded); the coins of a scripted win must survive a reload, and
+a damaged save must be moved aside with play starting again from 0 coins.
 
   tests/web/browser_test.py [--build build/web] [--screenshot FILE]
 
@@ -18,6 +19,7 @@ import functools
 import http.server
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -266,6 +268,59 @@ def check_scripted_run(browser, headless, size):
     print(f'browser_test: the scripted run wrote the same {len(page)} trace lines as cardduel headless')
 
 
+def reload_page(browser, session):
+    browser.events.clear()
+    browser.call('Page.reload', session)
+    wait_for(browser, session, 'the page reloaded',
+             lambda: any(e.get('method') == 'Page.loadEventFired' for e in browser.events), 60)
+
+
+def wait_until_saved(browser, session):
+    browser.pump(0.5)  # a frame notices the changed save and starts its copy
+    wait_for(browser, session, 'the save copied to IndexedDB', lambda: evaluate(browser, session, '!Module.saveSyncing'), 10)
+
+
+def won_balance(browser, session, what):
+    """Waits for the scripted level 1 win and gives the balance its reward was stored as."""
+    def balances():
+        return [r['value'] for r in trace_records(console_lines(browser, session))
+                if r['kind'] == 'store.set' and r.get('key') == 'currency']
+    wait_for(browser, session, f'the coins of the scripted win {what}', balances, 60)
+    return balances()[-1]
+
+
+def check_kept_save(browser):
+    """The save in IndexedDB outlives a reload: a second scripted win adds its coins to the
+    first's. A save that is not a readable store is moved aside (save.db.corrupt-<time>) with a
+    warning on the console, and play starts again from 0 coins."""
+    session = open_page(browser, 'trace=1&seed=5&script=scripts/win_window.json', (540, 960), 1)
+    first = won_balance(browser, session, 'on an empty save')
+    wait_until_saved(browser, session)
+    reload_page(browser, session)
+    second = won_balance(browser, session, 'after a reload')
+    if first <= 0 or second != 2 * first:
+        raise AssertionError(f'a win on an empty save stored {first} coins, the same win after a reload {second}, '
+                             f'not {2 * first}: the coins did not survive the reload')
+    wait_until_saved(browser, session)
+    # Garbage in place of the store, copied to IndexedDB before the page goes.
+    evaluate(browser, session, 'window.garbageKept = false, FS.writeFile("/save/save.db", "not a save ".repeat(400)), '
+                               'FS.syncfs(false, () => { window.garbageKept = true; }), 0')
+    wait_for(browser, session, 'the garbage copied to IndexedDB', lambda: evaluate(browser, session, 'window.garbageKept'), 10)
+    reload_page(browser, session)
+    fresh = won_balance(browser, session, 'after the save was damaged')
+    files = evaluate(browser, session, 'FS.readdir("/save")') or []
+    aside = [name for name in files if re.fullmatch(r'save\.db\.corrupt-\d{8}T\d{6}Z', name)]
+    warned = [line for line in console_lines(browser, session) if 'unreadable' in line and 'save.db.corrupt-' in line]
+    if len(aside) != 1 or not warned:
+        raise AssertionError(f'the damaged save was not moved aside with a warning: files {files}, warnings {warned}')
+    if fresh != first:
+        raise AssertionError(f'after the damaged save the win stored {fresh} coins, not {first} (from 0)')
+    kept = evaluate(browser, session, f'FS.readFile("/save/{aside[0]}", {{encoding: "utf8"}}).startsWith("not a save")')
+    if not kept:
+        raise AssertionError(f'{aside[0]} does not hold the damaged save')
+    print(f'browser_test: the coins ({first}, then {second}) survived a reload; a damaged save went to {aside[0]} and play began at 0 coins')
+
+
 canvas_size = '[document.getElementById("canvas").width, document.getElementById("canvas").height]'
 
 
@@ -376,6 +431,7 @@ def run(build, screenshot, size, scale, headless):
             raise AssertionError(f'the save folder did not come back from IndexedDB after a reload: {files}')
         print('browser_test: the canvas followed a rotation, a touch resumed the paused page, the save folder outlived a reload')
         check_posts(browser)
+        check_kept_save(browser)
         if headless:
             check_safe_area(browser, headless)
             check_scripted_run(browser, headless, (540, 960))
