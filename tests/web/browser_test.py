@@ -41,7 +41,7 @@ class Browser:
     """Chromium with --remote-debugging-pipe: requests go to its fd 3, answers and events come
     from its fd 4, each message JSON followed by a NUL byte."""
 
-    def __init__(self, executable, profile, size):
+    def __init__(self, executable, profile, size, extra_flags=()):
         to_browser_read, self._to_browser = os.pipe()
         self._from_browser, from_browser_write = os.pipe()
         flags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
@@ -49,7 +49,7 @@ class Browser:
                  # WebGL 2 on the CPU: headless chromium without a GPU draws through SwiftShader.
                  '--enable-unsafe-swiftshader', '--use-angle=swiftshader',
                  f'--user-data-dir={profile}', f'--window-size={size[0]},{size[1]}',
-                 '--remote-debugging-pipe', 'about:blank']
+                 '--remote-debugging-pipe', *extra_flags, 'about:blank']
         if os.geteuid() == 0:
             flags.insert(0, '--no-sandbox')  # chromium refuses to run as root with its sandbox
         def pass_pipes():
