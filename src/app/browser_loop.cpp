@@ -24,6 +24,13 @@ EM_JS(void, CopySaveToIndexedDb, (), {
   copy();
 });
 
+// The page's ?frametimes=1 gives an array: each animation frame's time since the last, the time
+// its work took (milliseconds, measured in the page) and the game frames run by then, for a
+// benchmark to read.
+EM_JS(void, RecordFrameTime, (double interval, double work), {
+  if (Module.frameTimes) Module.frameTimes.push([interval, work, Module.framesRun || 0]);
+});
+
 namespace App {
 namespace {
 
@@ -45,10 +52,12 @@ std::string SaveFingerprint() {
 struct Loop {
   std::function<void()> frame;
   std::string savePrint;
+  double lastStart = 0.0;
 };
 
 void RunFrame(void* data) {
   Loop& loop = *static_cast<Loop*>(data);
+  const double start = emscripten_get_now();
   loop.frame();
   Engine::Trace::Flush();
   std::string print = SaveFingerprint();
@@ -56,6 +65,8 @@ void RunFrame(void* data) {
     loop.savePrint = std::move(print);
     CopySaveToIndexedDb();
   }
+  if (loop.lastStart > 0.0) RecordFrameTime(start - loop.lastStart, emscripten_get_now() - start);
+  loop.lastStart = start;
 }
 
 }  // namespace

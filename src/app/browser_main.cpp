@@ -4,6 +4,8 @@
 // after main() has returned to the browser.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -38,6 +40,16 @@ EM_JS(void, ShowProblemOnPage, (const char* text), {
   if (Module.showProblem) Module.showProblem(message);
 });
 
+// The page's ?frames=N: the game stops after N fixed frames and keeps drawing the last (0: never).
+EM_JS(double, FramesToStopAt, (), {
+  return Module.stopAtFrame || 0;
+});
+
+// Tells the page how many fixed frames have run, so a client can wait for a given one.
+EM_JS(void, ShowFramesRun, (double frames), {
+  Module.framesRun = frames;
+});
+
 namespace App {
 namespace {
 
@@ -63,6 +75,8 @@ struct BrowserGame {
   Engine::FramePacer pacer;
   Engine::RenderOverlay overlay;
   double last = 0.0;
+  std::int64_t framesRun = 0;
+  std::int64_t stopAt = 0;
 };
 
 int Fail(const std::string& message) {
@@ -85,10 +99,13 @@ void Turn(BrowserGame& game) {
   game.overlay.paused = window.Paused();
   game.overlay.cameraOffset = game.haptics.CameraOffset(now);
   if (game.overlay.paused) game.pacer.Reset();
-  const int frames = game.overlay.paused ? 0 : game.pacer.Advance(now - game.last);
+  int frames = game.overlay.paused ? 0 : game.pacer.Advance(now - game.last);
   game.last = now;
+  if (game.stopAt > 0) frames = static_cast<int>(std::min<std::int64_t>(frames, game.stopAt - game.framesRun));
   Engine::Runtime& runtime = game.host->Runtime();
   for (int i = 0; i < frames; ++i) runtime.Frame(game.pacer.Step());
+  game.framesRun += frames;
+  if (frames > 0) ShowFramesRun(static_cast<double>(game.framesRun));
   const Engine::WindowMetrics& metrics = window.Metrics();
   game.renderer->Render(runtime.Scenes(), metrics.drawableWidth, metrics.drawableHeight, game.overlay);
   window.Present();
@@ -176,6 +193,7 @@ int RunPlayInBrowser(const CommandLine& line) {
   }
   if (!game.host->StartScene().Succeeded()) return Fail("the start scene \"" + scene + "\" could not be loaded");
 
+  game.stopAt = static_cast<std::int64_t>(FramesToStopAt());
   game.last = Engine::Window::Now();
   RunOnAnimationFrames([&game] { Turn(game); });
 }

@@ -5,10 +5,12 @@ the device's pixel ratio; a start tap and an upward swipe, dispatched as touch e
 the player's card, read from the trace lines the page writes to the console (?trace=1). Then the
 page plays the duel example as a script (?script=) and must write, frame for frame, the trace
 lines `cardduel headless` writes for it on the same screen; posts from the page (a script's
-post steps) must get their answers; the page's safe-area insets must be the game's; and the throw
-must vibrate (navigator.vibrate, recorded).
+post steps) must get their answers; the page's safe-area insets must be the game's; the throw
+must vibrate (navigator.vibrate, recorded); the coins of a scripted win must survive a reload, and
+a damaged save must be moved aside with play starting again from 0 coins; and the page's picture
+of a fixed frame must match the window's.
 
-  tests/web/browser_test.py [--build build/web] [--screenshot FILE]
+  tests/web/browser_test.py [--build build/web] [--screenshot FILE] [--pictures PREFIX]
 
 Exit status 0 when the page passed, 1 when it failed, 77 (skipped) when there is no browser build
 to test because the browser build's libraries cannot be built on this machine."""
@@ -18,12 +20,14 @@ import functools
 import http.server
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
 import tempfile
 import threading
 import time
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, '..', '..'))
@@ -37,7 +41,7 @@ class Browser:
     """Chromium with --remote-debugging-pipe: requests go to its fd 3, answers and events come
     from its fd 4, each message JSON followed by a NUL byte."""
 
-    def __init__(self, executable, profile, size):
+    def __init__(self, executable, profile, size, extra_flags=()):
         to_browser_read, self._to_browser = os.pipe()
         self._from_browser, from_browser_write = os.pipe()
         flags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
@@ -45,7 +49,7 @@ class Browser:
                  # WebGL 2 on the CPU: headless chromium without a GPU draws through SwiftShader.
                  '--enable-unsafe-swiftshader', '--use-angle=swiftshader',
                  f'--user-data-dir={profile}', f'--window-size={size[0]},{size[1]}',
-                 '--remote-debugging-pipe', 'about:blank']
+                 '--remote-debugging-pipe', *extra_flags, 'about:blank']
         if os.geteuid() == 0:
             flags.insert(0, '--no-sandbox')  # chromium refuses to run as root with its sandbox
         def pass_pipes():
@@ -266,10 +270,164 @@ def check_scripted_run(browser, headless, size):
     print(f'browser_test: the scripted run wrote the same {len(page)} trace lines as cardduel headless')
 
 
+def reload_page(browser, session):
+    browser.events.clear()
+    browser.call('Page.reload', session)
+    wait_for(browser, session, 'the page reloaded',
+             lambda: any(e.get('method') == 'Page.loadEventFired' for e in browser.events), 60)
+
+
+def wait_until_saved(browser, session):
+    browser.pump(0.5)  # a frame notices the changed save and starts its copy
+    wait_for(browser, session, 'the save copied to IndexedDB', lambda: evaluate(browser, session, '!Module.saveSyncing'), 10)
+
+
+def won_balance(browser, session, what):
+    """Waits for the scripted level 1 win and gives the balance its reward was stored as."""
+    def balances():
+        return [r['value'] for r in trace_records(console_lines(browser, session))
+                if r['kind'] == 'store.set' and r.get('key') == 'currency']
+    wait_for(browser, session, f'the coins of the scripted win {what}', balances, 60)
+    return balances()[-1]
+
+
+def check_kept_save(browser):
+    """The save in IndexedDB outlives a reload: a second scripted win adds its coins to the
+    first's. A save that is not a readable store is moved aside (save.db.corrupt-<time>) with a
+    warning on the console, and play starts again from 0 coins."""
+    session = open_page(browser, 'trace=1&seed=5&script=scripts/win_window.json', (540, 960), 1)
+    first = won_balance(browser, session, 'on an empty save')
+    wait_until_saved(browser, session)
+    reload_page(browser, session)
+    second = won_balance(browser, session, 'after a reload')
+    if first <= 0 or second != 2 * first:
+        raise AssertionError(f'a win on an empty save stored {first} coins, the same win after a reload {second}, '
+                             f'not {2 * first}: the coins did not survive the reload')
+    wait_until_saved(browser, session)
+    # Garbage in place of the store, copied to IndexedDB before the page goes.
+    evaluate(browser, session, 'window.garbageKept = false, FS.writeFile("/save/save.db", "not a save ".repeat(400)), '
+                               'FS.syncfs(false, () => { window.garbageKept = true; }), 0')
+    wait_for(browser, session, 'the garbage copied to IndexedDB', lambda: evaluate(browser, session, 'window.garbageKept'), 10)
+    reload_page(browser, session)
+    fresh = won_balance(browser, session, 'after the save was damaged')
+    files = evaluate(browser, session, 'FS.readdir("/save")') or []
+    aside = [name for name in files if re.fullmatch(r'save\.db\.corrupt-\d{8}T\d{6}Z', name)]
+    warned = [line for line in console_lines(browser, session) if 'unreadable' in line and 'save.db.corrupt-' in line]
+    if len(aside) != 1 or not warned:
+        raise AssertionError(f'the damaged save was not moved aside with a warning: files {files}, warnings {warned}')
+    if fresh != first:
+        raise AssertionError(f'after the damaged save the win stored {fresh} coins, not {first} (from 0)')
+    kept = evaluate(browser, session, f'FS.readFile("/save/{aside[0]}", {{encoding: "utf8"}}).startsWith("not a save")')
+    if not kept:
+        raise AssertionError(f'{aside[0]} does not hold the damaged save')
+    print(f'browser_test: the coins ({first}, then {second}) survived a reload; a damaged save went to {aside[0]} and play began at 0 coins')
+
+
+def read_png(data):
+    """The pixels of an 8-bit, non-interlaced RGB or RGBA PNG as (width, height, rows of RGB bytes)."""
+    if data[:8] != b'\x89PNG\r\n\x1a\n':
+        raise ValueError('not a PNG')
+    offset, chunks, header = 8, [], None
+    while offset < len(data):
+        length = int.from_bytes(data[offset:offset + 4], 'big')
+        kind, body = data[offset + 4:offset + 8], data[offset + 8:offset + 8 + length]
+        offset += 12 + length
+        if kind == b'IHDR':
+            header = body
+        elif kind == b'IDAT':
+            chunks.append(body)
+    width, height = int.from_bytes(header[0:4], 'big'), int.from_bytes(header[4:8], 'big')
+    depth, color, interlace = header[8], header[9], header[12]
+    if depth != 8 or color not in (2, 6) or interlace:
+        raise ValueError(f'a PNG of depth {depth}, colour type {color}, interlace {interlace} is not read here')
+    channels = 3 if color == 2 else 4
+    raw = zlib.decompress(b''.join(chunks))
+    stride = width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        start = y * (stride + 1)
+        kind, row = raw[start], bytearray(raw[start + 1:start + 1 + stride])
+        for i in range(stride):
+            left = row[i - channels] if i >= channels else 0
+            up = previous[i]
+            corner = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                row[i] = (row[i] + left) & 255
+            elif kind == 2:
+                row[i] = (row[i] + up) & 255
+            elif kind == 3:
+                row[i] = (row[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                guess = left + up - corner
+                a, b, c = abs(guess - left), abs(guess - up), abs(guess - corner)
+                row[i] = (row[i] + (left if a <= b and a <= c else up if b <= c else corner)) & 255
+        previous = row
+        rows.append(bytes(row) if channels == 3 else bytes(v for j, v in enumerate(row) if j % 4 != 3))
+    return width, height, rows
+
+
+# The window's picture and the page's of one frame may differ by a few values per channel (two
+# software rasterisers, each with its own rounding and edge rules): this share of pixels must be
+# within this much in every channel.
+PICTURE_SHARE = 0.99
+PICTURE_CHANNEL = 16
+
+
+def picture_agreement(a, b):
+    """The share of pixels of two same-sized pictures within PICTURE_CHANNEL in every channel."""
+    near = total = 0
+    for row_a, row_b in zip(a[2], b[2]):
+        for x in range(0, len(row_a), 3):
+            total += 1
+            if (abs(row_a[x] - row_b[x]) <= PICTURE_CHANNEL and abs(row_a[x + 1] - row_b[x + 1]) <= PICTURE_CHANNEL
+                    and abs(row_a[x + 2] - row_b[x + 2]) <= PICTURE_CHANNEL):
+                near += 1
+    return near / total
+
+
+def check_window_picture(browser, native, keep):
+    """The page's picture of a frame of the duel example is the window's picture of it (`cardduel
+    play --screenshot`, on a virtual display when there is none): the same size, and nearly all
+    pixels within a few values, as the two rasterisers round differently."""
+    frames, size = 80, (540, 960)
+    script = os.path.join(ROOT, 'docs', 'examples', 'duel.json')
+    with tempfile.TemporaryDirectory(prefix='cardduel-picture-') as folder:
+        window_png = os.path.join(folder, 'window.png')
+        command = [native, 'play', '--screenshot', window_png, '--frames', str(frames), '--script', script, '--seed', '5']
+        if not os.environ.get('DISPLAY'):
+            if not shutil.which('xvfb-run'):
+                print('browser_test: no display and no xvfb-run: the window picture check is left out')
+                return
+            command = ['xvfb-run', '-a'] + command
+        made = subprocess.run(command, cwd=ROOT, capture_output=True, text=True, timeout=180)
+        if made.returncode != 0 or not os.path.isfile(window_png):
+            raise AssertionError(f'the window\'s screenshot failed ({made.returncode}): {made.stderr.strip()}')
+        with open(window_png, 'rb') as png:
+            window = read_png(png.read())
+        session = open_page(browser, f'seed=5&script=scripts/duel.json&frames={frames}', size, 1)
+        wait_for(browser, session, f'the page stopped at frame {frames}',
+                 lambda: evaluate(browser, session, 'Module.framesRun || 0') == frames, 120)
+        browser.pump(0.5)  # a few more drawings of the stopped frame
+        page_data = base64.b64decode(browser.call('Page.captureScreenshot', session, format='png')['data'])
+        if keep:
+            shutil.copy(window_png, keep + '.window.png')
+            with open(keep + '.page.png', 'wb') as out:
+                out.write(page_data)
+    page = read_png(page_data)
+    if page[:2] != window[:2]:
+        raise AssertionError(f'the page\'s picture is {page[0]}x{page[1]}, the window\'s {window[0]}x{window[1]}')
+    share = picture_agreement(page, window)
+    if share < PICTURE_SHARE:
+        raise AssertionError(f'frame {frames}: only {share:.2%} of the page\'s pixels are within {PICTURE_CHANNEL} '
+                             f'of the window\'s, not {PICTURE_SHARE:.0%}')
+    print(f'browser_test: frame {frames} of the duel example: {share:.2%} of the page\'s pixels within '
+          f'{PICTURE_CHANNEL} per channel of the window\'s (at least {PICTURE_SHARE:.0%} needed)')
+
+
 canvas_size = '[document.getElementById("canvas").width, document.getElementById("canvas").height]'
 
 
-def run(build, screenshot, size, scale, headless):
+def run(build, screenshot, size, scale, headless, pictures=None):
     executable = shutil.which('chromium') or shutil.which('chromium-browser')
     if not executable:
         print('browser_test: chromium is not installed (scripts/bootstrap web installs it)', file=sys.stderr)
@@ -376,9 +534,11 @@ def run(build, screenshot, size, scale, headless):
             raise AssertionError(f'the save folder did not come back from IndexedDB after a reload: {files}')
         print('browser_test: the canvas followed a rotation, a touch resumed the paused page, the save folder outlived a reload')
         check_posts(browser)
+        check_kept_save(browser)
         if headless:
             check_safe_area(browser, headless)
             check_scripted_run(browser, headless, (540, 960))
+            check_window_picture(browser, headless, pictures)
         return 0
     except AssertionError as failure:
         print(f'browser_test: FAILED: {failure}', file=sys.stderr)
@@ -397,6 +557,7 @@ def main():
     parser.add_argument('--headless', default=os.path.join(ROOT, 'build', 'release', 'cardduel'),
                         help='the native program whose headless trace a scripted page run must match '
                              '(default build/release/cardduel; "" for none)')
+    parser.add_argument('--pictures', help='also keep the compared frame as PREFIX.window.png and PREFIX.page.png')
     parser.add_argument('--scale', type=float, default=1.0, help="the device's pixel ratio (default 1)")
     options = parser.parse_args()
     size = tuple(int(v) for v in options.size.split('x'))
@@ -405,7 +566,7 @@ def main():
         print(f'browser_test: no browser build in {build}', file=sys.stderr)
         return SKIPPED
     headless = options.headless if options.headless and os.path.isfile(options.headless) else None
-    return run(build, options.screenshot, size, options.scale, headless)
+    return run(build, options.screenshot, size, options.scale, headless, options.pictures)
 
 
 if __name__ == '__main__':
