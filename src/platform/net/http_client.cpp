@@ -532,69 +532,10 @@ HttpClient::~HttpClient() {
   _worker.reset();
 }
 
-// Ends a request that has not finished: its completion is dropped and the worker stops the
-// transfer. Harmless once the request is over or the client is gone.
-class HttpClient::SendHandle final : public IDisposable {
-public:
-  SendHandle(std::weak_ptr<HttpClient::State> state, std::uint64_t id, HttpClient::Worker* worker)
-      : _state(std::move(state)), _id(id), _worker(worker) {}
-  void Dispose() override {
-    if (_disposed) return;
-    _disposed = true;
-    // The worker lives as long as the state: the client ends both together.
-    if (auto state = _state.lock(); state && state->Forget(_id)) _worker->Cancel(_id);
-  }
-  bool IsDisposed() const override {
-    if (_disposed) return true;
-    auto state = _state.lock();
-    return !state || !state->Find(_id);
-  }
-
-private:
-  std::weak_ptr<HttpClient::State> _state;
-  std::uint64_t _id;
-  HttpClient::Worker* _worker;
-  bool _disposed = false;
-};
-
-Disposable HttpClient::Send(const HttpRequest& request, Completion done) {
-  const std::uint64_t id = StartRequest(request, std::move(done));
-  return Disposable(std::make_shared<SendHandle>(_state, id, _worker.get()));
-}
-
-void HttpClient::Start(const HttpRequest& request, Completion done) { StartRequest(request, std::move(done)); }
-
-std::uint64_t HttpClient::StartRequest(const HttpRequest& request, Completion done) {
-  const std::uint64_t id = _state->nextId++;
-  Trace::Write("net.request", {{"method", "POST"}, {"url", request.url}});
-  _state->Remember(id, request.url, std::move(done));
-  std::string problem = HeaderProblem(request.headers);
-  if (problem.empty()) {
-    _worker->Add(id, request);
-  } else {
-    // Through the inbox all the same, so the completion never runs inside this call.
-    MainThreadInbox::Current().Post([state = std::weak_ptr<State>(_state), id, problem = std::move(problem)]() mutable {
-      if (auto alive = state.lock()) alive->Complete(id, HttpResponse{0, {}, std::move(problem)});
-    });
-  }
-  return id;
-}
-
 bool HttpClient::AwaitAnswers(double seconds) { return _worker->AwaitAnswers(seconds); }
 
-std::size_t HttpClient::Pending() const { return _state->Count(); }
+void HttpClient::AddToWorker(Worker& worker, std::uint64_t id, const HttpRequest& request) { worker.Add(id, request); }
+void HttpClient::CancelInWorker(Worker& worker, std::uint64_t id) { worker.Cancel(id); }
 
-Rx::Observable<std::string> Post(HttpRequest request) {
-  return Rx::Observable<std::string>::Create([request = std::move(request)](const Rx::ObserverPtr<std::string>& observer) {
-    return HttpClient::Current().Send(request, [observer](HttpResponse response) {
-      if (response.Succeeded()) {
-        observer->OnNext(response.body);
-        observer->OnCompleted();
-      } else {
-        observer->OnError(std::make_exception_ptr(HttpError(response.status, response.failure, std::move(response.body))));
-      }
-    });
-  });
-}
 
 }  // namespace Engine::Net

@@ -58,6 +58,9 @@ private:
   class Worker;
   class SendHandle;
   std::uint64_t StartRequest(const HttpRequest& request, Completion done);
+  // What the shared request code asks of each platform's worker.
+  static void AddToWorker(Worker& worker, std::uint64_t id, const HttpRequest& request);
+  static void CancelInWorker(Worker& worker, std::uint64_t id);
   std::shared_ptr<State> _state;
   std::unique_ptr<Worker> _worker;
 };
