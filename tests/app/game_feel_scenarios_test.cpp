@@ -12,63 +12,23 @@
 
 #include "app/headless_command.h"
 #include "app/save_command.h"
-#include "support/temp_folder.h"
+#include "support/authored_run.h"
 
 namespace App {
 namespace {
 
-using TestSupport::TempFolder;
+using TestSupport::TraceLine;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-struct TraceLine {
-  std::size_t index = 0;
-  double time = 0.0;  // game seconds
-  std::string text;
-};
-
-class GameFeel : public ::testing::Test {
+class GameFeel : public TestSupport::AuthoredRunTest {
 protected:
+  // A run of its own: the lines of earlier runs go.
   void Run(const std::string& script, const std::string& seconds, const std::string& seed = "5",
            const std::vector<std::string>& more = {}, const std::optional<std::string>& save = std::nullopt) {
     lines.clear();
-    TempFolder::WriteFile(scratch.File("script.json"), script);
-    CommandLine line;
-    line.command = "headless";
-    line.assetRoot = (std::filesystem::path(CARDDUEL_SOURCE_DIR) / "assets").string();
-    line.words = {"--script", scratch.File("script.json"), "--seconds", seconds, "--seed", seed};
-    line.words.insert(line.words.end(), more.begin(), more.end());
-    line.savePath = save;
-    std::ostringstream out, err;
-    ASSERT_EQ(RunHeadlessCommand(line, out, err), 0) << err.str();
-    std::istringstream in(out.str());
-    for (std::string text; std::getline(in, text);) {
-      const std::size_t time = text.find("\"time\":");
-      lines.push_back({lines.size(), time == std::string::npos ? 0.0 : std::stod(text.substr(time + 7)), text});
-    }
+    RunWithSeed(script, seconds, seed, more, save);
   }
-
-  std::vector<TraceLine> Kind(const std::string& kind, const std::string& with = "") const {
-    std::vector<TraceLine> found;
-    for (const TraceLine& line : lines) {
-      if (line.text.find("\"kind\":\"" + kind + "\"") != std::string::npos && line.text.find(with) != std::string::npos)
-        found.push_back(line);
-    }
-    return found;
-  }
-
-  std::vector<TraceLine> After(const std::vector<TraceLine>& found, std::size_t index) const {
-    std::vector<TraceLine> later;
-    for (const TraceLine& line : found) {
-      if (line.index > index) later.push_back(line);
-    }
-    return later;
-  }
-
-  static std::string Raise(const std::string& channel) { return "\"channel\":\"" + channel + "\""; }
-
-  TempFolder scratch;
-  std::vector<TraceLine> lines;
 };
 
 // The start tap, then an aimed swipe (on the reference screen) at each of the times.

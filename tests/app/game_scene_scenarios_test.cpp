@@ -14,63 +14,20 @@
 
 #include "app/headless_command.h"
 #include "app/save_command.h"
-#include "support/temp_folder.h"
+#include "support/authored_run.h"
 
 namespace App {
 namespace {
 
-using TestSupport::TempFolder;
+using TestSupport::TraceLine;
 using ::testing::HasSubstr;
 
-struct TraceLine {
-  std::size_t index = 0;
-  long frame = 0;
-  double time = 0.0;  // game seconds
-  std::string text;
-};
-
-class GameSceneScenario : public ::testing::Test {
+class GameSceneScenario : public TestSupport::AuthoredRunTest {
 protected:
   void Run(const std::string& script, const std::string& seconds, const std::vector<std::string>& more = {},
            const std::optional<std::string>& save = std::nullopt) {
-    TempFolder::WriteFile(scratch.File("script.json"), script);
-    CommandLine line;
-    line.command = "headless";
-    line.assetRoot = (std::filesystem::path(CARDDUEL_SOURCE_DIR) / "assets").string();
-    line.words = {"--script", scratch.File("script.json"), "--seconds", seconds, "--seed", "5"};
-    line.words.insert(line.words.end(), more.begin(), more.end());
-    line.savePath = save;
-    std::ostringstream out, err;
-    ASSERT_EQ(RunHeadlessCommand(line, out, err), 0) << err.str();
-    std::istringstream in(out.str());
-    for (std::string text; std::getline(in, text);) {
-      const std::size_t at = text.find("\"frame\":");
-      const std::size_t time = text.find("\"time\":");
-      lines.push_back({lines.size(), at == std::string::npos ? -1 : std::stol(text.substr(at + 8)),
-                       time == std::string::npos ? 0.0 : std::stod(text.substr(time + 7)), text});
-    }
+    RunWithSeed(script, seconds, "5", more, save);
   }
-
-  std::vector<TraceLine> Kind(const std::string& kind, const std::string& with = "") const {
-    std::vector<TraceLine> found;
-    for (const TraceLine& line : lines) {
-      if (line.text.find("\"kind\":\"" + kind + "\"") != std::string::npos && line.text.find(with) != std::string::npos)
-        found.push_back(line);
-    }
-    return found;
-  }
-
-  std::vector<TraceLine> After(const std::vector<TraceLine>& found, std::size_t index) const {
-    std::vector<TraceLine> later;
-    std::copy_if(found.begin(), found.end(), std::back_inserter(later),
-                 [index](const TraceLine& line) { return line.index > index; });
-    return later;
-  }
-
-  static std::string Raise(const std::string& channel) { return "\"channel\":\"" + channel + "\""; }
-
-  TempFolder scratch;
-  std::vector<TraceLine> lines;
 };
 
 // Each swipe points at the board as the camera shows it at that moment (the camera follows the
