@@ -10,6 +10,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/media/camera.h"
 #include "platform/mesh/mesh_filter.h"
+#include "platform/render/directional_light.h"
 #include "platform/render/glyph_atlas.h"
 #include "platform/render/gpu_cache.h"
 #include "platform/render/interface_batch.h"
@@ -140,8 +141,8 @@ void Renderer::Render(const SceneManager& scenes, int width, int height, const R
   }
 
   if (!s.renderers.empty() || !s.bursts.empty() || !s.ribbons.empty()) {
-    s.world->Draw({s.renderers, s.bursts, s.ribbons}, Camera::Main(), overlay.cameraOffset, width, height, s.cache,
-                  s.programs.ids, _stats);
+    s.world->Draw({s.renderers, s.bursts, s.ribbons}, Camera::Main(), overlay.cameraOffset,
+                  SceneLight::Of(DirectionalLight::Active()), width, height, s.cache, s.programs.ids, _stats);
   }
 
   s.interface->Clear();

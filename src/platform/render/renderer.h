@@ -36,12 +36,13 @@ struct RenderOverlay {
 
 // Draws every loaded scene through the main camera (without one, from a default view behind the
 // player looking down the lane): each active MeshRenderer with its materials (colour, texture,
-// one directional light and ambient, a blob shadow on the ground under each renderer that casts
-// one; the faces a cut made drawn with their slot's material), the playing particle bursts and
-// the ribbons of trails, then every canvas in draw order. Meshes and textures go to the GPU once
-// and are shared by everything that shows them. A steady frame allocates nothing: what it draws
-// is gathered into buffers kept from frame to frame, each sent to the GPU once a frame. Needs a
-// current OpenGL 3.3 core or OpenGL ES 3.0 context for its whole life.
+// the active DirectionalLight with its ambient, or the default light without one, a blob shadow
+// on the ground under each renderer that casts one; the faces a cut made drawn with their slot's
+// material), the playing particle bursts and the ribbons of trails, then every canvas in draw
+// order. Meshes and textures go to the GPU once and are shared by everything that shows them. A
+// steady frame allocates nothing: what it draws is gathered into buffers kept from frame to frame,
+// each sent to the GPU once a frame. Needs a current OpenGL 3.3 core or OpenGL ES 3.0 context for
+// its whole life.
 class Renderer {
 public:
   // None, with `error` saying why, when the context cannot run the shaders.

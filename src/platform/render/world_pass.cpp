@@ -12,6 +12,7 @@
 #include "platform/media/camera.h"
 #include "platform/mesh/material.h"
 #include "platform/mesh/mesh_filter.h"
+#include "platform/render/directional_light.h"
 #include "platform/render/gpu_cache.h"
 #include "platform/render/renderer.h"
 
@@ -68,8 +69,8 @@ WorldPass::~WorldPass() {
   glDeleteBuffers(1, &_effectBuffer);
 }
 
-void WorldPass::Draw(const WorldContents& contents, const Camera* camera, Vector3 cameraOffset, int width, int height,
-                     GpuCache& cache, const std::uint32_t (&programs)[kShaderProgramCount], RenderStats& stats) {
+void WorldPass::Draw(const WorldContents& contents, const Camera* camera, Vector3 cameraOffset,
+                     const SceneLight& light, int width, int height, GpuCache& cache, const std::uint32_t (&programs)[kShaderProgramCount], RenderStats& stats) {
   // A scene without a camera of its own is seen from behind the player, looking down the lane,
   // so whatever a level holds shows.
   const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
@@ -87,11 +88,12 @@ void WorldPass::Draw(const WorldContents& contents, const Camera* camera, Vector
 
   FrameUniforms frame{};
   std::memcpy(frame.viewProjection, glm::value_ptr(viewProjection), sizeof frame.viewProjection);
-  const Vector3 toLight = glm::normalize(Vector3(-0.4f, 1.0f, -0.6f));
-  const float light[3][4] = {{toLight.x, toLight.y, toLight.z, 0.0f}, {0.75f, 0.73f, 0.68f, 0.0f}, {0.42f, 0.44f, 0.5f, 0.0f}};
-  std::memcpy(frame.toLight, light[0], sizeof light[0]);
-  std::memcpy(frame.lightColor, light[1], sizeof light[1]);
-  std::memcpy(frame.ambient, light[2], sizeof light[2]);
+  const float lighting[3][4] = {{light.toLight.x, light.toLight.y, light.toLight.z, 0.0f},
+                                {light.color.r, light.color.g, light.color.b, 0.0f},
+                                {light.ambient.r, light.ambient.g, light.ambient.b, 0.0f}};
+  std::memcpy(frame.toLight, lighting[0], sizeof lighting[0]);
+  std::memcpy(frame.lightColor, lighting[1], sizeof lighting[1]);
+  std::memcpy(frame.ambient, lighting[2], sizeof lighting[2]);
   glBindBuffer(GL_UNIFORM_BUFFER, _frameBuffer);
   glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof frame, &frame);
   glBindBufferBase(GL_UNIFORM_BUFFER, kFrameBinding, _frameBuffer);

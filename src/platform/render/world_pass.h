@@ -16,6 +16,7 @@ class MeshRenderer;
 class ParticleBurst;
 class TrailRibbon;
 struct RenderStats;
+struct SceneLight;
 }
 
 namespace Engine::RenderDetail {
@@ -41,9 +42,9 @@ public:
   WorldPass& operator=(const WorldPass&) = delete;
 
   // Through `camera` (without one, from a default view behind the player looking down the
-  // lane), moved by `cameraOffset`, onto a screen of `width` x `height` pixels.
-  void Draw(const WorldContents& contents, const Camera* camera, Vector3 cameraOffset, int width, int height,
-            GpuCache& cache, const std::uint32_t (&programs)[kShaderProgramCount], RenderStats& stats);
+  // lane), moved by `cameraOffset`, onto a screen of `width` x `height` pixels, in `light`.
+  void Draw(const WorldContents& contents, const Camera* camera, Vector3 cameraOffset, const SceneLight& light,
+            int width, int height, GpuCache& cache, const std::uint32_t (&programs)[kShaderProgramCount], RenderStats& stats);
 
 private:
   // One mesh draw of the frame: a slot of a renderer's mesh with its own slice of the draw buffer.

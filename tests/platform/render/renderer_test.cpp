@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "platform/mesh/material.h"
 #include "platform/mesh/mesh_filter.h"
 #include "platform/mesh/primitives.h"
+#include "platform/render/directional_light.h"
 #include "platform/render/particle_burst.h"
 #include "platform/render/trail_ribbon.h"
 #include "platform/ui/canvas.h"
@@ -140,6 +142,45 @@ TEST_F(RendererTest, NearerHidesFartherInAnyOrder) {
     const std::uint8_t* beside = At(kSize / 2 + 40, kSize / 2);
     EXPECT_GT(beside[2], 80) << "the far box around the near one";
     for (SceneObject* shape : shapes) shape->SetActive(false);
+  }
+}
+
+// The face of a white box turned to the camera takes the scene's light: the default without a
+// live light, else the light's colour by how squarely it meets the face, over its ambient.
+TEST_F(RendererTest, LightsTheWorldWithTheScenesLight) {
+  Shape(std::make_shared<const Mesh>(MakeBox()), {1.0f, 1.0f, 1.0f, 1.0f});
+  SceneObject& sun = scene->CreateObject("Sun");
+  DirectionalLight& light = sun.AddComponent<DirectionalLight>();
+  // The default light meets the face (its normal -z) at cos = 0.6 / |(-0.4, 1, -0.6)|.
+  const float squareness = 0.6f / std::sqrt(1.52f);
+  const Vector3 byDefault = 255.0f * Vector3(0.42f + 0.75f * squareness, 0.44f + 0.73f * squareness, 0.5f + 0.68f * squareness);
+  const struct {
+    const char* name;
+    bool live;
+    Vector3 angles;  // along +z with none: straight at the face
+    Color color;
+    float intensity;
+    Color ambient;
+    Vector3 expected;  // 0 to 255
+  } cases[] = {
+      {"no live light: the default", false, {}, {1, 0, 0, 1}, 1.0f, {0, 0, 0, 1}, byDefault},
+      {"a red light on the face", true, {}, {1, 0, 0, 1}, 1.0f, {0, 0, 0, 1}, {255, 0, 0}},
+      {"at half intensity", true, {}, {1, 1, 1, 1}, 0.5f, {0, 0, 0, 1}, {128, 128, 128}},
+      {"from behind: the ambient alone", true, {0, 180, 0}, {1, 1, 1, 1}, 1.0f, {0, 0, 0.5f, 1}, {0, 0, 128}},
+      {"from above: grazing the face", true, {90, 0, 0}, {1, 1, 1, 1}, 1.0f, {0.2f, 0.2f, 0.2f, 1}, {51, 51, 51}},
+      {"the defaults as the default aims", true, {54.2f, 33.7f, 0}, {0.75f, 0.73f, 0.68f, 1}, 1.0f,
+       {0.42f, 0.44f, 0.5f, 1}, byDefault},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    light.SetEnabled(c.live);
+    sun.GetTransform().SetEulerAngles(c.angles);
+    light.color = c.color;
+    light.intensity = c.intensity;
+    light.ambientColor = c.ambient;
+    Draw();
+    const std::uint8_t* middle = At(kSize / 2, kSize / 2);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(middle[i], c.expected[i], 3.0f) << "channel " << i;
   }
 }
 
