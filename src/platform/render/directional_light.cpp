@@ -46,14 +46,16 @@ const TypeRegistration registration([] {
   RegisterComponent<DirectionalLight>("DirectionalLight")
       .Summary(
           "The scene's sunlight: parallel rays along its object's +z in color times intensity, over ambientColor on "
-          "every face. The first live one in lookup order is used; without any, the world has the default light: "
+          "every face, under skyColor. The first live one in lookup order is used; without any, the world has the default light: "
           "these defaults, aimed as a rotation of [54.2, 33.7, 0] aims them.")
       .Field("color", &DirectionalLight::color)
       .Field("intensity", &DirectionalLight::intensity)
       .Field("ambientColor", &DirectionalLight::ambientColor)
+      .Field("skyColor", &DirectionalLight::skyColor)
       .Validate([](const DirectionalLight& light, ValidationContext& context) {
         CheckChannels(context, "color", light.color);
         CheckChannels(context, "ambientColor", light.ambientColor);
+        CheckChannels(context, "skyColor", light.skyColor);
         if (!(light.intensity >= 0.0f && light.intensity <= kMaxIntensity)) {
           context.ErrorAt("/intensity", "expected an intensity from 0 to 10, found " + std::to_string(light.intensity));
         }
@@ -64,13 +66,15 @@ const TypeRegistration registration([] {
 }  // namespace
 
 SceneLight SceneLight::Default() {
-  return {glm::normalize(Vector3(-0.4f, 1.0f, -0.6f)), {0.75f, 0.73f, 0.68f, 1.0f}, {0.42f, 0.44f, 0.5f, 1.0f}};
+  return {glm::normalize(Vector3(-0.4f, 1.0f, -0.6f)), {0.75f, 0.73f, 0.68f, 1.0f}, {0.42f, 0.44f, 0.5f, 1.0f},
+          {0.53f, 0.72f, 0.86f, 1.0f}};
 }
 
 SceneLight SceneLight::Of(const DirectionalLight* light) {
   if (light == nullptr) return Default();
   const float k = light->intensity;
-  return {-light->Direction(), {light->color.r * k, light->color.g * k, light->color.b * k, 1.0f}, light->ambientColor};
+  return {-light->Direction(), {light->color.r * k, light->color.g * k, light->color.b * k, 1.0f}, light->ambientColor,
+          {light->skyColor.r, light->skyColor.g, light->skyColor.b, 1.0f}};
 }
 
 DirectionalLight* DirectionalLight::Active() {

@@ -26,8 +26,6 @@ using namespace RenderDetail;
 
 namespace {
 
-constexpr Color kBackground{0.53f, 0.72f, 0.86f, 1.0f};
-
 // The programs of one context, linked for its dialect.
 struct Programs {
   std::uint32_t ids[kShaderProgramCount] = {};
@@ -122,7 +120,8 @@ void Renderer::Render(const SceneManager& scenes, int width, int height, const R
   s.glyphs.firstUses = 0;
   if (++s.frames % 120 == 0) s.cache.Sweep();
   glViewport(0, 0, width, height);
-  glClearColor(kBackground.r, kBackground.g, kBackground.b, 1.0f);
+  const SceneLight light = SceneLight::Of(DirectionalLight::Active());
+  glClearColor(light.sky.r, light.sky.g, light.sky.b, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   // Every active, enabled mesh renderer and canvas of the loaded scenes, in lookup order; the
@@ -142,7 +141,7 @@ void Renderer::Render(const SceneManager& scenes, int width, int height, const R
 
   if (!s.renderers.empty() || !s.bursts.empty() || !s.ribbons.empty()) {
     s.world->Draw({s.renderers, s.bursts, s.ribbons}, Camera::Main(), overlay.cameraOffset,
-                  SceneLight::Of(DirectionalLight::Active()), width, height, s.cache, s.programs.ids, _stats);
+                  light, width, height, s.cache, s.programs.ids, _stats);
   }
 
   s.interface->Clear();

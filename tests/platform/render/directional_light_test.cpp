@@ -44,7 +44,8 @@ TEST(DirectionalLightFile, ReadsEveryFieldAndItsAim) {
   TempFolder root;
   root.Write("project.json", R"({"scenes": ["Game"]})");
   root.Write("scenes/Game.json", SceneWith(R"({"id": "sun", "rotation": [90, 0, 0], "components": [
-    {"type": "DirectionalLight", "color": "#FF8000", "intensity": 1.5, "ambientColor": [0.1, 0.2, 0.3]}]})"));
+    {"type": "DirectionalLight", "color": "#FF8000", "intensity": 1.5, "ambientColor": [0.1, 0.2, 0.3],
+     "skyColor": "#102030"}]})"));
   AssetDatabase database(root.Root());
   LoadReport report;
   ASSERT_TRUE(database.LoadAll(report)) << report.Format();
@@ -57,6 +58,7 @@ TEST(DirectionalLightFile, ReadsEveryFieldAndItsAim) {
   EXPECT_EQ(light->color, (Color{1.0f, 128.0f / 255.0f, 0.0f, 1.0f}));
   EXPECT_FLOAT_EQ(light->intensity, 1.5f);
   EXPECT_EQ(light->ambientColor, (Color{0.1f, 0.2f, 0.3f, 1.0f}));
+  EXPECT_EQ(light->skyColor, (Color{16.0f / 255.0f, 32.0f / 255.0f, 48.0f / 255.0f, 1.0f}));
   // Tipped forward a quarter turn, it shines straight down, and the colour comes brightened.
   const SceneLight lit = SceneLight::Of(light);
   ExpectNear(lit.toLight, {0.0f, 1.0f, 0.0f});
@@ -74,6 +76,7 @@ TEST(DirectionalLightFile, ReportsEachBadValueAtItsField) {
       {R"({"type": "DirectionalLight", "color": [1, 0]})", "/objects/0/components/0/color"},
       {R"({"type": "DirectionalLight", "color": [1.2, 0.5, 0.5]})", "/objects/0/components/0/color"},
       {R"({"type": "DirectionalLight", "ambientColor": [0, -0.1, 0]})", "/objects/0/components/0/ambientColor"},
+      {R"({"type": "DirectionalLight", "skyColor": [0, 0, 2]})", "/objects/0/components/0/skyColor"},
       {R"({"type": "DirectionalLight", "intensity": "bright"})", "/objects/0/components/0/intensity"},
       {R"({"type": "DirectionalLight", "intensity": -1})", "/objects/0/components/0/intensity"},
       {R"({"type": "DirectionalLight", "intensity": 11})", "/objects/0/components/0/intensity"},

@@ -182,6 +182,16 @@ TEST_F(RendererTest, LightsTheWorldWithTheScenesLight) {
     const std::uint8_t* middle = At(kSize / 2, kSize / 2);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(middle[i], c.expected[i], 3.0f) << "channel " << i;
   }
+  // Where nothing is drawn the picture is the light's sky, or the default sky without a live light.
+  light.skyColor = {0.1f, 0.2f, 0.3f, 1.0f};
+  for (const bool live : {true, false}) {
+    SCOPED_TRACE(live ? "the light's sky" : "the default sky");
+    light.SetEnabled(live);
+    Draw();
+    const std::uint8_t* corner = At(1, 1);
+    const Vector3 sky = live ? Vector3(26, 51, 77) : Vector3(135, 184, 219);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(corner[i], sky[i], 2.0f) << "channel " << i;
+  }
 }
 
 TEST_F(RendererTest, DrawsParticleBurstsAndTrailRibbons) {
