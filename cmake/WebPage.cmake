@@ -12,6 +12,10 @@ target_link_options(cardduel PRIVATE
   -sINITIAL_MEMORY=67108864
   -sENVIRONMENT=web
   -sEXIT_RUNTIME=0)
+# The benchmarks' allocation counter stands in for malloc and operator new, so the page's frame
+# record (?frametimes=1) has each frame's heap allocations: counting is an addition per allocation.
+target_sources(cardduel PRIVATE ${PROJECT_SOURCE_DIR}/bench/support/allocation_counter.cpp)
+target_include_directories(cardduel PRIVATE ${PROJECT_SOURCE_DIR}/bench)
 file(GLOB_RECURSE web_assets CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/*)
 set_property(TARGET cardduel APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/web/cardduel-pre.js ${web_assets})
 

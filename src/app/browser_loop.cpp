@@ -25,10 +25,13 @@ EM_JS(void, CopySaveToIndexedDb, (), {
 });
 
 // The page's ?frametimes=1 gives an array: each animation frame's time since the last, the time
-// its work took (milliseconds, measured in the page) and the game frames run by then, for a
-// benchmark to read.
-EM_JS(void, RecordFrameTime, (double interval, double work), {
-  if (Module.frameTimes) Module.frameTimes.push([interval, work, Module.framesRun || 0]);
+// its work took (milliseconds, measured in the page), the game frames run by then, the heap
+// allocations made since the last one's work ended, the browser's events between them included
+// (-1 when they are not counted), and what its picture met for the first time (Module.firstUses,
+// set by the frame), for a benchmark to read.
+EM_JS(void, RecordFrameTime, (double interval, double work, double allocations), {
+  if (Module.frameTimes) Module.frameTimes.push([interval, work, Module.framesRun || 0, allocations, Module.firstUses || 0]);
+  Module.firstUses = 0;
 });
 
 namespace App {
@@ -51,9 +54,13 @@ std::string SaveFingerprint() {
 
 struct Loop {
   std::function<void()> frame;
+  AllocationCount allocations = nullptr;
   std::string savePrint;
   double lastStart = 0.0;
+  std::uint64_t allocationsAtLastEnd = 0;
 };
+
+std::uint64_t AllocationsSoFar(const Loop& loop) { return loop.allocations != nullptr ? loop.allocations() : 0; }
 
 void RunFrame(void* data) {
   Loop& loop = *static_cast<Loop*>(data);
@@ -65,15 +72,22 @@ void RunFrame(void* data) {
     loop.savePrint = std::move(print);
     CopySaveToIndexedDb();
   }
-  if (loop.lastStart > 0.0) RecordFrameTime(start - loop.lastStart, emscripten_get_now() - start);
+  const std::uint64_t allocations = AllocationsSoFar(loop);
+  if (loop.lastStart > 0.0) {
+    const double since = loop.allocations != nullptr ? static_cast<double>(allocations - loop.allocationsAtLastEnd) : -1.0;
+    RecordFrameTime(start - loop.lastStart, emscripten_get_now() - start, since);
+  }
   loop.lastStart = start;
+  loop.allocationsAtLastEnd = allocations;
 }
 
 }  // namespace
 
-[[noreturn]] void RunOnAnimationFrames(std::function<void()> frame) {
+[[noreturn]] void RunOnAnimationFrames(std::function<void()> frame, AllocationCount allocations) {
   static Loop loop;
   loop.frame = std::move(frame);
+  loop.allocations = allocations;
+  loop.allocationsAtLastEnd = AllocationsSoFar(loop);
   loop.savePrint = SaveFingerprint();
   // 0 frames a second: on the browser's animation frames. Simulating an infinite loop throws
   // back to the browser without unwinding the stack.

@@ -33,6 +33,7 @@
 #include "platform/input/input.h"
 #include "platform/render/renderer.h"
 #include "platform/trace/trace.h"
+#include "support/allocation_counter.h"
 
 // Tells the page why the game cannot start, in place of its load screen.
 EM_JS(void, ShowProblemOnPage, (const char* text), {
@@ -48,6 +49,12 @@ EM_JS(double, FramesToStopAt, (), {
 // Tells the page how many fixed frames have run, so a client can wait for a given one.
 EM_JS(void, ShowFramesRun, (double frames), {
   Module.framesRun = frames;
+});
+
+// Tells the page's frame record what the picture met for the first time (meshes, textures,
+// fonts, glyphs sent to the GPU): a frame with none is a steady one.
+EM_JS(void, ShowFirstUses, (int firstUses), {
+  Module.firstUses = firstUses;
 });
 
 namespace App {
@@ -108,6 +115,7 @@ void Turn(BrowserGame& game) {
   if (frames > 0) ShowFramesRun(static_cast<double>(game.framesRun));
   const Engine::WindowMetrics& metrics = window.Metrics();
   game.renderer->Render(runtime.Scenes(), metrics.drawableWidth, metrics.drawableHeight, game.overlay);
+  ShowFirstUses(game.renderer->Stats().firstUses);
   window.Present();
 }
 
@@ -195,7 +203,7 @@ int RunPlayInBrowser(const CommandLine& line) {
 
   game.stopAt = static_cast<std::int64_t>(FramesToStopAt());
   game.last = Engine::Window::Now();
-  RunOnAnimationFrames([&game] { Turn(game); });
+  RunOnAnimationFrames([&game] { Turn(game); }, &BenchSupport::AllocationCount);
 }
 
 }  // namespace
