@@ -31,6 +31,7 @@
 #include "platform/desktop/mixer_audio.h"
 #include "platform/desktop/window.h"
 #include "platform/input/input.h"
+#include "platform/media/audio_clip.h"
 #include "platform/render/renderer.h"
 #include "platform/trace/trace.h"
 #include "support/allocation_counter.h"
@@ -167,6 +168,12 @@ int RunPlayInBrowser(const CommandLine& line) {
   // Without sound (a browser that refuses its audio) the game plays on silently.
   game.audio = Engine::MixerAudioBackend::Open(error);
   if (!game.audio) std::cerr << kPrefix << "no sound (" << error << "); playing without sound\n";
+  // Every sound read now, so none is read from its file (and allocated for) when it first plays.
+  if (game.audio) {
+    for (const auto& [reference, asset] : game.assets.KindAssets()) {
+      if (const auto* clip = dynamic_cast<const Engine::AudioClip*>(asset.get())) game.audio->Preload(*clip);
+    }
+  }
 
   if (options.trace) {
     game.traceFile.open(*options.trace, std::ios::binary | std::ios::trunc);
