@@ -7,7 +7,10 @@ times (?frametimes=1); the game frames from 0.3 to 7 game seconds are counted, a
 level 1 frame is. Then build/release/bench/render_bench draws the same level on Xvfb's software GL.
 Prints the page's median and p99 of the time between animation frames (the browser draws as fast
 as it can: no vsync, no frame-rate limit) and of the work in each frame (the game's frames and
-its draw calls, before the browser rasterises them), and the desktop figures beside them as ratios.
+its draw calls, before the browser rasterises them), and the desktop figures beside them as ratios;
+when the first frame showed after the page was opened; and the heap allocations of each run's
+steady frames (from a second after the start tap, as duel_bench counts them, their picture meeting
+nothing new, as render_bench counts them), failing when one allocates.
 
   bench/web_frame_bench.py [--build build/web] [--render-bench build/release/bench/render_bench] [--runs 3]
 
