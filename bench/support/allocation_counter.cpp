@@ -1,6 +1,8 @@
 #include "support/allocation_counter.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -36,6 +38,61 @@ void* Allocate(std::size_t size) {
 void Release(void* memory) { std::free(memory); }
 
 }  // namespace
+#elif defined(__EMSCRIPTEN__)
+// The browser build's allocator, under the names emscripten gives it beside malloc so a program can
+// stand in for malloc and still reach it. The page's JavaScript allocates through the same malloc.
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_realloc(void* memory, std::size_t size);
+void* emscripten_builtin_memalign(std::size_t alignment, std::size_t size);
+void __libc_free(void* memory);
+}
+
+namespace {
+
+void* Allocate(std::size_t size) {
+  ++t_newAllocations;
+  Count(size);
+  return __libc_malloc(size == 0 ? 1 : size);
+}
+void Release(void* memory) { __libc_free(memory); }
+
+}  // namespace
+
+extern "C" {
+void* malloc(std::size_t size) {
+  Count(size);
+  return __libc_malloc(size);
+}
+void* calloc(std::size_t count, std::size_t size) {
+  if (size != 0 && count > SIZE_MAX / size) return nullptr;
+  Count(count * size);
+  void* memory = __libc_malloc(count * size);
+  if (memory != nullptr) std::memset(memory, 0, count * size);
+  return memory;
+}
+void* realloc(void* memory, std::size_t size) {
+  if (size > 0) Count(size);
+  return __libc_realloc(memory, size);
+}
+void* memalign(std::size_t alignment, std::size_t size) {
+  Count(size);
+  return emscripten_builtin_memalign(alignment, size);
+}
+void* aligned_alloc(std::size_t alignment, std::size_t size) {
+  Count(size);
+  return emscripten_builtin_memalign(alignment, size);
+}
+int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
+  Count(size);
+  void* memory = emscripten_builtin_memalign(alignment, size);
+  if (memory == nullptr) return 12;  // ENOMEM
+  *out = memory;
+  return 0;
+}
+void free(void* memory) { __libc_free(memory); }
+}
+
 #else
 // The C library's own allocator, under the names glibc gives it beside malloc.
 extern "C" {

@@ -31,8 +31,10 @@
 #include "platform/desktop/mixer_audio.h"
 #include "platform/desktop/window.h"
 #include "platform/input/input.h"
+#include "platform/media/audio_clip.h"
 #include "platform/render/renderer.h"
 #include "platform/trace/trace.h"
+#include "support/allocation_counter.h"
 
 // Tells the page why the game cannot start, in place of its load screen.
 EM_JS(void, ShowProblemOnPage, (const char* text), {
@@ -48,6 +50,12 @@ EM_JS(double, FramesToStopAt, (), {
 // Tells the page how many fixed frames have run, so a client can wait for a given one.
 EM_JS(void, ShowFramesRun, (double frames), {
   Module.framesRun = frames;
+});
+
+// Tells the page's frame record what the picture met for the first time (meshes, textures,
+// fonts, glyphs sent to the GPU): a frame with none is a steady one.
+EM_JS(void, ShowFirstUses, (int firstUses), {
+  Module.firstUses = firstUses;
 });
 
 namespace App {
@@ -108,6 +116,7 @@ void Turn(BrowserGame& game) {
   if (frames > 0) ShowFramesRun(static_cast<double>(game.framesRun));
   const Engine::WindowMetrics& metrics = window.Metrics();
   game.renderer->Render(runtime.Scenes(), metrics.drawableWidth, metrics.drawableHeight, game.overlay);
+  ShowFirstUses(game.renderer->Stats().firstUses);
   window.Present();
 }
 
@@ -159,6 +168,12 @@ int RunPlayInBrowser(const CommandLine& line) {
   // Without sound (a browser that refuses its audio) the game plays on silently.
   game.audio = Engine::MixerAudioBackend::Open(error);
   if (!game.audio) std::cerr << kPrefix << "no sound (" << error << "); playing without sound\n";
+  // Every sound read now, so none is read from its file (and allocated for) when it first plays.
+  if (game.audio) {
+    for (const auto& [reference, asset] : game.assets.KindAssets()) {
+      if (const auto* clip = dynamic_cast<const Engine::AudioClip*>(asset.get())) game.audio->Preload(*clip);
+    }
+  }
 
   if (options.trace) {
     game.traceFile.open(*options.trace, std::ios::binary | std::ios::trunc);
@@ -195,7 +210,7 @@ int RunPlayInBrowser(const CommandLine& line) {
 
   game.stopAt = static_cast<std::int64_t>(FramesToStopAt());
   game.last = Engine::Window::Now();
-  RunOnAnimationFrames([&game] { Turn(game); });
+  RunOnAnimationFrames([&game] { Turn(game); }, &BenchSupport::AllocationCount);
 }
 
 }  // namespace

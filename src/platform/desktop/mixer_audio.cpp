@@ -96,8 +96,18 @@ int MixerAudioBackend::ChannelOf(AudioVoice voice) const {
 AudioVoice MixerAudioBackend::Start(const AudioPlayRequest& request) {
   const AudioVoice voice = _voices.Start(request);
   if (voice == 0 || request.clip == nullptr) return voice;
+  const Chunk& chunk = ChunkOf(*request.clip);
+  if (chunk.chunk == nullptr) return voice;  // the game goes on as if it played
+  const int channel = Mix_PlayChannel(-1, chunk.chunk, request.loop ? -1 : 0);
+  if (channel < 0 || channel >= Channels) return voice;  // every channel busy: heard no more
+  _channelVoice[static_cast<std::size_t>(channel)] = voice;
+  Mix_Volume(channel, ToMixer(request.volume, request.muted));
+  return voice;
+}
+
+const MixerAudioBackend::Chunk& MixerAudioBackend::ChunkOf(const AudioClip& clip) {
   // Looked up by the path's own text, so a sound played again allocates nothing.
-  const std::string& file = request.clip->path.native();
+  const std::string& file = clip.path.native();
   auto found = _chunks.find(file);
   if (found == _chunks.end()) found = _chunks.emplace(file, nullptr).first;
   auto& chunk = found->second;
@@ -105,16 +115,14 @@ AudioVoice MixerAudioBackend::Start(const AudioPlayRequest& request) {
     chunk = std::make_unique<Chunk>();
     chunk->chunk = Mix_LoadWAV(file.c_str());
     if (chunk->chunk == nullptr) {
-      Diagnostics::Warning("sound \"" + request.clip->Name() + "\" cannot be played (" + Mix_GetError() +
-                           "); it stays silent");
+      Diagnostics::Warning("sound \"" + clip.Name() + "\" cannot be played (" + Mix_GetError() + "); it stays silent");
     }
   }
-  if (chunk->chunk == nullptr) return voice;  // the game goes on as if it played
-  const int channel = Mix_PlayChannel(-1, chunk->chunk, request.loop ? -1 : 0);
-  if (channel < 0 || channel >= Channels) return voice;  // every channel busy: heard no more
-  _channelVoice[static_cast<std::size_t>(channel)] = voice;
-  Mix_Volume(channel, ToMixer(request.volume, request.muted));
-  return voice;
+  return *chunk;
+}
+
+void MixerAudioBackend::Preload(const AudioClip& clip) {
+  if (clip.Playable()) ChunkOf(clip);
 }
 
 void MixerAudioBackend::SetVolume(AudioVoice voice, float volume, bool muted) {

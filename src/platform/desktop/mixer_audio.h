@@ -28,6 +28,10 @@ public:
   void Stop(AudioVoice voice) override;
   bool IsPlaying(AudioVoice voice) const override;
 
+  // Reads a clip's samples now rather than on its first play, so that play allocates nothing and
+  // reads no file.
+  void Preload(const AudioClip& clip);
+
   // The mixer volume a voice plays at, 0 to 128 (0 when muted); -1 when it has no channel.
   int MixerVolume(AudioVoice voice) const;
 
@@ -35,6 +39,7 @@ private:
   struct Chunk;
   MixerAudioBackend() = default;
   int ChannelOf(AudioVoice voice) const;
+  const Chunk& ChunkOf(const AudioClip& clip);
 
   HeadlessAudioBackend _voices;
   std::unordered_map<std::string, std::unique_ptr<Chunk>> _chunks;  // by file path

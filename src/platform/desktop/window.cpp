@@ -39,7 +39,11 @@ std::string SdlError() {
 
 }  // namespace
 
-Window::Window(const WindowOptions& options) : _options(options), _handles(std::make_unique<Handles>()) {}
+Window::Window(const WindowOptions& options) : _options(options), _handles(std::make_unique<Handles>()) {
+  constexpr std::size_t kTouches = 10;
+  _touchFingers.reserve(kTouches);
+  _fingers.reserve(4 * kTouches);
+}
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& options, WindowFailure& failure, std::string& error) {
   failure = WindowFailure::None;
@@ -174,11 +178,12 @@ void Window::SetFullscreen(bool fullscreen) {
 }
 
 int Window::TouchFinger(std::int64_t touchId, std::int64_t fingerId, bool create) {
-  const auto key = std::make_pair(touchId, fingerId);
-  if (const auto found = _touchFingers.find(key); found != _touchFingers.end()) return found->second;
+  for (const TouchSlot& slot : _touchFingers) {
+    if (slot.touchId == touchId && slot.fingerId == fingerId) return slot.finger;
+  }
   if (!create) return -1;
   const int finger = _nextTouchFinger++;
-  _touchFingers.emplace(key, finger);
+  _touchFingers.push_back({touchId, fingerId, finger});
   return finger;
 }
 
@@ -288,7 +293,9 @@ void Window::PollEvents() {
       case SDL_FINGERUP: {
         const int finger = TouchFinger(event.tfinger.touchId, event.tfinger.fingerId, false);
         if (finger < 0) break;
-        _touchFingers.erase({event.tfinger.touchId, event.tfinger.fingerId});
+        std::erase_if(_touchFingers, [&](const TouchSlot& slot) {
+          return slot.touchId == event.tfinger.touchId && slot.fingerId == event.tfinger.fingerId;
+        });
         if (_touchFingers.empty()) _nextTouchFinger = 1;
         AddFinger(Phase::Up, finger, TouchToScreen(_metrics, event.tfinger.x, event.tfinger.y));
         break;

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,7 +96,14 @@ private:
   int _windowedWidth = 0;  // the size to go back to from full screen
   int _windowedHeight = 0;
   double _lastPresent = 0.0;
-  std::map<std::pair<std::int64_t, std::int64_t>, int> _touchFingers;
+  // The touches down now, each with the finger it is to the game; a list with room for a hand's
+  // touches, so a touch in play allocates nothing.
+  struct TouchSlot {
+    std::int64_t touchId;
+    std::int64_t fingerId;
+    int finger;
+  };
+  std::vector<TouchSlot> _touchFingers;
   // Read and not yet fed, kept with its room so that steady input allocates nothing.
   std::vector<Finger> _fingers;
   std::function<bool(PauseRequest)> _pauseHandler;

@@ -25,14 +25,38 @@ AudioBackendScope::AudioBackendScope(AudioBackend& backend) : _previous(g_instal
 
 AudioBackendScope::~AudioBackendScope() { g_installed = _previous; }
 
+HeadlessAudioBackend::HeadlessAudioBackend() {
+  constexpr std::size_t kVoices = 32;
+  constexpr std::size_t kNameRoom = 48;
+  _voices.reserve(kVoices);
+  _spares.resize(kVoices);
+  for (Voice& spare : _spares) {
+    spare.clip.reserve(kNameRoom);
+    spare.source.reserve(kNameRoom);
+  }
+}
+
 AudioVoice HeadlessAudioBackend::Start(const AudioPlayRequest& request) {
   const double now = Now();
-  std::erase_if(_voices, [now](const Voice& voice) { return voice.end <= now; });
+  for (auto it = _voices.begin(); it != _voices.end();) {
+    if (it->end <= now) {
+      SetAside(std::move(*it));
+      it = _voices.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  // A voice set aside lends its strings' room, so the clip's and source's names cost no allocation
+  // (a short string's own room is 10 characters on a 32-bit target).
   Voice voice;
+  if (!_spares.empty()) {
+    voice = std::move(_spares.back());
+    _spares.pop_back();
+  }
   voice.id = _next++;
   if (_next == 0) _next = 1;
-  voice.clip = request.clip->Name();
-  voice.source = std::string(request.source);
+  voice.clip.assign(request.clip->Name());
+  voice.source.assign(request.source);
   voice.end = request.loop ? std::numeric_limits<double>::infinity() : now + request.clip->duration;
   voice.volume = request.volume;
   voice.muted = request.muted;
@@ -56,7 +80,12 @@ void HeadlessAudioBackend::Stop(AudioVoice voice) {
   Voice* found = Find(voice);
   if (!found) return;
   if (found->end > Now()) Trace::Write("sound.stop", {{"source", found->source}, {"clip", found->clip}});
-  std::erase_if(_voices, [voice](const Voice& v) { return v.id == voice; });
+  SetAside(std::move(*found));
+  _voices.erase(_voices.begin() + (found - _voices.data()));
+}
+
+void HeadlessAudioBackend::SetAside(Voice&& voice) {
+  if (_spares.size() < _spares.capacity()) _spares.push_back(std::move(voice));
 }
 
 bool HeadlessAudioBackend::IsPlaying(AudioVoice voice) const {

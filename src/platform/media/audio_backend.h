@@ -59,7 +59,7 @@ private:
 class HeadlessAudioBackend final : public AudioBackend {
 public:
   // Room for the voices a busy moment plays at once, so starting one in play allocates nothing.
-  HeadlessAudioBackend() { _voices.reserve(32); }
+  HeadlessAudioBackend();
   AudioVoice Start(const AudioPlayRequest& request) override;
   void SetVolume(AudioVoice voice, float volume, bool muted) override;
   void Stop(AudioVoice voice) override;
@@ -80,7 +80,11 @@ private:
   Voice* Find(AudioVoice voice);
   const Voice* Find(AudioVoice voice) const;
 
+  // Keeps an ended or stopped voice's strings for a later one, while there is room.
+  void SetAside(Voice&& voice);
+
   std::vector<Voice> _voices;
+  std::vector<Voice> _spares;  // ended voices, their strings' room kept
   AudioVoice _next = 1;
 };
 

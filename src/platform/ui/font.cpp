@@ -73,7 +73,10 @@ const Font* Font::Find(const std::string& name) {
 }
 
 const Font* Font::FindBold(const std::string& name) {
-  const std::string bold = name + "-Bold";
+  // Spelt in a kept string, so a label laid out in play allocates nothing for it (a short
+  // string's own room is 10 characters on a 32-bit target).
+  thread_local std::string bold;
+  bold.assign(name).append("-Bold");
   FontCache& cache = Cache();
   if (auto found = cache.fonts.find(bold); found != cache.fonts.end()) {
     return found->second ? found->second.get() : Find(name);

@@ -63,6 +63,8 @@ TextLabel::TextLabel() {
   _glyphs.reserve(kCharacters);
   _lines.reserve(kLines);
   _ranges.reserve(kLines);
+  // The kept copy of the text too: a short string's own room is 10 characters on a 32-bit target.
+  _last.text.reserve(kCharacters);
 }
 
 void TextLabel::LayOut(const Rect& rect, float /*scale*/) {
