@@ -8,6 +8,7 @@
 #include "platform/core/random.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene_object.h"
+#include "platform/core/time.h"
 #include "platform/rx/rx.h"
 #include "platform/rx/scheduler.h"
 
@@ -76,6 +77,18 @@ void AICardThrower::SetRandomTarget() {
   const int i = Engine::Random::Range(0, count);
   const ObjectSlicerSample* part = i < count ? cutableObjects[static_cast<std::size_t>(i)].Get() : nullptr;
   target = part ? &part->GetTransform() : nullptr;
+  targetSeen = false;
+  targetVelocity = Engine::Vector3(0.0f);
+}
+
+void AICardThrower::Update() {
+  const Engine::Transform* aim = target.Get();
+  if (!aim) return;
+  const Engine::Vector3 position = aim->Position();
+  const float step = Engine::Time::DeltaTime();
+  if (targetSeen && step > 0.0f) targetVelocity = (position - targetLastPosition) / step;
+  targetLastPosition = position;
+  targetSeen = true;
 }
 
 void AICardThrower::StartThrow() {
@@ -83,7 +96,9 @@ void AICardThrower::StartThrow() {
   const Engine::Transform* aim = target.Get();
   const GameAssets::Scripts::Level::GameLevel* level = currentLevel.Get();
   if (card && aim && level) {
-    const Engine::Vector3 p = aim->Position();
+    // Where the part will be as the card arrives: a direct throw covers its displacement in a
+    // fixed time.
+    const Engine::Vector3 p = aim->Position() + targetVelocity * (1.0f / Card::ThrowVelocityFactor);
     const float s = level->AIRandomThrowValue();
     const float x = Engine::Random::Range(p.x - s, p.x + s);
     const float y = Engine::Random::Range(p.y - s, p.y + s);
@@ -131,7 +146,8 @@ const Engine::TypeRegistration registration([] {
       .Summary(
           "The opponent's thrower: from each session start, after a random 0.1 to 3.1 s, it picks a random target "
           "part, waits the level's aiThrowInterval, plays the throw animation and at its release frame throws "
-          "straight at the part, scattered by the level's aiRandomThrowValue in x and y; 1 s plus another random "
+          "straight at where the part will be as the card arrives (led by its velocity), scattered by the level's "
+          "aiRandomThrowValue in x and y; 1 s plus another random "
           "pause later it takes a new card and goes on until the session ends.")
       .Field("gameConfigs", &AICardThrower::gameConfigs)
       .Field("hand", &AICardThrower::hand)

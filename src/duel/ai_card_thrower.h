@@ -22,7 +22,9 @@
 // collects the level's target parts and, after a random delay, cycles until the session ends:
 // choose a part, wait the level's interval, play the throw animation; at its release frame
 // (StartThrow, through CharacterThrowAnimationEvent) throw the card straight at a point scattered
-// around the part; 1 second plus a random pause later take a new card and go round again.
+// around the part; 1 second plus a random pause later take a new card and go round again. A part
+// that moves (a swaying board) is led: the aim goes where the part will be when the card gets
+// there, from the part's velocity over the last frame.
 class AICardThrower final : public Engine::Component {
 public:
   // The first-throw delay and the pause between cycles, both ends included.
@@ -43,6 +45,8 @@ public:
 
   // Set-up: the level's tuning, the first card, and the subscriptions to the session's channels.
   void Start() override;
+  // Follows the chosen part, for its velocity.
+  void Update() override;
   // Ends the cycle for good.
   void OnDisable() override;
   void OnDestroy() override;
@@ -60,6 +64,8 @@ public:
   Card* CurrentCard() const { return currentCard.Get(); }
   Engine::Transform* Target() const { return target.Get(); }
   GameAssets::Scripts::Level::GameLevel* CurrentLevel() const { return currentLevel.Get(); }
+  // The chosen part's velocity over the last frame; zero until it has been seen for two frames.
+  const Engine::Vector3& TargetVelocity() const { return targetVelocity; }
   bool IsSilent() const { return disposable.IsDisposed(); }
 
 private:
@@ -76,4 +82,7 @@ private:
   Engine::Ref<Engine::Transform> target;
   Engine::Ref<GameAssets::Scripts::Level::GameLevel> currentLevel;
   double firstThrowDelay = 0.0;
+  Engine::Vector3 targetLastPosition{0.0f};
+  Engine::Vector3 targetVelocity{0.0f};
+  bool targetSeen = false;
 };

@@ -21,6 +21,7 @@ void ArenaBounds::FixedUpdate() {
   Engine::Trace::Write("card.leave", {{"card", card.Name()}, {"position", position}});
   // As the template starts (kinematic and still, colliders and trail on), for its next throw.
   if (Card* thrown = card.GetComponent<Card>()) {
+    thrown->ClearStop();
     if (Engine::Rigidbody* body = thrown->Rigidbody()) {
       body->SetIsKinematic(true);
       body->SetVelocity(Engine::Vector3(0.0f));

@@ -3,11 +3,12 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 
-// Hands a card that has left the arena back to the pool: a card that missed everything flies on
-// and falls (its trigger passes through the floor), and left alone it would be stepped for as
-// long as the level lasts while the pool grew a new copy for every throw. Once its object is
-// outside the arena box it is set back as the template starts (kinematic, at rest, colliders and
-// trail on) and switched off under the pool, free again.
+// Hands a card that has left the arena back to the pool: a card stopped on the way drops through
+// the floor with its colliders off, one that missed everything flies past an end, and left alone
+// either would be stepped for as long as the level lasts while the pool grew a new copy for every
+// throw. Once its object is outside the arena box it is set back as the template starts
+// (kinematic, at rest, not stopped, colliders and trail on) and switched off under the pool, free
+// again.
 //
 // Trace: card.leave {card, position} as the card is handed back.
 class ArenaBounds final : public Engine::Component {

@@ -145,14 +145,24 @@ void Card::OnTriggerEnter(Engine::Collider& other) {
   // the target) it neither splashes nor scores, so only a thrown card sticks in the board. The
   // part's own slicer still cuts where the blade passes.
   if (const Engine::Rigidbody* body = rigidbody.Get(); body && body->IsKinematic()) return;
+  // Glancing off whatever stopped it, the card has no more say in the duel.
+  if (stopped) return;
+  const Engine::Rigidbody* flying = rigidbody.Get();
   Engine::SceneObject& part = other.GetSceneObject();
-  if (!part.CompareTag("Cutable")) return;
+  if (!part.CompareTag("Cutable")) {
+    // Solid scenery without a body of its own (a wall, the floor, a pillar) is in the way too.
+    if (!other.IsTrigger() && !other.AttachedRigidbody()) {
+      const Entry entry =
+          EntryInto(other, GetTransform().Position(), flying ? flying->Velocity() : Engine::Vector3(0.0f));
+      Stop(entry.found ? entry.normal : Engine::Vector3(0.0f));
+    }
+    return;
+  }
   const KnifeSliceableAsync* sliceable = part.GetComponent<KnifeSliceableAsync>();
   const bool isBase = sliceable && sliceable->IsBaseObject();
   Engine::Trace::Write("card.hit", {{"owner", OwnerName(owner.Get())}, {"part", part.Name()}, {"base", isBase}});
 
   // The splash shows on the face the card came through, in front of it.
-  const Engine::Rigidbody* flying = rigidbody.Get();
   const Entry entry =
       EntryInto(other, GetTransform().Position(), flying ? flying->Velocity() : Engine::Vector3(0.0f));
   // Without a face, the card's own place: where it touched, which is outside the part's middle.
@@ -165,7 +175,12 @@ void Card::OnTriggerEnter(Engine::Collider& other) {
       effects->PlayBottleSplashVFX(at);
     }
   }
-  if (!isBase) return;
+  if (!isBase) {
+    // The part cuts itself with this card's knife; unless it lets cards through, the card goes
+    // no farther.
+    if (!sliceable || sliceable->StopsCards()) Stop(entry.found ? entry.normal : Engine::Vector3(0.0f));
+    return;
+  }
 
   for (const auto& collider : colliders) {
     if (Engine::Collider* own = collider.Get()) own->SetEnabled(false);
@@ -194,6 +209,33 @@ void Card::OnTriggerEnter(Engine::Collider& other) {
   PlayHaptic(Engine::HapticKind::HeavyImpact);
 }
 
+void Card::Stop(const Engine::Vector3& normal) {
+  stopped = true;
+  if (Engine::SceneObject* trail = trailRoot.Get()) trail->SetActive(false);
+  Engine::Rigidbody* body = rigidbody.Get();
+  if (!body) return;
+  // Mirrored in the face it hit (straight back without one), slowed to a glance, then it drops.
+  const Engine::Vector3 velocity = body->Velocity();
+  const Engine::Vector3 back =
+      glm::dot(normal, normal) > 0.25f ? velocity - 2.0f * glm::dot(velocity, normal) * normal : -velocity;
+  body->SetVelocity(back * GlanceSpeed);
+  gravityBeforeStop = body->UseGravity();
+  body->SetUseGravity(true);
+}
+
+void Card::FixedUpdate() {
+  if (!stopped) return;
+  for (const auto& collider : colliders) {
+    if (Engine::Collider* own = collider.Get(); own && own->Enabled()) own->SetEnabled(false);
+  }
+}
+
+void Card::ClearStop() {
+  if (!stopped) return;
+  stopped = false;
+  if (Engine::Rigidbody* body = rigidbody.Get()) body->SetUseGravity(gravityBeforeStop);
+}
+
 namespace {
 
 bool HasSlicerCollider(const Engine::SceneObject& card) {
@@ -208,7 +250,9 @@ const Engine::TypeRegistration registration([] {
       .Summary(
           "The thrown card: OnSpawned puts it in a hand with one of its looks; Throw (a force) and ThrowWithVelocity "
           "(velocity = direction x 2) launch it spinning at the angles (0, 0, 340). Entering a \"Cutable\" part it "
-          "splashes; in a base part it sticks, wobbles, pops on the player's first two hits and scores for its owner.")
+          "splashes; in a base part it sticks, wobbles, pops on the player's first two hits and scores for its owner; "
+          "an ordinary part (unless its stopsCards is off), or solid scenery without a body, stops it: it glances back, "
+          "drops and scores no more.")
       .Field("rigidbody", &Card::rigidbody)
       .Required()
       .Field("gameConfigs", &Card::gameConfigs)

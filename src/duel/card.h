@@ -14,8 +14,11 @@
 #include "signals/game_event_base.h"
 
 // The duel's projectile: rides in a character's hand, is thrown by a force or straight at a point,
-// and sticks in the first base part it enters, which scores for its owner. Ordinary parts on the
-// way only splash here; they cut themselves with the card's knife.
+// and sticks in the first base part it enters, which scores for its owner. An ordinary part in the
+// way (a crate, a bottle) splashes and cuts itself with the card's knife, and the card glances off
+// it and drops: a stack before the board shields it until it is cut away. A part authored to let
+// cards through is cut and flown past. Solid scenery (walls, floor, pillars) stops a card the same
+// way, without a splash. A stopped card scores no more.
 //
 // Trace: card.hit {owner, part, base} for every "Cutable" part the card enters.
 class Card final : public Engine::Component {
@@ -27,6 +30,8 @@ public:
   // The stuck card's wobble: added local rotation, seconds.
   static inline const Engine::Vector3 WobbleAngles{10.0f, 0.0f, 0.0f};
   static constexpr float WobbleSeconds = 0.8f;
+  // What is left of a stopped card's speed as it glances back off the face it hit.
+  static constexpr float GlanceSpeed = 0.2f;
 
   // Authored. The template starts kinematic, colliders on and trail on; spawning restores none
   // of that.
@@ -54,10 +59,23 @@ public:
   void ThrowWithVelocity(const Engine::Vector3& direction);
 
   void OnTriggerEnter(Engine::Collider& other) override;
+  // A stopped card's colliders go off here, a step after the hit, so the part it hit still gets
+  // that step's contact and cuts itself.
+  void FixedUpdate() override;
+
+  // Whether something in the way stopped the card since its last throw.
+  bool IsStopped() const { return stopped; }
+  // Back as thrown from the hand: not stopped, gravity as it was before the stop.
+  void ClearStop();
 
 private:
   void Launch();
   bool IsOpponents() const;
+  // Glances the card back off the face with `normal` (zero when unknown: straight back) and lets
+  // it drop; it cuts and scores no more.
+  void Stop(const Engine::Vector3& normal);
 
   Engine::Ref<Character> owner;
+  bool stopped = false;
+  bool gravityBeforeStop = false;
 };

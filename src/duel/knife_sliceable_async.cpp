@@ -73,10 +73,11 @@ const Engine::TypeRegistration registration([] {
       .Summary(
           "A target part: a card's \"Slicer\" collider entering it asks, one frame later, for a cut through the "
           "card's knife at the part's height (normal: forward x blade direction). A base part (isBaseObject) is "
-          "never cut; cards stick in it.")
+          "never cut; cards stick in it. An ordinary part stops the card that cuts it unless stopsCards is off.")
       .Field("gameManager", &KnifeSliceableAsync::gameManager)
       .Field("isBaseObject", &KnifeSliceableAsync::isBaseObject)
-      .Field("knife", &KnifeSliceableAsync::knife);
+      .Field("knife", &KnifeSliceableAsync::knife)
+      .Field("stopsCards", &KnifeSliceableAsync::stopsCards);
 });
 
 }  // namespace

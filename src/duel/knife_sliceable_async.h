@@ -23,8 +23,12 @@ public:
   Engine::AuthoringOnly<Engine::Ref<BraskGame::GameManager>> gameManager;
   bool isBaseObject = false;
   Engine::AuthoringOnly<Engine::Ref<Engine::Knife>> knife;
+  // Whether a card that cuts this part is stopped by it (a crate, a full bottle), so the part
+  // shields what stands behind it; off, the card cuts it and flies on.
+  bool stopsCards = true;
 
   bool IsBaseObject() const { return isBaseObject; }
+  bool StopsCards() const { return stopsCards; }
 
   // Finds the cutting entry point on this part or its ancestors.
   void Start() override;

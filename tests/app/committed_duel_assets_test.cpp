@@ -57,7 +57,10 @@ TEST(CommittedDuelAssets, EachCharactersThrowClipsReleaseAtItsOwnThrower) {
   EXPECT_THAT(problems, IsEmpty()) << report.Format();
 }
 
-TEST(CommittedDuelAssets, TheOpponentGetsQuickerAndMoreAccurateFromLevelToLevel) {
+// The opponent's tuning follows its levels' boards rather than a fixed slope (a small or moving
+// board needs a closer aim to be a threat, a board behind long shields a slower throw), so only
+// its bounds are checked here; how often it wins is the balance report's business.
+TEST(CommittedDuelAssets, EveryLevelTunesItsOpponentAndTheLastAimsClosest) {
   Engine::AssetDatabase database{CARDDUEL_SOURCE_DIR "/assets"};
   Engine::LoadReport report;
   ASSERT_TRUE(database.LoadAll(report, false)) << report.Format();
@@ -72,7 +75,6 @@ TEST(CommittedDuelAssets, TheOpponentGetsQuickerAndMoreAccurateFromLevelToLevel)
   // A player who finishes the game starts over at the first level of the second chapter.
   EXPECT_EQ(system->restartChapterIndex, 1);
   EXPECT_EQ(system->restartLevelIndex, 0);
-  const GameLevel* previous = nullptr;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     SCOPED_TRACE("level " + std::to_string(i + 1));
     const GameLevel* level = entries[i];
@@ -80,11 +82,18 @@ TEST(CommittedDuelAssets, TheOpponentGetsQuickerAndMoreAccurateFromLevelToLevel)
     EXPECT_EQ(level->SceneNameToLoad(), "Level" + std::to_string(i + 1));
     EXPECT_GT(level->AIRandomThrowValue(), 0.0f);
     EXPECT_GT(level->AIThrowInterval(), 0.0f);
-    if (previous) {
-      EXPECT_LT(level->AIRandomThrowValue(), previous->AIRandomThrowValue()) << "a tighter aim";
-      EXPECT_LT(level->AIThrowInterval(), previous->AIThrowInterval()) << "a shorter wait before each throw";
+    // A wait of more than the throw cycle's own pause, or a scatter wider than the lane, leaves
+    // no duel.
+    EXPECT_LE(level->AIThrowInterval(), 3.0f);
+    EXPECT_LE(level->AIRandomThrowValue(), 9.0f);
+  }
+  ASSERT_FALSE(entries.empty());
+  const GameLevel* last = entries.back();
+  for (const GameLevel* level : entries) {
+    if (level != last && level && last) {
+      EXPECT_LT(last->AIRandomThrowValue(), level->AIRandomThrowValue())
+          << level->SceneNameToLoad() << ": the last duel's opponent aims closest";
     }
-    previous = level;
   }
 }
 

@@ -137,6 +137,35 @@ TEST_F(OpponentThrower, ScatteredAimStaysWithinTheLevelsRangeInXAndYOnly) {
   }
 }
 
+// The card takes half a second to get where it was aimed, so a moving part is aimed at where it
+// will be by then; a still one where it is.
+TEST_F(OpponentThrower, AMovingPartIsLedByWhereItWillBeAsTheCardArrives) {
+  level.aiRandomThrowValue = 0.0f;
+  for (const float speed : {0.0f, 4.0f, -6.0f}) {
+    SCOPED_TRACE(speed);
+    AICardThrower& thrower = MakeThrower();
+    ObjectSlicerSample& part = MakeTargetPart("Board", {2.0f, 3.0f, 40.0f});
+    manager.StartGame();
+    bool requested = false;
+    for (int frame = 0; frame < 600 && !requested; ++frame) {
+      part.GetTransform().Translate({speed / 60.0f, 0.0f, 0.0f});
+      Frames(1);
+      requested = AnimatorOf(thrower).ConsumeTrigger(CharacterAnimationHandler::ThrowTrigger);
+    }
+    ASSERT_TRUE(requested);
+    Card* card = thrower.CurrentCard();
+    thrower.StartThrow();
+    const Engine::Vector3 aimed = AimedPoint(*card);
+    EXPECT_NEAR(aimed.x, part.GetTransform().Position().x + speed * 0.5f, 1e-2f);
+    EXPECT_NEAR(aimed.y, 3.0f, 1e-3f);
+    EXPECT_NEAR(aimed.z, 40.0f, 1e-3f);
+    manager.WinGame();
+    Engine::Destroy(thrower.GetSceneObject());
+    Engine::Destroy(part.GetSceneObject());
+    Frames(1);
+  }
+}
+
 TEST_F(OpponentThrower, TheSameSeedPlaysTheSameDelaysTargetsAndAims) {
   std::vector<std::vector<float>> runs;
   for (const std::uint64_t seed : {7u, 7u, 8u}) {

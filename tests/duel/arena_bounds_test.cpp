@@ -116,6 +116,24 @@ INSTANTIATE_TEST_SUITE_P(Arena, CardsLeaving,
                                            LeaveCase{"PastTheNearEnd", {0.0f, 1.0f, -25.0f}, {0.0f, 12.0f, -30.0f}}),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// A card that a wall stopped drops through the floor with its colliders off, and comes back as
+// it was thrown: not stopped, its gravity off again.
+TEST_F(Arena, ACardStoppedOnTheWayComesBackAsThrown) {
+  SceneObject& object = Thrown({0.0f, 1.0f, 10.0f}, {0.0f, 0.0f, 20.0f});
+  Card& card = *object.GetComponent<Card>();
+  card.Rigidbody()->SetUseGravity(false);
+  SceneObject& wall = scene.CreateObject("Wall");
+  wall.GetTransform().SetPosition({0.0f, 1.0f, 12.0f});
+  card.OnTriggerEnter(wall.AddComponent<BoxCollider>());
+  ASSERT_TRUE(card.IsStopped());
+  Frames(240);
+  EXPECT_FALSE(object.ActiveSelf());
+  EXPECT_FALSE(card.IsStopped());
+  EXPECT_FALSE(card.Rigidbody()->UseGravity());
+  EXPECT_TRUE(card.colliders[0]->Enabled());
+  EXPECT_EQ(spawner->Spawn(), &object);
+}
+
 TEST_F(Arena, ACardStillInsideIsLeftAlone) {
   SceneObject& card = Thrown({0.0f, 5.0f, 10.0f}, {0.0f, 0.0f, 0.0f});
   card.GetComponent<Card>()->Rigidbody()->SetUseGravity(false);

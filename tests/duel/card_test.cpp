@@ -223,31 +223,79 @@ TEST_F(Cards, OnlyThePlayersDirectThrowFromItsLastLineRaisesTheSuccess) {
   }
 }
 
-TEST_F(Cards, EnteringAnOrdinaryPartOnlySplashesAndOtherCollidersNothing) {
-  Character& owner = MakeCharacter(CharacterType::Player);
-  Card& card = SpawnedCard(owner);
-  card.ThrowWithVelocity({0.0f, 0.0f, 10.0f});
-  card.GetTransform().SetParent(nullptr);
-  haptics.played.clear();
+// What a flying card does with a collider that is not the board: an ordinary part splashes and
+// stops it (unless it lets cards through), solid scenery stops it without a splash, a body's
+// collider or a trigger is let be.
+TEST_F(Cards, SomethingInTheWayStopsTheCardSoItScoresNoMore) {
+  struct Case {
+    const char* name;
+    bool cutable;
+    bool body;
+    bool trigger;
+    int splashes;
+    bool stops;
+    bool letsThrough = false;
+  };
+  const Case cases[] = {
+      {"ordinary part", true, true, false, 1, true},
+      {"part that lets cards through", true, true, false, 1, false, true},
+      {"wall", false, false, false, 0, true},
+      {"a body that is no part", false, true, false, 0, false},
+      {"trigger zone", false, false, true, 0, false},
+  };
+  float lane = 0.0f;  // each case apart from the others' leftovers
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    lane += 10.0f;
+    const int splashed = ActiveCopies(splash);
+    const int popped = ActiveCopies(pop);
+    Character& owner = MakeCharacter(CharacterType::Player);
+    Card& card = SpawnedCard(owner);
+    card.ThrowWithVelocity({0.0f, 0.0f, 10.0f});
+    card.GetTransform().SetParent(nullptr);
+    card.GetTransform().SetPosition({lane, 1.0f, 7.8f});  // short of the part for the frames below
+    haptics.played.clear();
 
-  SceneObject& floor = scene.CreateObject("Floor");
-  card.OnTriggerEnter(floor.AddComponent<BoxCollider>());
-  EXPECT_EQ(ActiveCopies(splash), 0);
+    Collider* other = nullptr;
+    if (c.cutable) {
+      other = &MakePart("Bottle", false, {lane, 1.0f, 10.0f});
+      other->GetComponent<KnifeSliceableAsync>()->stopsCards = !c.letsThrough;
+    } else {
+      SceneObject& object = scene.CreateObject("Other");
+      object.GetTransform().SetPosition({lane, 1.0f, 10.0f});
+      if (c.body) object.AddComponent<Rigidbody>().isKinematic = true;
+      auto& box = object.AddComponent<BoxCollider>();
+      box.isTrigger = c.trigger;
+      other = &box;
+    }
+    Frames();
+    card.OnTriggerEnter(*other);
+    EXPECT_EQ(ActiveCopies(splash) - splashed, c.splashes);
+    EXPECT_EQ(ActiveCopies(pop), popped);
+    EXPECT_EQ(card.IsStopped(), c.stops);
+    EXPECT_FALSE(card.Rigidbody()->IsKinematic());
+    EXPECT_EQ(card.GetTransform().Parent(), nullptr);
+    EXPECT_TRUE(haptics.played.empty());
+    const Vector3 velocity = card.Rigidbody()->Velocity();
+    if (c.stops) {
+      EXPECT_LT(velocity.z, 0.0f) << "it glances back off the face it hit";
+      EXPECT_NEAR(velocity.z, -20.0f * Card::GlanceSpeed, 1e-3f);
+      EXPECT_TRUE(card.Rigidbody()->UseGravity()) << "and drops";
+      EXPECT_FALSE(card.trailRoot->ActiveSelf());
+    } else {
+      EXPECT_EQ(velocity, Vector3(0.0f, 0.0f, 20.0f));
+      EXPECT_TRUE(card.trailRoot->ActiveSelf());
+    }
+    // Its colliders stay on through the step of the hit, so the part still cuts itself, and go
+    // off by the next.
+    EXPECT_TRUE(card.colliders[0]->Enabled());
+    Frames();
+    EXPECT_EQ(card.colliders[0]->Enabled(), !c.stops);
 
-  card.OnTriggerEnter(MakePart("Bottle", false));
-  EXPECT_EQ(ActiveCopies(splash), 1);
-  EXPECT_EQ(ActiveCopies(pop), 0);
-  EXPECT_FALSE(card.Rigidbody()->IsKinematic());
-  EXPECT_TRUE(card.colliders[0]->Enabled());
-  EXPECT_TRUE(card.trailRoot->ActiveSelf());
-  EXPECT_EQ(card.GetTransform().Parent(), nullptr);
-  EXPECT_EQ(owner.LineCount(), 1);
-  EXPECT_TRUE(haptics.played.empty());
-
-  Collider& base = MakePart("Board", true);
-  card.OnTriggerEnter(base);
-  EXPECT_EQ(ActiveCopies(splash), 2) << "the card flies on and can still score";
-  EXPECT_EQ(owner.LineCount(), 2);
+    card.OnTriggerEnter(MakePart("Board", true, {lane, 1.0f, 30.0f}));
+    EXPECT_EQ(owner.LineCount(), c.stops ? 1 : 2) << "only a card nothing stopped scores";
+    EXPECT_EQ(ActiveCopies(splash) - splashed, c.splashes + (c.stops ? 0 : 1));
+  }
 }
 
 TEST_F(Cards, EnteringABasePartSticksTheCardInItAndScoresForItsOwner) {
