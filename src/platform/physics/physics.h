@@ -23,6 +23,9 @@ class World;
 // steps, writes dynamic bodies back, and gathers what touches what; the trigger and collision
 // events of the step are dispatched right after it, in a stable order (see docs/headless.md for
 // the trace lines).
+//
+// A dynamic body fallen more than 10 units below every static collider is switched off (trace:
+// physics.fall): it would otherwise fall and be stepped for as long as the scene lasts.
 class Physics {
 public:
   static Vector3 Gravity();

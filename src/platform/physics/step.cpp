@@ -72,10 +72,12 @@ void World::Step(float dt) {
   Prepare();
   SyncIn(dt);
   _world->stepSimulation(dt, 0, dt);
+  UpdateFallLimit();
   SyncOut();
   _stepContacts.clear();
   Sweep();
   Gather();
+  SwitchOffFallen();
 }
 
 void World::PrepareForQuery() {
@@ -228,8 +230,21 @@ void World::SyncOut() {
     if (!bullet.isActive()) {
       SetAsleep(body, true);
       body.sleptStamp = Transform::LatestStamp();
+    } else if (now.getOrigin().y() < _fallLimit) {
+      _fallen.emplace_back(&rigidbody.GetSceneObject());
     }
   }
+}
+
+void World::SwitchOffFallen() {
+  // After the step's passes, which walk the lists that switching off changes.
+  for (const Ref<SceneObject>& fallen : _fallen) {
+    SceneObject* object = fallen.Get();
+    if (!object || !object->ActiveInHierarchy()) continue;
+    Trace::Write("physics.fall", {{"object", object->Name()}, {"position", object->GetTransform().Position()}});
+    object->SetActive(false);
+  }
+  _fallen.clear();
 }
 
 void World::Sweep() {

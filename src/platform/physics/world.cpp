@@ -74,6 +74,9 @@ constexpr std::size_t kReservedPairs = 64;
 constexpr float kSleepLinearSpeed = 0.08f;   // metres per second
 constexpr float kSleepAngularSpeed = 0.1f;   // radians per second
 constexpr float kSecondsToSleep = 0.8f;
+// How far below the lowest static a falling body is switched off: well past anything a game
+// keeps under its floor on purpose (a card's own arena ends 2 m below it).
+constexpr float kFallDepth = 10.0f;
 
 }  // namespace
 
@@ -88,6 +91,7 @@ World::World(Runtime& runtime) : _runtime(runtime) {
   _events.reserve(kReservedPairs);
   _sweepHits.reserve(kReservedPairs);
   _sweepFractions.reserve(kReservedPairs);
+  _fallen.reserve(kReservedPairs);
   _configuration = std::make_unique<btDefaultCollisionConfiguration>();
   _dispatcher = std::make_unique<btCollisionDispatcher>(_configuration.get());
   _broadphase = std::make_unique<btDbvtBroadphase>();
@@ -125,6 +129,7 @@ void World::ReserveForContent() {
   _events.reserve(pairs);
   _sweepHits.reserve(pairs);
   _sweepFractions.reserve(pairs);
+  _fallen.reserve(bodies + 2 * colliders);
 }
 
 World::~World() {
@@ -298,6 +303,11 @@ void World::Attach(ColliderEntry& entry, BodyEntry* body) {
 
 void World::RemoveOwnObject(ColliderEntry& entry) {
   if (!entry.object) return;
+  if (!entry.body) {
+    btVector3 low, high;
+    entry.object->getCollisionShape()->getAabb(entry.object->getWorldTransform(), low, high);
+    NoteStaticBounds(low, false);
+  }
   _world->removeCollisionObject(entry.object.get());
   entry.object.reset();
 }
@@ -324,6 +334,35 @@ void World::BuildOwnObject(ColliderEntry& entry) {
   const bool still = !entry.body || (entry.body->asleep && entry.body->inWorld);
   object->forceActivationState(still ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
   entry.object = std::move(object);
+  if (!entry.body) {
+    btVector3 low, high;
+    entry.object->getCollisionShape()->getAabb(entry.object->getWorldTransform(), low, high);
+    NoteStaticBounds(low, true);
+  }
+}
+
+void World::NoteStaticBounds(const btVector3& low, bool added) {
+  // A static going lower lowers the limit at once; the lowest one leaving or rising means
+  // looking at them all again before the next check.
+  if (added) {
+    _lowestStatic = std::min(_lowestStatic, static_cast<float>(low.y()));
+  } else if (low.y() <= _lowestStatic) {
+    _fallLimitDirty = true;
+  }
+  if (!_fallLimitDirty) _fallLimit = _lowestStatic - kFallDepth;
+}
+
+void World::UpdateFallLimit() {
+  if (!_fallLimitDirty) return;
+  _fallLimitDirty = false;
+  _lowestStatic = 1e30f;
+  for (const auto& entry : _colliders) {
+    if (!entry->object || entry->body) continue;
+    btVector3 low, high;
+    entry->object->getCollisionShape()->getAabb(entry->object->getWorldTransform(), low, high);
+    _lowestStatic = std::min(_lowestStatic, static_cast<float>(low.y()));
+  }
+  _fallLimit = _lowestStatic < 1e29f ? _lowestStatic - kFallDepth : -1e30f;
 }
 
 void World::RemoveBodyFromWorld(BodyEntry& body) {
@@ -569,6 +608,8 @@ void World::PlaceStatic(ColliderEntry& entry, bool force) {
   // Sleeping bodies it left or reached are woken; nothing else would tell them.
   btVector3 newLow, newHigh;
   entry.object->getCollisionShape()->getAabb(entry.object->getWorldTransform(), newLow, newHigh);
+  NoteStaticBounds(low, false);
+  NoteStaticBounds(newLow, true);
   low.setMin(newLow);
   high.setMax(newHigh);
   WakeTouching(*entry.object, low, high);

@@ -286,6 +286,9 @@ private:
 
   void SyncIn(float dt);
   void SyncOut();
+  void NoteStaticBounds(const btVector3& low, bool added);
+  void UpdateFallLimit();
+  void SwitchOffFallen();
   void Sweep();
   void Gather();
   void AddContact(ColliderEntry* a, ColliderEntry* b, bool trigger, const Vector3& point, const Vector3& normalOutOfB,
@@ -320,6 +323,13 @@ private:
   bool _readdAll = false;
 
   Vector3 _gravity{0.0f, -9.81f, 0.0f};
+  // A dynamic body below this height, well under the bottom of everything static (colliders and
+  // triggers without a body), can meet nothing that stays still: it would fall for as long as
+  // the scene lasts, so it is switched off after the step. Without statics there is no limit.
+  float _fallLimit = -1e30f;
+  float _lowestStatic = 1e30f;
+  bool _fallLimitDirty = true;
+  std::vector<Ref<SceneObject>> _fallen;
   LayerTable _layers;
 
   // Per step; kept between steps so a steady step allocates nothing.
