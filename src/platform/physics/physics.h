@@ -24,8 +24,11 @@ class World;
 // events of the step are dispatched right after it, in a stable order (see docs/headless.md for
 // the trace lines).
 //
-// A dynamic body fallen more than 10 units below every static collider is switched off (trace:
-// physics.fall): it would otherwise fall and be stepped for as long as the scene lasts.
+// What it costs follows what moves. A body at rest sleeps (is not stepped) until something
+// moves, pushes or touches it; a kinematic body sleeps too once it has stood still, and its next
+// move wakes what rests on it. A dynamic body fallen more than 10 units below every static
+// collider is switched off (trace: physics.fall): it would otherwise fall and be stepped for as
+// long as the scene lasts.
 class Physics {
 public:
   static Vector3 Gravity();

@@ -166,6 +166,7 @@ void World::SyncIn(float dt) {
         bullet.setWorldTransform(ToBullet(position, rotation));
         body.syncedPosition = position;
         body.syncedRotation = rotation;
+        bullet.activate(true);
       }
       if (!moves) body.previous = bullet.getWorldTransform();
     }
@@ -175,7 +176,7 @@ void World::SyncIn(float dt) {
     rigidbody._force = rigidbody._acceleration = rigidbody._torque = Vector3(0.0f);
     rigidbody._angularAcceleration = rigidbody._torqueImpulse = Vector3(0.0f);
     if (!body.kinematic) body.previous = bullet.getWorldTransform();
-    UpdateLocalPoses(body);
+    if (UpdateLocalPoses(body)) bullet.activate(true);
     PlaceAttachedTriggers(body);
   }
   for (auto& collider : _colliders) PlaceStatic(*collider, false);

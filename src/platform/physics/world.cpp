@@ -535,9 +535,10 @@ void World::RebuildBody(BodyEntry& entry) {
   // Mass first: Bullet files a body as static or moving when it is added.
   ApplySettings(entry);
   _world->addRigidBody(&body, 1, -1);
-  // A rebuilt dynamic body starts awake and falls asleep again once it rests; kinematic bodies
-  // stay awake, so whatever they push along is woken.
-  body.forceActivationState(entry.kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+  // A rebuilt body starts awake. A dynamic one falls asleep again once it rests; a kinematic one
+  // once it has stood still as long, and each move wakes it (and with it what it touches), so a
+  // still board does not keep the crates leaning on it awake.
+  body.forceActivationState(ACTIVE_TAG);
   body.setDeactivationTime(0.0f);
   entry.asleep = false;
   entry.inWorld = true;

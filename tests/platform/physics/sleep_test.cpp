@@ -143,6 +143,19 @@ TEST_F(Sleeping, ItsRestingContactStaysWithoutAnExitWhileItSleeps) {
   EXPECT_FALSE(Has("Box.CollisionExit:Floor"));
 }
 
+// A still kinematic body does not wake what rests on it every step; its next move does.
+TEST_F(Sleeping, AStillKinematicPlatformLetsWhatRestsOnItSleepUntilItMoves) {
+  SceneObject& platform = Object("Platform", Vector3(0.0f, -0.5f, 0.0f));
+  Box(platform, Vector3(4.0f, 1.0f, 4.0f));
+  Rigidbody& kinematic = Body(platform, true);
+  Rigidbody& body = RestingBox();
+  Settle();
+  ASSERT_TRUE(body.IsSleeping());
+  kinematic.MovePosition(Vector3(0.0f, -0.45f, 0.0f));
+  Frames(1);
+  EXPECT_FALSE(body.IsSleeping());
+}
+
 // A card is a kinematic trigger moved through a part, or a fast dynamic one thrown across it.
 TEST_F(Sleeping, CardsStillEnterTheTriggersOfSleepingParts) {
   Floor();
