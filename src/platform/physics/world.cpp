@@ -378,7 +378,7 @@ void World::RemoveBodyFromWorld(BodyEntry& body) {
 }
 
 void World::Prepare() {
-  if (_readdAll) ReaddAll();
+  if (_readdLayers != 0) ReaddLayers();
   for (std::size_t i = 0; i < _colliders.size(); ++i) {
     ColliderEntry& entry = *_colliders[i];
     const Collider& collider = *entry.collider;
@@ -655,14 +655,23 @@ bool World::WakeWanted(const BodyEntry& body) const {
          rigidbody.useGravity != body.gravity || rigidbody.Constraints() != body.constraints;
 }
 
-void World::ReaddAll() {
-  _readdAll = false;
-  for (auto& body : _bodies) RemoveBodyFromWorld(*body);
+void World::ReaddLayers() {
+  // Only pairs with an object on a changed layer can be found or lost: the others keep their
+  // pairs, contacts and sleep.
+  const std::uint32_t layers = _readdLayers;
+  _readdLayers = 0;
+  auto changed = [layers](int layer) { return LayerTable::Valid(layer) && ((layers >> layer) & 1u) != 0; };
+  for (auto& body : _bodies) {
+    bool touched = false;
+    for (const ColliderEntry* collider : body->solids) touched = touched || changed(collider->layer);
+    for (const ColliderEntry* collider : body->triggers) touched = touched || changed(collider->layer);
+    if (touched) RemoveBodyFromWorld(*body);
+  }
   for (auto& collider : _colliders) {
-    if (collider->object) BuildOwnObject(*collider);
+    if (collider->object && !collider->body && changed(collider->layer)) BuildOwnObject(*collider);
   }
   for (auto& character : _characters) {
-    if (character->object) {
+    if (character->object && changed(character->layer)) {
       _world->removeCollisionObject(character->object.get());
       _world->addCollisionObject(character->object.get(), 1, -1);
     }
@@ -764,7 +773,7 @@ void World::IgnoreLayers(int a, int b, bool ignore) {
       return x && y && IgnoresLayers(x->GetSceneObject().Layer(), y->GetSceneObject().Layer());
     });
   }
-  _readdAll = true;
+  _readdLayers |= (1u << a) | (1u << b);
   _structureDirty = true;
 }
 

@@ -282,7 +282,7 @@ private:
   void PrepareJoints();
   void DropJoint(JointEntry& joint);
   void PlaceCharacters();
-  void ReaddAll();
+  void ReaddLayers();
 
   void SyncIn(float dt);
   void SyncOut();
@@ -320,7 +320,7 @@ private:
   std::vector<std::unique_ptr<CharacterEntry>> _characters;
   std::uint32_t _nextSerial = 1;
   bool _structureDirty = true;
-  bool _readdAll = false;
+  std::uint32_t _readdLayers = 0;  // layers whose pair rules changed since the last Prepare
 
   Vector3 _gravity{0.0f, -9.81f, 0.0f};
   // A dynamic body below this height, well under the bottom of everything static (colliders and

@@ -156,6 +156,25 @@ TEST_F(Sleeping, AStillKinematicPlatformLetsWhatRestsOnItSleepUntilItMoves) {
   EXPECT_FALSE(body.IsSleeping());
 }
 
+// A game setting a layer rule as it starts (cards against cards) leaves the resting parts asleep.
+TEST_F(Sleeping, ALayerRuleForOtherLayersLeavesItAsleepAndTouching) {
+  Floor();
+  Rigidbody& body = RestingBox();
+  body.GetSceneObject().AddComponent<ContactRecorder>(lines);
+  Settle();
+  ASSERT_TRUE(body.IsSleeping());
+  lines.clear();
+  Physics::IgnoreLayerCollision(8, 9);
+  Frames(3);
+  EXPECT_TRUE(body.IsSleeping());
+  EXPECT_FALSE(Has("Box.CollisionExit:Floor"));
+  // Its own layer against the floor's: the pair ends, and the box falls through.
+  Physics::IgnoreLayerCollision(0, 0);
+  Frames(30);
+  EXPECT_FALSE(body.IsSleeping());
+  EXPECT_LT(body.Position().y, 0.0f);
+}
+
 // A card is a kinematic trigger moved through a part, or a fast dynamic one thrown across it.
 TEST_F(Sleeping, CardsStillEnterTheTriggersOfSleepingParts) {
   Floor();
