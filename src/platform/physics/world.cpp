@@ -109,7 +109,10 @@ World::World(Runtime& runtime) : _runtime(runtime) {
   gCompoundChildShapePairCallback = &ChildShapesMayTouch;
   gCompoundCompoundChildShapePairCallback = &ChildShapesMayTouch;
   // A loaded level sizes the reserves, so a fuller level allocates while it loads, not in play.
-  _sceneLoaded = _runtime.Scenes().sceneLoaded.Subscribe([this](Scene&, LoadSceneMode) { ReserveForContent(); });
+  _sceneLoaded = _runtime.Scenes().sceneLoaded.Subscribe([this](Scene&, LoadSceneMode) {
+    ReserveForContent();
+    _settleLoaded = true;
+  });
 }
 
 void World::ReserveForContent() {
@@ -432,6 +435,7 @@ void World::Prepare() {
   }
   PrepareJoints();
   _structureDirty = false;
+  _settleLoaded = false;
 }
 
 bool World::UpdateLocalPoses(BodyEntry& body) {
@@ -499,6 +503,7 @@ void World::RebuildBody(BodyEntry& entry) {
 
   entry.kinematic = rigidbody.isKinematic;
   entry.mass = rigidbody.mass;
+  const bool settled = !entry.body && _settleLoaded;
   if (!entry.body) {
     btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, shape);
     entry.body = std::make_unique<btRigidBody>(info);
@@ -539,7 +544,10 @@ void World::RebuildBody(BodyEntry& entry) {
   // once it has stood still as long, and each move wakes it (and with it what it touches), so a
   // still board does not keep the crates leaning on it awake.
   body.forceActivationState(ACTIVE_TAG);
-  body.setDeactivationTime(0.0f);
+  // A body a scene was loaded with was placed at rest on purpose (a stack of crates): if its
+  // first step finds it still, it sleeps at once instead of after the usual wait. Anything that
+  // moves in that step (a body placed in the air, one that starts to tip) waits as usual.
+  body.setDeactivationTime(settled ? kSecondsToSleep : 0.0f);
   entry.asleep = false;
   entry.inWorld = true;
   entry.dirty = false;

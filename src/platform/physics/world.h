@@ -321,6 +321,7 @@ private:
   std::uint32_t _nextSerial = 1;
   bool _structureDirty = true;
   std::uint32_t _readdLayers = 0;  // layers whose pair rules changed since the last Prepare
+  bool _settleLoaded = false;  // a scene was loaded since the last Prepare: the bodies built next are its own
 
   Vector3 _gravity{0.0f, -9.81f, 0.0f};
   // A dynamic body below this height, well under the bottom of everything static (colliders and

@@ -4,12 +4,14 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "contact_recorder.h"
 #include "physics_fixture.h"
+#include "platform/core/scene_manager.h"
 #include "platform/core/transform.h"
 
 namespace {
@@ -198,6 +200,34 @@ TEST_F(Sleeping, CardsStillEnterTheTriggersOfSleepingParts) {
   EXPECT_TRUE(Has("FastCard.TriggerEnter:Part"));
   EXPECT_TRUE(Has("SlowCard.TriggerEnter:Part"));
   EXPECT_TRUE(Has("SlowCard.TriggerExit:Part"));
+}
+
+// Bodies a loaded scene starts with were put at rest on purpose: the still ones sleep after their
+// first step, not after the usual wait; one placed in the air falls as ever.
+TEST_F(Sleeping, ALoadedSceneBodyPlacedAtRestSleepsAtOnce) {
+  runtime.Scenes().SetBuildScenes({"Stack"});
+  runtime.Scenes().RegisterSceneFactory("Stack", [](Scene& loaded) {
+    SceneObject& floor = loaded.CreateObject("Floor");
+    floor.GetTransform().SetPosition(Vector3(0.0f, -0.5f, 0.0f));
+    floor.AddComponent<BoxCollider>().size = Vector3(40.0f, 1.0f, 40.0f);
+    for (const auto& [name, y] : {std::pair{"Resting", 0.5f}, std::pair{"InTheAir", 3.0f}}) {
+      SceneObject& object = loaded.CreateObject(name);
+      object.GetTransform().SetPosition(Vector3(y > 1.0f ? 3.0f : 0.0f, y, 0.0f));
+      object.AddComponent<BoxCollider>();
+      object.AddComponent<Rigidbody>();
+    }
+  });
+  Rigidbody& placedByHand = RestingBox("ByHand", Vector3(-3.0f, 0.5f, 0.0f));
+  Frames(1);
+  runtime.Scenes().LoadNow("Stack", LoadSceneMode::Additive);
+  Frames(3);
+  Scene* stack = runtime.Scenes().GetSceneByName("Stack");
+  ASSERT_NE(stack, nullptr);
+  auto body = [stack](const char* name) { return stack->FindObject(name)->GetComponent<Rigidbody>(); };
+  EXPECT_TRUE(body("Resting")->IsSleeping());
+  EXPECT_FALSE(body("InTheAir")->IsSleeping());
+  EXPECT_FALSE(placedByHand.IsSleeping());
+  EXPECT_NEAR(body("Resting")->Position().y, 0.5f, 1e-3f);
 }
 
 // Two runs of a pile that settles, is hit and settles again end bit-identical.
