@@ -35,6 +35,25 @@ struct Filter final : btOverlapFilterCallback {
   const World& world;
 };
 
+// Bullet's world, but a sleeping body is left out of the motion prediction at the start of each
+// step: Bullet zeroed its velocities as it fell asleep, so the prediction would only work out
+// again where it stands, for every resting body in every step. Nothing reads that prediction
+// before the body wakes; a body woken during a step has its motion worked out afresh there.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+  void predictUnconstraintMotion(btScalar timeStep) override {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+      body->applyDamping(timeStep);
+      body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+    }
+  }
+};
+
 // Children of compound bodies may sit on layers that ignore each other.
 bool ChildShapesMayTouch(const btCollisionShape* a, const btCollisionShape* b) {
   return !g_world || g_world->ShapesMayTouch(a, b);
@@ -96,8 +115,7 @@ World::World(Runtime& runtime) : _runtime(runtime) {
   _dispatcher = std::make_unique<btCollisionDispatcher>(_configuration.get());
   _broadphase = std::make_unique<btDbvtBroadphase>();
   _solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-  _world = std::make_unique<btDiscreteDynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(),
-                                                     _configuration.get());
+  _world = std::make_unique<DynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(), _configuration.get());
   _world->setGravity(ToBullet(_gravity));
   // Only bodies that move have their bounds worked out again; statics are placed by hand.
   _world->setForceUpdateAllAabbs(false);
