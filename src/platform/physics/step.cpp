@@ -373,6 +373,17 @@ void World::Gather() {
       touching = touching || !contact.hasPoint || known || contact.separation <= EnterSeparation;
       fraction = std::min(fraction, contact.fraction);
     }
+    if (touching && known) {
+      // A stay nobody listens for (most resting contacts: a crate on the floor) keeps its pair
+      // and makes no event; a listener added while this step's events are delivered hears the next.
+      const Component::ContactMessage stay = MessageOf(EventType::Stay, first.key.trigger);
+      if (!SideListens(*first.a, stay) && !SideListens(*first.b, stay)) {
+        _current.push_back(_previous[previous]);
+        ++previous;
+        begin = end;
+        continue;
+      }
+    }
     if (touching) {
       PendingEvent event;
       event.type = known ? EventType::Stay : EventType::Enter;
