@@ -108,6 +108,7 @@ World::World(Runtime& runtime) : _runtime(runtime) {
   _previous.reserve(kReservedPairs);
   _current.reserve(kReservedPairs);
   _events.reserve(kReservedPairs);
+  _restingKeys.reserve(kReservedPairs);
   _sweepHits.reserve(kReservedPairs);
   _sweepFractions.reserve(kReservedPairs);
   _fallen.reserve(kReservedPairs);
@@ -148,6 +149,7 @@ void World::ReserveForContent() {
   _previous.reserve(pairs);
   _current.reserve(pairs);
   _events.reserve(pairs);
+  _restingKeys.reserve(pairs);
   _sweepHits.reserve(pairs);
   _sweepFractions.reserve(pairs);
   _fallen.reserve(bodies + 2 * colliders);

@@ -132,6 +132,9 @@ struct BodyEntry {
   // transforms' change stamp then tells whether the game has moved it since.
   bool asleep = false;
   std::uint64_t sleptStamp = 0;
+  // The last step it began asleep and was not woken before Bullet stepped: in such a step Bullet
+  // leaves its contacts with other resting things as they were.
+  std::uint64_t restingStep = 0;
 };
 
 struct JointEntry {
@@ -290,6 +293,7 @@ private:
   void UpdateFallLimit();
   void SwitchOffFallen();
   void Sweep();
+  bool Untouched(const ColliderEntry& entry) const;
   void Gather();
   void AddContact(ColliderEntry* a, ColliderEntry* b, bool trigger, const Vector3& point, const Vector3& normalOutOfB,
                   float separation, float fraction, bool hasPoint);
@@ -339,6 +343,8 @@ private:
   std::vector<Pair> _previous;
   std::vector<Pair> _current;
   std::vector<PendingEvent> _events;
+  std::vector<PairKey> _restingKeys;  // touching pairs Bullet left alone this step that nobody hears
+  std::uint64_t _steps = 0;
   std::vector<std::pair<const btCollisionObject*, int>> _sweepHits;
   std::vector<float> _sweepFractions;
   Collision _scratch;

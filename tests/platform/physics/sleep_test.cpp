@@ -177,6 +177,22 @@ TEST_F(Sleeping, ALayerRuleForOtherLayersLeavesItAsleepAndTouching) {
   EXPECT_LT(body.Position().y, 0.0f);
 }
 
+// Nobody hears a sleeping box's contact with the floor while it rests, but the pair goes on: a
+// listener added later hears its stays, not a fresh enter, and the exit when it is lifted off.
+TEST_F(Sleeping, AListenerAddedToASleepingBodyHearsItsRestingContact) {
+  Floor();
+  Rigidbody& body = RestingBox();
+  Settle();
+  ASSERT_TRUE(body.IsSleeping());
+  body.GetSceneObject().AddComponent<ContactRecorder>(lines);
+  Frames(2);
+  EXPECT_EQ(lines, (std::vector<std::string>{"Box.CollisionStay:Floor", "Box.CollisionStay:Floor"}));
+  lines.clear();
+  body.GetTransform().SetPosition(Vector3(0.0f, 5.0f, 0.0f));
+  Frames(1);
+  EXPECT_EQ(lines, std::vector<std::string>{"Box.CollisionExit:Floor"});
+}
+
 // A card is a kinematic trigger moved through a part, or a fast dynamic one thrown across it.
 TEST_F(Sleeping, CardsStillEnterTheTriggersOfSleepingParts) {
   Floor();
