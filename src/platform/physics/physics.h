@@ -23,6 +23,13 @@ class World;
 // steps, writes dynamic bodies back, and gathers what touches what; the trigger and collision
 // events of the step are dispatched right after it, in a stable order (see docs/headless.md for
 // the trace lines).
+//
+// What it costs follows what moves. A body at rest sleeps (is not stepped) until something
+// moves, pushes or touches it; a kinematic body sleeps too once it has stood still, and its next
+// move wakes what rests on it. Bodies a loaded scene starts with that are still after their
+// first step sleep at once. A dynamic body fallen more than 10 units below every static
+// collider is switched off (trace: physics.fall): it would otherwise fall and be stepped for as
+// long as the scene lasts.
 class Physics {
 public:
   static Vector3 Gravity();

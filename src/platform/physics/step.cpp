@@ -69,13 +69,16 @@ const char* EventName(EventType type) {
 
 void World::Step(float dt) {
   _dt = dt;
+  ++_steps;
   Prepare();
   SyncIn(dt);
   _world->stepSimulation(dt, 0, dt);
+  UpdateFallLimit();
   SyncOut();
   _stepContacts.clear();
   Sweep();
   Gather();
+  SwitchOffFallen();
 }
 
 void World::PrepareForQuery() {
@@ -111,7 +114,10 @@ void World::SyncIn(float dt) {
     Transform& transform = rigidbody.GetTransform();
     if (body.asleep) {
       // Asleep it costs nothing, until the game moves or pushes it (or a child collider moves).
-      if (!bullet.isActive() && !WakeWanted(body) && !UpdateLocalPoses(body)) continue;
+      if (!bullet.isActive() && !WakeWanted(body) && !UpdateLocalPoses(body)) {
+        body.restingStep = _steps;
+        continue;
+      }
       bullet.activate(true);
       SetAsleep(body, false);
     }
@@ -164,6 +170,7 @@ void World::SyncIn(float dt) {
         bullet.setWorldTransform(ToBullet(position, rotation));
         body.syncedPosition = position;
         body.syncedRotation = rotation;
+        bullet.activate(true);
       }
       if (!moves) body.previous = bullet.getWorldTransform();
     }
@@ -173,7 +180,7 @@ void World::SyncIn(float dt) {
     rigidbody._force = rigidbody._acceleration = rigidbody._torque = Vector3(0.0f);
     rigidbody._angularAcceleration = rigidbody._torqueImpulse = Vector3(0.0f);
     if (!body.kinematic) body.previous = bullet.getWorldTransform();
-    UpdateLocalPoses(body);
+    if (UpdateLocalPoses(body)) bullet.activate(true);
     PlaceAttachedTriggers(body);
   }
   for (auto& collider : _colliders) PlaceStatic(*collider, false);
@@ -228,8 +235,21 @@ void World::SyncOut() {
     if (!bullet.isActive()) {
       SetAsleep(body, true);
       body.sleptStamp = Transform::LatestStamp();
+    } else if (now.getOrigin().y() < _fallLimit) {
+      _fallen.emplace_back(&rigidbody.GetSceneObject());
     }
   }
+}
+
+void World::SwitchOffFallen() {
+  // After the step's passes, which walk the lists that switching off changes.
+  for (const Ref<SceneObject>& fallen : _fallen) {
+    SceneObject* object = fallen.Get();
+    if (!object || !object->ActiveInHierarchy()) continue;
+    Trace::Write("physics.fall", {{"object", object->Name()}, {"position", object->GetTransform().Position()}});
+    object->SetActive(false);
+  }
+  _fallen.clear();
 }
 
 void World::Sweep() {
@@ -291,7 +311,14 @@ Vector3 World::VelocityOf(const ColliderEntry& entry) const {
   return entry.body ? entry.body->previousVelocity : Vector3(0.0f);
 }
 
+bool World::Untouched(const ColliderEntry& entry) const {
+  // A static collider moved this step has woken what it touches, so the other side tells.
+  const BodyEntry* body = entry.body;
+  return !body || (body->restingStep == _steps && !body->body->isActive());
+}
+
 void World::Gather() {
+  _restingKeys.clear();
   const int manifolds = _dispatcher->getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
     const btPersistentManifold* manifold = _dispatcher->getManifoldByIndexInternal(i);
@@ -306,6 +333,16 @@ void World::Gather() {
       ColliderEntry* b = Resolve(manifold->getBody1(), -1);
       const std::optional<bool> kind = a && b && a != b ? PairKind(*a, *b) : std::nullopt;
       if (!kind) continue;
+      if (Untouched(*a) && Untouched(*b)) {
+        // Both sides rested through the step, so the pair is as it was: touching if it touched.
+        // Unless somebody listens for its stays, it needs no contact and no event.
+        const Component::ContactMessage stay = MessageOf(EventType::Stay, *kind);
+        if (!SideListens(*a, stay) && !SideListens(*b, stay)) {
+          const bool swap = b->serial < a->serial;
+          _restingKeys.push_back({swap ? b->serial : a->serial, swap ? a->serial : b->serial, *kind});
+          continue;
+        }
+      }
       float closest = manifold->getContactPoint(0).getDistance();
       for (int j = 1; j < count; ++j) closest = std::min(closest, manifold->getContactPoint(j).getDistance());
       AddContact(a, b, *kind, Vector3(0.0f), Vector3(0.0f), closest, 1.0f, true);
@@ -328,14 +365,23 @@ void World::Gather() {
     return x.key != y.key ? x.key < y.key : x.order < y.order;
   });
 
+  std::sort(_restingKeys.begin(), _restingKeys.end());
+
   _contacts.clear();
   _current.clear();
   _events.clear();
   std::size_t previous = 0;
+  std::size_t resting = 0;
   auto exitUpTo = [&](const PairKey& key) {
     for (; previous < _previous.size() && _previous[previous].key < key; ++previous) {
       const Pair& pair = _previous[previous];
       if (!pair.a || !pair.b) continue;
+      while (resting < _restingKeys.size() && _restingKeys[resting] < pair.key) ++resting;
+      if (resting < _restingKeys.size() && _restingKeys[resting] == pair.key) {
+        _current.push_back(pair);  // still touching, unheard
+        ++resting;
+        continue;
+      }
       PendingEvent event;
       event.type = EventType::Exit;
       event.key = pair.key;
@@ -356,6 +402,17 @@ void World::Gather() {
       const StepContact& contact = _stepContacts[k];
       touching = touching || !contact.hasPoint || known || contact.separation <= EnterSeparation;
       fraction = std::min(fraction, contact.fraction);
+    }
+    if (touching && known) {
+      // A stay nobody listens for (most resting contacts: a crate on the floor) keeps its pair
+      // and makes no event; a listener added while this step's events are delivered hears the next.
+      const Component::ContactMessage stay = MessageOf(EventType::Stay, first.key.trigger);
+      if (!SideListens(*first.a, stay) && !SideListens(*first.b, stay)) {
+        _current.push_back(_previous[previous]);
+        ++previous;
+        begin = end;
+        continue;
+      }
     }
     if (touching) {
       PendingEvent event;

@@ -35,6 +35,25 @@ struct Filter final : btOverlapFilterCallback {
   const World& world;
 };
 
+// Bullet's world, but a sleeping body is left out of the motion prediction at the start of each
+// step: Bullet zeroed its velocities as it fell asleep, so the prediction would only work out
+// again where it stands, for every resting body in every step. Nothing reads that prediction
+// before the body wakes; a body woken during a step has its motion worked out afresh there.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+  void predictUnconstraintMotion(btScalar timeStep) override {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+      body->applyDamping(timeStep);
+      body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+    }
+  }
+};
+
 // Children of compound bodies may sit on layers that ignore each other.
 bool ChildShapesMayTouch(const btCollisionShape* a, const btCollisionShape* b) {
   return !g_world || g_world->ShapesMayTouch(a, b);
@@ -74,6 +93,9 @@ constexpr std::size_t kReservedPairs = 64;
 constexpr float kSleepLinearSpeed = 0.08f;   // metres per second
 constexpr float kSleepAngularSpeed = 0.1f;   // radians per second
 constexpr float kSecondsToSleep = 0.8f;
+// How far below the lowest static a falling body is switched off: well past anything a game
+// keeps under its floor on purpose (a card's own arena ends 2 m below it).
+constexpr float kFallDepth = 10.0f;
 
 }  // namespace
 
@@ -86,14 +108,15 @@ World::World(Runtime& runtime) : _runtime(runtime) {
   _previous.reserve(kReservedPairs);
   _current.reserve(kReservedPairs);
   _events.reserve(kReservedPairs);
+  _restingKeys.reserve(kReservedPairs);
   _sweepHits.reserve(kReservedPairs);
   _sweepFractions.reserve(kReservedPairs);
+  _fallen.reserve(kReservedPairs);
   _configuration = std::make_unique<btDefaultCollisionConfiguration>();
   _dispatcher = std::make_unique<btCollisionDispatcher>(_configuration.get());
   _broadphase = std::make_unique<btDbvtBroadphase>();
   _solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-  _world = std::make_unique<btDiscreteDynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(),
-                                                     _configuration.get());
+  _world = std::make_unique<DynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(), _configuration.get());
   _world->setGravity(ToBullet(_gravity));
   // Only bodies that move have their bounds worked out again; statics are placed by hand.
   _world->setForceUpdateAllAabbs(false);
@@ -105,7 +128,10 @@ World::World(Runtime& runtime) : _runtime(runtime) {
   gCompoundChildShapePairCallback = &ChildShapesMayTouch;
   gCompoundCompoundChildShapePairCallback = &ChildShapesMayTouch;
   // A loaded level sizes the reserves, so a fuller level allocates while it loads, not in play.
-  _sceneLoaded = _runtime.Scenes().sceneLoaded.Subscribe([this](Scene&, LoadSceneMode) { ReserveForContent(); });
+  _sceneLoaded = _runtime.Scenes().sceneLoaded.Subscribe([this](Scene&, LoadSceneMode) {
+    ReserveForContent();
+    _settleLoaded = true;
+  });
 }
 
 void World::ReserveForContent() {
@@ -123,8 +149,10 @@ void World::ReserveForContent() {
   _previous.reserve(pairs);
   _current.reserve(pairs);
   _events.reserve(pairs);
+  _restingKeys.reserve(pairs);
   _sweepHits.reserve(pairs);
   _sweepFractions.reserve(pairs);
+  _fallen.reserve(bodies + 2 * colliders);
 }
 
 World::~World() {
@@ -298,6 +326,11 @@ void World::Attach(ColliderEntry& entry, BodyEntry* body) {
 
 void World::RemoveOwnObject(ColliderEntry& entry) {
   if (!entry.object) return;
+  if (!entry.body) {
+    btVector3 low, high;
+    entry.object->getCollisionShape()->getAabb(entry.object->getWorldTransform(), low, high);
+    NoteStaticBounds(low, false);
+  }
   _world->removeCollisionObject(entry.object.get());
   entry.object.reset();
 }
@@ -324,6 +357,35 @@ void World::BuildOwnObject(ColliderEntry& entry) {
   const bool still = !entry.body || (entry.body->asleep && entry.body->inWorld);
   object->forceActivationState(still ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
   entry.object = std::move(object);
+  if (!entry.body) {
+    btVector3 low, high;
+    entry.object->getCollisionShape()->getAabb(entry.object->getWorldTransform(), low, high);
+    NoteStaticBounds(low, true);
+  }
+}
+
+void World::NoteStaticBounds(const btVector3& low, bool added) {
+  // A static going lower lowers the limit at once; the lowest one leaving or rising means
+  // looking at them all again before the next check.
+  if (added) {
+    _lowestStatic = std::min(_lowestStatic, static_cast<float>(low.y()));
+  } else if (low.y() <= _lowestStatic) {
+    _fallLimitDirty = true;
+  }
+  if (!_fallLimitDirty) _fallLimit = _lowestStatic - kFallDepth;
+}
+
+void World::UpdateFallLimit() {
+  if (!_fallLimitDirty) return;
+  _fallLimitDirty = false;
+  _lowestStatic = 1e30f;
+  for (const auto& entry : _colliders) {
+    if (!entry->object || entry->body) continue;
+    btVector3 low, high;
+    entry->object->getCollisionShape()->getAabb(entry->object->getWorldTransform(), low, high);
+    _lowestStatic = std::min(_lowestStatic, static_cast<float>(low.y()));
+  }
+  _fallLimit = _lowestStatic < 1e29f ? _lowestStatic - kFallDepth : -1e30f;
 }
 
 void World::RemoveBodyFromWorld(BodyEntry& body) {
@@ -339,7 +401,7 @@ void World::RemoveBodyFromWorld(BodyEntry& body) {
 }
 
 void World::Prepare() {
-  if (_readdAll) ReaddAll();
+  if (_readdLayers != 0) ReaddLayers();
   for (std::size_t i = 0; i < _colliders.size(); ++i) {
     ColliderEntry& entry = *_colliders[i];
     const Collider& collider = *entry.collider;
@@ -393,6 +455,7 @@ void World::Prepare() {
   }
   PrepareJoints();
   _structureDirty = false;
+  _settleLoaded = false;
 }
 
 bool World::UpdateLocalPoses(BodyEntry& body) {
@@ -460,6 +523,7 @@ void World::RebuildBody(BodyEntry& entry) {
 
   entry.kinematic = rigidbody.isKinematic;
   entry.mass = rigidbody.mass;
+  const bool settled = !entry.body && _settleLoaded;
   if (!entry.body) {
     btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, shape);
     entry.body = std::make_unique<btRigidBody>(info);
@@ -496,10 +560,14 @@ void World::RebuildBody(BodyEntry& entry) {
   // Mass first: Bullet files a body as static or moving when it is added.
   ApplySettings(entry);
   _world->addRigidBody(&body, 1, -1);
-  // A rebuilt dynamic body starts awake and falls asleep again once it rests; kinematic bodies
-  // stay awake, so whatever they push along is woken.
-  body.forceActivationState(entry.kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
-  body.setDeactivationTime(0.0f);
+  // A rebuilt body starts awake. A dynamic one falls asleep again once it rests; a kinematic one
+  // once it has stood still as long, and each move wakes it (and with it what it touches), so a
+  // still board does not keep the crates leaning on it awake.
+  body.forceActivationState(ACTIVE_TAG);
+  // A body a scene was loaded with was placed at rest on purpose (a stack of crates): if its
+  // first step finds it still, it sleeps at once instead of after the usual wait. Anything that
+  // moves in that step (a body placed in the air, one that starts to tip) waits as usual.
+  body.setDeactivationTime(settled ? kSecondsToSleep : 0.0f);
   entry.asleep = false;
   entry.inWorld = true;
   entry.dirty = false;
@@ -569,6 +637,8 @@ void World::PlaceStatic(ColliderEntry& entry, bool force) {
   // Sleeping bodies it left or reached are woken; nothing else would tell them.
   btVector3 newLow, newHigh;
   entry.object->getCollisionShape()->getAabb(entry.object->getWorldTransform(), newLow, newHigh);
+  NoteStaticBounds(low, false);
+  NoteStaticBounds(newLow, true);
   low.setMin(newLow);
   high.setMax(newHigh);
   WakeTouching(*entry.object, low, high);
@@ -613,14 +683,23 @@ bool World::WakeWanted(const BodyEntry& body) const {
          rigidbody.useGravity != body.gravity || rigidbody.Constraints() != body.constraints;
 }
 
-void World::ReaddAll() {
-  _readdAll = false;
-  for (auto& body : _bodies) RemoveBodyFromWorld(*body);
+void World::ReaddLayers() {
+  // Only pairs with an object on a changed layer can be found or lost: the others keep their
+  // pairs, contacts and sleep.
+  const std::uint32_t layers = _readdLayers;
+  _readdLayers = 0;
+  auto changed = [layers](int layer) { return LayerTable::Valid(layer) && ((layers >> layer) & 1u) != 0; };
+  for (auto& body : _bodies) {
+    bool touched = false;
+    for (const ColliderEntry* collider : body->solids) touched = touched || changed(collider->layer);
+    for (const ColliderEntry* collider : body->triggers) touched = touched || changed(collider->layer);
+    if (touched) RemoveBodyFromWorld(*body);
+  }
   for (auto& collider : _colliders) {
-    if (collider->object) BuildOwnObject(*collider);
+    if (collider->object && !collider->body && changed(collider->layer)) BuildOwnObject(*collider);
   }
   for (auto& character : _characters) {
-    if (character->object) {
+    if (character->object && changed(character->layer)) {
       _world->removeCollisionObject(character->object.get());
       _world->addCollisionObject(character->object.get(), 1, -1);
     }
@@ -722,7 +801,7 @@ void World::IgnoreLayers(int a, int b, bool ignore) {
       return x && y && IgnoresLayers(x->GetSceneObject().Layer(), y->GetSceneObject().Layer());
     });
   }
-  _readdAll = true;
+  _readdLayers |= (1u << a) | (1u << b);
   _structureDirty = true;
 }
 

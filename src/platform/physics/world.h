@@ -132,6 +132,9 @@ struct BodyEntry {
   // transforms' change stamp then tells whether the game has moved it since.
   bool asleep = false;
   std::uint64_t sleptStamp = 0;
+  // The last step it began asleep and was not woken before Bullet stepped: in such a step Bullet
+  // leaves its contacts with other resting things as they were.
+  std::uint64_t restingStep = 0;
 };
 
 struct JointEntry {
@@ -282,11 +285,15 @@ private:
   void PrepareJoints();
   void DropJoint(JointEntry& joint);
   void PlaceCharacters();
-  void ReaddAll();
+  void ReaddLayers();
 
   void SyncIn(float dt);
   void SyncOut();
+  void NoteStaticBounds(const btVector3& low, bool added);
+  void UpdateFallLimit();
+  void SwitchOffFallen();
   void Sweep();
+  bool Untouched(const ColliderEntry& entry) const;
   void Gather();
   void AddContact(ColliderEntry* a, ColliderEntry* b, bool trigger, const Vector3& point, const Vector3& normalOutOfB,
                   float separation, float fraction, bool hasPoint);
@@ -317,9 +324,17 @@ private:
   std::vector<std::unique_ptr<CharacterEntry>> _characters;
   std::uint32_t _nextSerial = 1;
   bool _structureDirty = true;
-  bool _readdAll = false;
+  std::uint32_t _readdLayers = 0;  // layers whose pair rules changed since the last Prepare
+  bool _settleLoaded = false;  // a scene was loaded since the last Prepare: the bodies built next are its own
 
   Vector3 _gravity{0.0f, -9.81f, 0.0f};
+  // A dynamic body below this height, well under the bottom of everything static (colliders and
+  // triggers without a body), can meet nothing that stays still: it would fall for as long as
+  // the scene lasts, so it is switched off after the step. Without statics there is no limit.
+  float _fallLimit = -1e30f;
+  float _lowestStatic = 1e30f;
+  bool _fallLimitDirty = true;
+  std::vector<Ref<SceneObject>> _fallen;
   LayerTable _layers;
 
   // Per step; kept between steps so a steady step allocates nothing.
@@ -328,6 +343,8 @@ private:
   std::vector<Pair> _previous;
   std::vector<Pair> _current;
   std::vector<PendingEvent> _events;
+  std::vector<PairKey> _restingKeys;  // touching pairs Bullet left alone this step that nobody hears
+  std::uint64_t _steps = 0;
   std::vector<std::pair<const btCollisionObject*, int>> _sweepHits;
   std::vector<float> _sweepFractions;
   Collision _scratch;

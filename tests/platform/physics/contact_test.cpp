@@ -96,6 +96,24 @@ TEST_F(Contacts, AFallingBodyEntersStaysAndExitsATriggerOnce) {
   EXPECT_EQ(last, lines.end() - 1);
 }
 
+// Stays nobody listens for make no events, but the pair lives on: a listener added later hears
+// stays, not a fresh enter, and the exit when the pair ends.
+TEST_F(Contacts, AListenerAddedToATouchingPairHearsItsStaysAndItsExit) {
+  SceneObject& zone = Object("Zone", Vector3(0.0f, 5.0f, 0.0f));
+  Box(zone, Vector3(4.0f, 1.0f, 4.0f), true);
+  SceneObject& ball = Object("Ball", Vector3(0.0f, 5.0f, 0.0f));
+  ball.AddComponent<SphereCollider>().radius = 0.25f;
+  Rigidbody& body = Body(ball, false, false);
+  Frames(10);
+  ball.AddComponent<ContactRecorder>(lines);
+  Frames(3);
+  EXPECT_THAT(lines, ElementsAre("Ball.TriggerStay:Zone", "Ball.TriggerStay:Zone", "Ball.TriggerStay:Zone"));
+  lines.clear();
+  body.GetTransform().SetPosition(Vector3(0.0f, 20.0f, 0.0f));
+  Frames(1);
+  EXPECT_THAT(lines, ElementsAre("Ball.TriggerExit:Zone"));
+}
+
 TEST_F(Contacts, TheBodysObjectHearsItsChildCollidersToo) {
   Floor().AddComponent<ContactRecorder>(lines);
   SceneObject& robot = Object("Robot", Vector3(0.0f, 1.0f, 0.0f));

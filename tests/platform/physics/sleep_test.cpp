@@ -4,12 +4,14 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "contact_recorder.h"
 #include "physics_fixture.h"
+#include "platform/core/scene_manager.h"
 #include "platform/core/transform.h"
 
 namespace {
@@ -143,6 +145,54 @@ TEST_F(Sleeping, ItsRestingContactStaysWithoutAnExitWhileItSleeps) {
   EXPECT_FALSE(Has("Box.CollisionExit:Floor"));
 }
 
+// A still kinematic body does not wake what rests on it every step; its next move does.
+TEST_F(Sleeping, AStillKinematicPlatformLetsWhatRestsOnItSleepUntilItMoves) {
+  SceneObject& platform = Object("Platform", Vector3(0.0f, -0.5f, 0.0f));
+  Box(platform, Vector3(4.0f, 1.0f, 4.0f));
+  Rigidbody& kinematic = Body(platform, true);
+  Rigidbody& body = RestingBox();
+  Settle();
+  ASSERT_TRUE(body.IsSleeping());
+  kinematic.MovePosition(Vector3(0.0f, -0.45f, 0.0f));
+  Frames(1);
+  EXPECT_FALSE(body.IsSleeping());
+}
+
+// A game setting a layer rule as it starts (cards against cards) leaves the resting parts asleep.
+TEST_F(Sleeping, ALayerRuleForOtherLayersLeavesItAsleepAndTouching) {
+  Floor();
+  Rigidbody& body = RestingBox();
+  body.GetSceneObject().AddComponent<ContactRecorder>(lines);
+  Settle();
+  ASSERT_TRUE(body.IsSleeping());
+  lines.clear();
+  Physics::IgnoreLayerCollision(8, 9);
+  Frames(3);
+  EXPECT_TRUE(body.IsSleeping());
+  EXPECT_FALSE(Has("Box.CollisionExit:Floor"));
+  // Its own layer against the floor's: the pair ends, and the box falls through.
+  Physics::IgnoreLayerCollision(0, 0);
+  Frames(30);
+  EXPECT_FALSE(body.IsSleeping());
+  EXPECT_LT(body.Position().y, 0.0f);
+}
+
+// Nobody hears a sleeping box's contact with the floor while it rests, but the pair goes on: a
+// listener added later hears its stays, not a fresh enter, and the exit when it is lifted off.
+TEST_F(Sleeping, AListenerAddedToASleepingBodyHearsItsRestingContact) {
+  Floor();
+  Rigidbody& body = RestingBox();
+  Settle();
+  ASSERT_TRUE(body.IsSleeping());
+  body.GetSceneObject().AddComponent<ContactRecorder>(lines);
+  Frames(2);
+  EXPECT_EQ(lines, (std::vector<std::string>{"Box.CollisionStay:Floor", "Box.CollisionStay:Floor"}));
+  lines.clear();
+  body.GetTransform().SetPosition(Vector3(0.0f, 5.0f, 0.0f));
+  Frames(1);
+  EXPECT_EQ(lines, std::vector<std::string>{"Box.CollisionExit:Floor"});
+}
+
 // A card is a kinematic trigger moved through a part, or a fast dynamic one thrown across it.
 TEST_F(Sleeping, CardsStillEnterTheTriggersOfSleepingParts) {
   Floor();
@@ -166,6 +216,34 @@ TEST_F(Sleeping, CardsStillEnterTheTriggersOfSleepingParts) {
   EXPECT_TRUE(Has("FastCard.TriggerEnter:Part"));
   EXPECT_TRUE(Has("SlowCard.TriggerEnter:Part"));
   EXPECT_TRUE(Has("SlowCard.TriggerExit:Part"));
+}
+
+// Bodies a loaded scene starts with were put at rest on purpose: the still ones sleep after their
+// first step, not after the usual wait; one placed in the air falls as ever.
+TEST_F(Sleeping, ALoadedSceneBodyPlacedAtRestSleepsAtOnce) {
+  runtime.Scenes().SetBuildScenes({"Stack"});
+  runtime.Scenes().RegisterSceneFactory("Stack", [](Scene& loaded) {
+    SceneObject& floor = loaded.CreateObject("Floor");
+    floor.GetTransform().SetPosition(Vector3(0.0f, -0.5f, 0.0f));
+    floor.AddComponent<BoxCollider>().size = Vector3(40.0f, 1.0f, 40.0f);
+    for (const auto& [name, y] : {std::pair{"Resting", 0.5f}, std::pair{"InTheAir", 3.0f}}) {
+      SceneObject& object = loaded.CreateObject(name);
+      object.GetTransform().SetPosition(Vector3(y > 1.0f ? 3.0f : 0.0f, y, 0.0f));
+      object.AddComponent<BoxCollider>();
+      object.AddComponent<Rigidbody>();
+    }
+  });
+  Rigidbody& placedByHand = RestingBox("ByHand", Vector3(-3.0f, 0.5f, 0.0f));
+  Frames(1);
+  runtime.Scenes().LoadNow("Stack", LoadSceneMode::Additive);
+  Frames(3);
+  Scene* stack = runtime.Scenes().GetSceneByName("Stack");
+  ASSERT_NE(stack, nullptr);
+  auto body = [stack](const char* name) { return stack->FindObject(name)->GetComponent<Rigidbody>(); };
+  EXPECT_TRUE(body("Resting")->IsSleeping());
+  EXPECT_FALSE(body("InTheAir")->IsSleeping());
+  EXPECT_FALSE(placedByHand.IsSleeping());
+  EXPECT_NEAR(body("Resting")->Position().y, 0.5f, 1e-3f);
 }
 
 // Two runs of a pile that settles, is hit and settles again end bit-identical.
