@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <utility>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/object.h"
@@ -21,6 +21,8 @@ class CopyMap {
 public:
   void Add(const Object& original, Object& copy);
   Object* Find(const Object& original) const { return FindKey(Key(original.Handle())); }
+  // Makes room for the objects and components of a tree of about `objects` objects at once.
+  void Reserve(std::size_t objects);
 
   // The copy's counterpart of a reference into the original tree; other references unchanged.
   template <class T>
@@ -37,12 +39,18 @@ private:
   }
   Object* FindKey(std::uint64_t key) const;
 
+  void Grow(std::size_t entries);
+  void Insert(std::uint64_t key, Object* copy);
+
   // A copy of one object with its components (a cut piece) fits in the inline entries and maps
-  // without allocating; a bigger tree moves them into the hash map.
+  // without allocating; a bigger tree moves them into an open-addressed table (a key of 0 marks a
+  // free slot: no live object has that handle), which grows by doubling, so a whole scene maps
+  // with a few allocations rather than one per entry.
   static constexpr std::size_t InlineEntries = 16;
   std::array<std::pair<std::uint64_t, Object*>, InlineEntries> _inline{};
   std::size_t _inlineCount = 0;
-  std::unordered_map<std::uint64_t, Object*> _map;
+  std::vector<std::pair<std::uint64_t, Object*>> _table;
+  std::size_t _tableCount = 0;
 };
 
 class Component;
@@ -60,6 +68,11 @@ void SetComponentCopier(ComponentCopier copier, ComponentRemapper remapper, Comp
 // children. The copy is detached (in no scene) and nothing in it has run.
 std::unique_ptr<SceneObject> CopyTree(const SceneObject& original, CopyMap& map);
 std::unique_ptr<SceneObject> CopyTree(const SceneObject& original);
+// Copies several trees as one (a scene's roots), so references from one into another point into
+// the copies too; `objects` is about how many objects they hold, to make room once. None when a
+// component of them cannot be copied, so the caller can keep to the original instead.
+std::vector<std::unique_ptr<SceneObject>> CopyTrees(std::span<const std::unique_ptr<SceneObject>> roots,
+                                                    std::size_t objects);
 // The same for the object alone, without its children.
 std::unique_ptr<SceneObject> CopyObject(const SceneObject& original, CopyMap& map);
 
