@@ -221,7 +221,7 @@ std::unique_ptr<ReusableCopy> ReusableCopy::Make(const SceneObject& original) {
   for (const auto& component : original.Components()) {
     auto* copy = dynamic_cast<Component*>(map.Find(*component));
     if (!copy) return nullptr;
-    made->_pairs.push_back({component->Handle(), copy});
+    made->_pairs.push_back({component->Handle(), copy, copy->Handle()});
   }
   return made;
 }
@@ -230,7 +230,9 @@ void ReusableCopy::ForgetRemovedComponents() {
   for (Pair& pair : _pairs) {
     if (!pair.copy) continue;
     bool present = false;
-    for (const auto& component : _copy->Components()) present = present || component.get() == pair.copy;
+    for (const auto& component : _copy->Components()) {
+      present = present || (component.get() == pair.copy && component->Handle() == pair.copyHandle);
+    }
     if (!present) pair.copy = nullptr;
   }
 }

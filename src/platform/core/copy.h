@@ -105,6 +105,8 @@ private:
   struct Pair {
     ObjectHandle original;
     Component* copy = nullptr;  // none when removed from the copy
+    // Told apart by handle: a component added after one was removed may take its address.
+    ObjectHandle copyHandle;
   };
   std::unique_ptr<SceneObject> _copy;
   std::vector<Pair> _pairs;  // in the original's component order
