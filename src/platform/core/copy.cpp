@@ -174,7 +174,14 @@ std::vector<std::unique_ptr<SceneObject>> CopyTrees(std::span<const std::unique_
   bool complete = true;
   for (const auto& root : roots) copies.push_back(CopyNode(*root, map, true, &complete));
   if (!complete) return {};
+  std::vector<Transform*> held;
+  map.NoteHeldTransforms(&held);
   for (const auto& copy : copies) RemapCopy(*copy, map);
+  map.NoteHeldTransforms(nullptr);
+  for (Transform* transform : held) {
+    SceneObject& holder = transform->GetSceneObject();
+    if (holder.ChildCount() == 0) holder.ReserveChildren(1);
+  }
   return copies;
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,7 @@
 namespace Engine {
 
 class SceneObject;
+class Transform;
 
 // Maps the objects and components of an original tree to their copies, so that references
 // inside a copied tree point into the copy.
@@ -30,8 +32,14 @@ public:
     Object* found = FindKey(Key(ref.Handle()));
     if (!found || !ref.IsAlive()) return ref;
     T* cast = dynamic_cast<T*>(found);
+    if constexpr (std::is_same_v<T, Transform>) {
+      if (cast && _heldTransforms) _heldTransforms->push_back(cast);
+    }
     return cast ? Ref<T>(*found, cast) : ref;
   }
+  // While set, the copies' transforms that references into the copy were pointed at are noted in
+  // `held` (once per reference).
+  void NoteHeldTransforms(std::vector<Transform*>* held) { _heldTransforms = held; }
 
 private:
   static std::uint64_t Key(ObjectHandle handle) {
@@ -51,6 +59,7 @@ private:
   std::size_t _inlineCount = 0;
   std::vector<std::pair<std::uint64_t, Object*>> _table;
   std::size_t _tableCount = 0;
+  std::vector<Transform*>* _heldTransforms = nullptr;
 };
 
 class Component;
@@ -69,8 +78,10 @@ void SetComponentCopier(ComponentCopier copier, ComponentRemapper remapper, Comp
 std::unique_ptr<SceneObject> CopyTree(const SceneObject& original, CopyMap& map);
 std::unique_ptr<SceneObject> CopyTree(const SceneObject& original);
 // Copies several trees as one (a scene's roots), so references from one into another point into
-// the copies too; `objects` is about how many objects they hold, to make room once. None when a
-// component of them cannot be copied, so the caller can keep to the original instead.
+// the copies too; `objects` is about how many objects they hold, to make room once. An object
+// that a component holds by its transform (a hand, a holder) gets room for a child, so the first
+// thing attached to it in play allocates nothing. None when a component of them cannot be
+// copied, so the caller can keep to the original instead.
 std::vector<std::unique_ptr<SceneObject>> CopyTrees(std::span<const std::unique_ptr<SceneObject>> roots,
                                                     std::size_t objects);
 // The same for the object alone, without its children.
