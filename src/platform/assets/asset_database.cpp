@@ -295,7 +295,9 @@ void AssetDatabase::RegisterSceneFactories(SceneManager& scenes) const {
     scenes.RegisterSceneFactory(name, [this, name, file = std::move(file)](Scene& scene) {
       LoadReport report;
       std::vector<std::unique_ptr<SceneObject>> roots;
-      const auto read = [this, &name](ObjectTree& tree, LoadReport& problems) { return ReadScene(name, tree, problems); };
+      const auto read = [this, &name](ObjectTree& tree, LoadReport& problems) {
+        return ReadScene(name, tree, problems);
+      };
       if (!_sceneTrees.Load(name, file, read, roots, report)) throw LoadError(std::move(report));
       for (auto& root : roots) scene.AdoptRoot(std::move(root));
     });

@@ -221,11 +221,13 @@ TEST_F(Loader, SceneBrokenAfterALoadIsRefusedUntilMended) {
   runtime.Frame(1.0 / 60.0);
 
   LogCapture capture;
-  assets.Write("scenes/Level1.json", R"({"objects": [{"id": "one", "components": [{"type": "TestThrower", "speed": "fast"}]}]})");
+  assets.Write("scenes/Level1.json",
+               R"({"objects": [{"id": "one", "components": [{"type": "TestThrower", "speed": "fast"}]}]})");
   auto broken = runtime.Scenes().LoadSceneAsync("Level1", LoadSceneMode::Additive);
   runtime.Frame(1.0 / 60.0);
   EXPECT_FALSE(broken->Succeeded());
-  EXPECT_THAT(broken->Error(), HasSubstr("assets/scenes/Level1.json: /objects/0/components/0/speed: expected a number"));
+  EXPECT_THAT(broken->Error(),
+              HasSubstr("assets/scenes/Level1.json: /objects/0/components/0/speed: expected a number"));
   EXPECT_EQ(runtime.Scenes().SceneCount(), 1);
 
   std::filesystem::remove(assets.Root() / "scenes" / "Level1.json");

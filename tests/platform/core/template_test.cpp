@@ -104,7 +104,9 @@ TEST_F(Templates, TreesCopiedTogetherPointIntoEachOther) {
     for (int r = 0; r < c.roots; ++r) {
       originals.push_back(std::make_unique<SceneObject>("Root" + std::to_string(r)));
       all.push_back(originals.back().get());
-      for (int i = 0; i < c.childrenEach; ++i) all.push_back(&originals.back()->CreateChild("Child" + std::to_string(i)));
+      for (int i = 0; i < c.childrenEach; ++i) {
+        all.push_back(&originals.back()->CreateChild("Child" + std::to_string(i)));
+      }
     }
     // Each object points at the next one, the last at the first, so references cross roots.
     for (std::size_t i = 0; i < all.size(); ++i) {
