@@ -13,7 +13,8 @@
 // (the player only taps to start), levels 2, 3, 6 and 12 with the same swipes until the duel ends,
 // and an hour of game time across the levels, rounds won and lost, each ended by the panel's
 // button (next level or retry). Frames near a scene load are a reload's, not steady ones: the
-// program prints the long run's main-thread allocations per reload. Allocations are counted
+// program prints the long run's main-thread allocations per reload against their goal (half of
+// what a reload took while every load parsed its files). Allocations are counted
 // through operator new and the C malloc family both.
 // The program fails when a steady frame of any of these runs allocates on the main thread.
 // Run in release: build/release/bench/duel_bench
@@ -107,9 +108,6 @@ struct Scenario {
   const char* seconds;
   const char* ending;
   bool fuller = false;  // on the copy of the assets with ten times level 1's parts
-  // Its steady-frame allocations are reported against the goal of 0 but fail nothing yet: round
-  // starts, taps on the panels and the level's end still allocate in the long run.
-  bool reportOnly = false;
 };
 // The first two are timed; all of them must not allocate once play is steady.
 const std::vector<Scenario>& Scenarios() {
@@ -121,7 +119,7 @@ const std::vector<Scenario>& Scenarios() {
       {"level 3 to its end", kWinningScript, 2, "60", "events/OnGameEnded"},
       {"level 6 to its end", kWinningScript, 5, "90", "events/OnGameEnded"},
       {"level 12 to its end", kWinningScript, 11, "90", "events/OnGameEnded"},
-      {"an hour across the levels, won and lost", LongRunScript(), 0, "3600", "events/OnGameLost", false, true},
+      {"an hour across the levels, won and lost", LongRunScript(), 0, "3600", "events/OnGameLost"},
   };
   return scenarios;
 }
@@ -266,6 +264,9 @@ double Percentile(std::vector<double> values, double fraction) {
 // after (the new scene's first Starts and updates).
 constexpr std::size_t kReloadFramesBefore = 2;
 constexpr std::size_t kReloadFramesAfter = 60;
+// Main-thread allocations a reload may make over those frames: half of what one made before a
+// level's scenes were kept after their first load.
+constexpr double kReloadAllocationGoal = 3950.0;
 
 bool PlayLevel(const Scenario& scenario, TestSupport::TempFolder& folder, LevelFigures& figures, std::string& error) {
   std::string assetRoot;
@@ -342,7 +343,8 @@ bool PlayLevel(const Scenario& scenario, TestSupport::TempFolder& folder, LevelF
       frames.push_back({clock.frameCount, clock.gameTime, -1.0, 0});
       frameStart = now;
       g_siteFrame = clock.frameCount;
-      g_recordingSites = clock.gameTime + 1e-9 >= kStartTap + kWarmUpSeconds && !(g_reloadSites && reloadFrames.size() > 1);
+      g_recordingSites =
+          clock.gameTime + 1e-9 >= kStartTap + kWarmUpSeconds && !(g_reloadSites && reloadFrames.size() > 1);
       // Read again so this hook's own bookkeeping is not the frame's.
       allocationsAtStart = BenchSupport::ThisThreadAllocationCount();
     });
@@ -631,16 +633,14 @@ int main(int argc, char** argv) {
                 figures.frames, static_cast<unsigned long long>(figures.steadyAllocations), figures.allocatingFrames,
                 figures.steadyFrames, figures.steadyAllocations > 0 ? " (goal 0)" : "");
     if (figures.reloads > 0) {
-      std::printf("    %zu reloads (retry or next level): %.0f main-thread allocations per reload, over the frames "
-                  "from %zu before each load to %zu after; %.0f x real time\n",
-                  figures.reloads, static_cast<double>(figures.reloadAllocations) / static_cast<double>(figures.reloads),
+      const double perReload =
+          static_cast<double>(figures.reloadAllocations) / static_cast<double>(figures.reloads);
+      std::printf("    %zu reloads (retry or next level): %.0f main-thread allocations per reload (goal %.0f, %.2f x "
+                  "the goal), over the frames from %zu before each load to %zu after; %.0f x real time\n",
+                  figures.reloads, perReload, kReloadAllocationGoal, perReload / kReloadAllocationGoal,
                   kReloadFramesBefore, kReloadFramesAfter, figures.realTimeFactor);
     }
-    if (scenario.reportOnly && figures.steadyAllocations > 0) {
-      std::printf("    (reported, not failed: the long run's allocations are still being removed)\n");
-    } else {
-      allocated = allocated || figures.steadyAllocations > 0;
-    }
+    allocated = allocated || figures.steadyAllocations > 0;
   }
   if (allocated) {
     std::printf("FAILED: a steady frame allocated on the main thread; --allocation_sites N shows where\n");
