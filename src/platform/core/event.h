@@ -18,8 +18,12 @@ public:
   Event() = default;
   Event(const Event&) = delete;
   Event& operator=(const Event&) = delete;
+  // Handles that outlive the event keep their entries, but not the handlers' captures.
   ~Event() {
-    for (auto& entry : _entries) entry->active = false;
+    for (auto& entry : _entries) {
+      entry->active = false;
+      if (_depth == 0) entry->handler = nullptr;
+    }
   }
 
   // A handler's entry is reused once it has gone and nobody holds its handle any more, so an

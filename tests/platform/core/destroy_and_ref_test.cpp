@@ -191,10 +191,12 @@ TEST(Events, HandlersThatWentLeaveNothingBehindForLaterOnes) {
 
 TEST(Events, AHandleOutlivesItsEvent) {
   Disposable handle;
+  auto captured = std::make_shared<int>(0);
   {
     Event<> event;
-    handle = event.Subscribe([] {});
+    handle = event.Subscribe([captured] {});
   }
+  EXPECT_EQ(captured.use_count(), 1) << "the handler goes with its event";
   EXPECT_FALSE(handle.IsDisposed());
   handle.Dispose();
   EXPECT_TRUE(handle.IsDisposed());
