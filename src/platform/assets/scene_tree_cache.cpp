@@ -26,8 +26,9 @@ bool SceneTreeCache::Load(std::string_view name, const std::filesystem::path& fi
   ObjectTree tree;
   if (!read(tree, report)) return false;
   // The scene gets copies even the first time, so every load of it is made the same way.
-  std::vector<std::unique_ptr<SceneObject>> copies = CopyTrees(tree.roots, tree.shape.objects);
-  if (!stamped || (copies.empty() && !tree.roots.empty())) {
+  std::vector<std::unique_ptr<SceneObject>> copies;
+  if (!tree.callsBindObjects) copies = CopyTrees(tree.roots, tree.shape.objects);
+  if (!stamped || tree.callsBindObjects || (copies.empty() && !tree.roots.empty())) {
     roots = std::move(tree.roots);
     return true;
   }

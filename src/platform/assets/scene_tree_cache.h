@@ -25,7 +25,8 @@ public:
   using Reader = std::function<bool(ObjectTree& tree, LoadReport& report)>;
 
   // Fresh roots of the scene `name` read from `file`: copies of the kept tree when the file is
-  // unchanged, else what `read` builds (kept for next time when every component copies). False,
+  // unchanged, else what `read` builds (kept for next time when every component copies and no
+  // call holds one of its objects bound in its arguments). False,
   // with every problem in the report, when `read` fails.
   bool Load(std::string_view name, const std::filesystem::path& file, const Reader& read,
             std::vector<std::unique_ptr<SceneObject>>& roots, LoadReport& report);

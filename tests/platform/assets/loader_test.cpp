@@ -161,6 +161,8 @@ TEST_F(Loader, SceneLoadedAgainIsFreshAndFollowsItsFile) {
   const std::string game = R"({"objects": [
     {"id": "player", "name": "Player", "components": [{"type": "TestThrower", "partner": "#ai/TestThrower",
       "target": "#ai", "hand": "#hand/Transform", "onThrow": [{"target": "#ai/TestThrower", "call": "Hit"}]}]},
+    {"id": "host", "name": "Host", "components": [{"type": "TestThrower",
+      "onThrow": [{"target": "#host/TestThrower", "call": "Greet", "args": ["#ai"]}]}]},
     {"id": "hand", "name": "Hand", "parent": "#player", "position": [1, 2, 3]},
     {"id": "ai", "name": "Opponent", "components": [{"type": "TestThrower", "label": "first"}]}
   ]})";
@@ -202,7 +204,9 @@ TEST_F(Loader, SceneLoadedAgainIsFreshAndFollowsItsFile) {
     seen.push_back(player);
     Calls().clear();
     player->onThrow.Invoke();
-    EXPECT_THAT(Calls(), ElementsAre("Opponent.Hit"));
+    // A call given an object of the file as an argument meets this load's object.
+    loaded->FindObject("Host")->GetComponent<Thrower>()->onThrow.Invoke();
+    EXPECT_THAT(Calls(), ElementsAre("Opponent.Hit", "Host.Greet Opponent in a scene"));
   }
 }
 
