@@ -13,13 +13,16 @@
 // (the player only taps to start), levels 2, 3, 6 and 12 with the same swipes until the duel ends,
 // and an hour of game time across the levels, rounds won and lost, each ended by the panel's
 // button (next level or retry). Frames near a scene load are a reload's, not steady ones: the
-// program prints the long run's main-thread allocations per reload. Allocations are counted
+// program prints the long run's main-thread allocations per reload against their goal (half of
+// what a reload took while every load parsed its files). Allocations are counted
 // through operator new and the C malloc family both.
 // The program fails when a steady frame of any of these runs allocates on the main thread.
 // Run in release: build/release/bench/duel_bench
 // With --allocation_sites [N] it plays run N once (0: the level 1 win, the default; 1: the fuller
 // level 1; 2 to 7: the runs above, in that order) and prints, instead of figures, the call stacks
 // of the main thread's allocations in steady frames, grouped, so each can be traced to its source.
+// With --reload_sites N it does the same for the frames of run N's first reload instead, and then
+// sums them by the first frame of each stack that is the program's own code.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -105,9 +108,6 @@ struct Scenario {
   const char* seconds;
   const char* ending;
   bool fuller = false;  // on the copy of the assets with ten times level 1's parts
-  // Its steady-frame allocations are reported against the goal of 0 but fail nothing yet: round
-  // starts, taps on the panels and the level's end still allocate in the long run.
-  bool reportOnly = false;
 };
 // The first two are timed; all of them must not allocate once play is steady.
 const std::vector<Scenario>& Scenarios() {
@@ -119,7 +119,7 @@ const std::vector<Scenario>& Scenarios() {
       {"level 3 to its end", kWinningScript, 2, "60", "events/OnGameEnded"},
       {"level 6 to its end", kWinningScript, 5, "90", "events/OnGameEnded"},
       {"level 12 to its end", kWinningScript, 11, "90", "events/OnGameEnded"},
-      {"an hour across the levels, won and lost", LongRunScript(), 0, "3600", "events/OnGameLost", false, true},
+      {"an hour across the levels, won and lost", LongRunScript(), 0, "3600", "events/OnGameLost"},
   };
   return scenarios;
 }
@@ -240,9 +240,12 @@ std::int64_t g_siteFrame = 0;
 // Frames before this one belong to the last reload, whose allocations are not listed: they would
 // fill the record before the steady frames of a long run are reached.
 std::int64_t g_sitesAfterReload = 0;
+// Listing a reload's allocations instead: the first reload's frames are kept, the steady ones dropped.
+bool g_reloadSites = false;
 
 void RecordSite(std::size_t size) {
-  if (!g_recordingSites || g_siteFrame < g_sitesAfterReload || g_sites.size() == g_sites.capacity()) return;
+  if (!g_recordingSites || g_sites.size() == g_sites.capacity()) return;
+  if (!g_reloadSites && g_siteFrame < g_sitesAfterReload) return;
   AllocationSite& site = g_sites.emplace_back();
   site.frame = g_siteFrame;
   site.size = size;
@@ -261,6 +264,9 @@ double Percentile(std::vector<double> values, double fraction) {
 // after (the new scene's first Starts and updates).
 constexpr std::size_t kReloadFramesBefore = 2;
 constexpr std::size_t kReloadFramesAfter = 60;
+// Main-thread allocations a reload may make over those frames: half of what one made before a
+// level's scenes were kept after their first load.
+constexpr double kReloadAllocationGoal = 3950.0;
 
 bool PlayLevel(const Scenario& scenario, TestSupport::TempFolder& folder, LevelFigures& figures, std::string& error) {
   std::string assetRoot;
@@ -312,7 +318,11 @@ bool PlayLevel(const Scenario& scenario, TestSupport::TempFolder& folder, LevelF
         const std::size_t at = frames.size() - 1;
         reloadFrames.push_back(at);
         const std::int64_t from = frames[at >= kReloadFramesBefore ? at - kReloadFramesBefore : 0].number;
-        while (!g_sites.empty() && g_sites.back().frame >= from) g_sites.pop_back();
+        if (!g_reloadSites) {
+          while (!g_sites.empty() && g_sites.back().frame >= from) g_sites.pop_back();
+        } else if (reloadFrames.size() > 1) {
+          g_recordingSites = false;
+        }
         g_sitesAfterReload = frames[at].number + static_cast<std::int64_t>(kReloadFramesAfter);
       }
     });
@@ -333,7 +343,8 @@ bool PlayLevel(const Scenario& scenario, TestSupport::TempFolder& folder, LevelF
       frames.push_back({clock.frameCount, clock.gameTime, -1.0, 0});
       frameStart = now;
       g_siteFrame = clock.frameCount;
-      g_recordingSites = clock.gameTime + 1e-9 >= kStartTap + kWarmUpSeconds;
+      g_recordingSites =
+          clock.gameTime + 1e-9 >= kStartTap + kWarmUpSeconds && !(g_reloadSites && reloadFrames.size() > 1);
       // Read again so this hook's own bookkeeping is not the frame's.
       allocationsAtStart = BenchSupport::ThisThreadAllocationCount();
     });
@@ -433,10 +444,43 @@ std::string FrameName(const char* symbol) {
   return name;
 }
 
+// Whether a symbolised frame is the program's own code rather than the standard or a parsing
+// library's, or an address without a name.
+bool IsOwnFrame(const std::string& name) {
+  for (const std::string_view skipped : {"std::", "void std::", "__gnu", "nlohmann::", "operator new", "malloc", "/",
+                                         "build/", "bool std::", "fmt::"}) {
+    if (name.starts_with(skipped)) return false;
+  }
+  return true;
+}
+
+// Sums the groups by the first three frames of the program's own code in each stack, most
+// allocations first: where a reload's many call stacks come from.
+template <typename Order>
+void PrintOwnCallers(const Order& order) {
+  std::map<std::string, std::size_t> callers;
+  for (const auto* entry : order) {
+    const std::vector<void*>& stack = entry->first;
+    char** symbols = backtrace_symbols(stack.data(), static_cast<int>(stack.size()));
+    std::string key;
+    int own = 0;
+    for (std::size_t i = 0; symbols != nullptr && i < stack.size() && own < 3; ++i) {
+      const std::string name = FrameName(symbols[i]);
+      if (!IsOwnFrame(name)) continue;
+      key += (own++ > 0 ? "\n      <- " : "") + name;
+    }
+    std::free(symbols);
+    callers[key] += entry->second.frames.size();
+  }
+  std::vector<std::pair<std::string, std::size_t>> sorted(callers.begin(), callers.end());
+  std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  for (const auto& [key, count] : sorted) std::printf("%6zu  %s\n", count, key.c_str());
+}
+
 // Plays the level once recording steady-frame allocations, and prints them grouped by call stack,
 // most frequent first.
 int PrintAllocationSites(const Scenario& scenario) {
-  g_sites.reserve(1 << 14);
+  g_sites.reserve(g_reloadSites ? 1 << 16 : 1 << 14);
   void* warm[4];
   backtrace(warm, 4);  // the first call loads the unwinder, which allocates
   BenchSupport::ObserveThisThreadAllocations(&RecordSite);
@@ -460,7 +504,7 @@ int PrintAllocationSites(const Scenario& scenario) {
   for (const AllocationSite& site : g_sites) {
     // The frame that ends the run (shutting down) is not measured.
     if (site.frame > figures.lastFrame) continue;
-    if (std::binary_search(g_loadingFrames.begin(), g_loadingFrames.end(), site.frame)) continue;
+    if (std::binary_search(g_loadingFrames.begin(), g_loadingFrames.end(), site.frame) != g_reloadSites) continue;
     ++counted;
     std::vector<void*> stack(site.stack + std::min(kSkipped, site.depth), site.stack + site.depth);
     Group& group = groups[stack];
@@ -471,6 +515,12 @@ int PrintAllocationSites(const Scenario& scenario) {
   for (const auto& entry : groups) order.push_back(&entry);
   std::stable_sort(order.begin(), order.end(),
                    [](const auto* a, const auto* b) { return a->second.frames.size() > b->second.frames.size(); });
+  if (g_reloadSites) {
+    std::printf("%s: %zu allocations on the main thread in its first reload, in %zu call stacks\n", scenario.name,
+                counted, groups.size());
+    PrintOwnCallers(order);
+    return 0;
+  }
   std::printf("%s: %zu steady-frame allocations on the main thread in %zu call stacks (%zu steady frames)\n",
               scenario.name, counted, groups.size(), figures.steadyFrames);
   for (const auto* entry : order) {
@@ -532,11 +582,12 @@ Summary Summarise(const char* name, const std::vector<LevelFigures>& runs) {
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
-    if (std::string_view(argv[i]) == "--allocation_sites") {
+    if (std::string_view(argv[i]) == "--allocation_sites" || std::string_view(argv[i]) == "--reload_sites") {
+      g_reloadSites = std::string_view(argv[i]) == "--reload_sites";
       const int run = i + 1 < argc ? std::atoi(argv[i + 1]) : 0;
       const int kRuns = static_cast<int>(Scenarios().size());
       if (run < 0 || run >= kRuns) {
-        std::fprintf(stderr, "--allocation_sites takes a run from 0 to %d\n", kRuns - 1);
+        std::fprintf(stderr, "%s takes a run from 0 to %d\n", argv[i], kRuns - 1);
         return 2;
       }
       return PrintAllocationSites(Scenarios()[static_cast<std::size_t>(run)]);
@@ -582,16 +633,14 @@ int main(int argc, char** argv) {
                 figures.frames, static_cast<unsigned long long>(figures.steadyAllocations), figures.allocatingFrames,
                 figures.steadyFrames, figures.steadyAllocations > 0 ? " (goal 0)" : "");
     if (figures.reloads > 0) {
-      std::printf("    %zu reloads (retry or next level): %.0f main-thread allocations per reload, over the frames "
-                  "from %zu before each load to %zu after; %.0f x real time\n",
-                  figures.reloads, static_cast<double>(figures.reloadAllocations) / static_cast<double>(figures.reloads),
+      const double perReload =
+          static_cast<double>(figures.reloadAllocations) / static_cast<double>(figures.reloads);
+      std::printf("    %zu reloads (retry or next level): %.0f main-thread allocations per reload (goal %.0f, %.2f x "
+                  "the goal), over the frames from %zu before each load to %zu after; %.0f x real time\n",
+                  figures.reloads, perReload, kReloadAllocationGoal, perReload / kReloadAllocationGoal,
                   kReloadFramesBefore, kReloadFramesAfter, figures.realTimeFactor);
     }
-    if (scenario.reportOnly && figures.steadyAllocations > 0) {
-      std::printf("    (reported, not failed: the long run's allocations are still being removed)\n");
-    } else {
-      allocated = allocated || figures.steadyAllocations > 0;
-    }
+    allocated = allocated || figures.steadyAllocations > 0;
   }
   if (allocated) {
     std::printf("FAILED: a steady frame allocated on the main thread; --allocation_sites N shows where\n");

@@ -20,14 +20,10 @@
 
 void CardThrower::Start() {
   camera = Engine::Camera::Main();
-  // What is bound to the object checks that this component is still there: it may go on its own.
-  const Engine::Ref<CardThrower> self(this);
+  // A callback on this component rather than a stream subscription: it is skipped once the
+  // component has gone, and registering it again each round allocates nothing.
   if (Corvane::GameEvent* channel = onLevelLoaded.Get()) {
-    channel
-        ->Subscribe([self](const Engine::Rx::Unit&) {
-          if (CardThrower* thrower = self.Get()) thrower->FindTarget();
-        })
-        .AddTo(GetSceneObject());
+    channel->AddListener(Engine::Callback<>(*this, &CardThrower::FindTarget));
   }
   // A thrower switched on only after a level came in has missed that raise: it looks once now.
   FindTarget();
@@ -45,6 +41,9 @@ void CardThrower::OnDisable() {
 }
 
 void CardThrower::OnDestroy() {
+  if (Corvane::GameEvent* channel = onLevelLoaded.Get()) {
+    channel->RemoveListener(Engine::Callback<>(*this, &CardThrower::FindTarget));
+  }
   fingerDown.Dispose();
   fingerUp.Dispose();
 }

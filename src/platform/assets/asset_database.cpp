@@ -290,11 +290,16 @@ bool AssetDatabase::ReadTemplate(std::string_view name, ObjectTree& tree, LoadRe
 
 void AssetDatabase::RegisterSceneFactories(SceneManager& scenes) const {
   for (const std::string& name : _settings.scenes) {
-    scenes.RegisterSceneFactory(name, [this, name](Scene& scene) {
-      ObjectTree tree;
+    // A name that is no scene's has no file to look at: the read reports it.
+    fs::path file = IsValidAssetName(name) ? AssetFilePath(_root, "scenes", name) : fs::path();
+    scenes.RegisterSceneFactory(name, [this, name, file = std::move(file)](Scene& scene) {
       LoadReport report;
-      if (!ReadScene(name, tree, report)) throw LoadError(std::move(report));
-      for (auto& root : tree.roots) scene.AdoptRoot(std::move(root));
+      std::vector<std::unique_ptr<SceneObject>> roots;
+      const auto read = [this, &name](ObjectTree& tree, LoadReport& problems) {
+        return ReadScene(name, tree, problems);
+      };
+      if (!_sceneTrees.Load(name, file, read, roots, report)) throw LoadError(std::move(report));
+      for (auto& root : roots) scene.AdoptRoot(std::move(root));
     });
   }
 }

@@ -12,6 +12,7 @@
 #include "platform/assets/object_tree.h"
 #include "platform/assets/project_settings.h"
 #include "platform/assets/read_context.h"
+#include "platform/assets/scene_tree_cache.h"
 #include "platform/core/data_asset.h"
 #include "platform/core/template.h"
 
@@ -65,7 +66,8 @@ public:
   // each of its objects was authored.
   bool ReadTemplate(std::string_view name, ObjectTree& tree, LoadReport& report) const;
   // Makes every scene of the build list load from its file. A scene that does not fit is refused
-  // whole with its problems as the error, and nothing else changes.
+  // whole with its problems as the error, and nothing else changes. A scene loaded again while its
+  // file is unchanged is copied from what the first load read.
   void RegisterSceneFactories(SceneManager& scenes) const;
 
 private:
@@ -85,6 +87,8 @@ private:
   std::map<const Template*, TemplateShape> _shapes;
   std::map<const DataAsset*, std::set<const DataAsset*>> _dependencies;
   std::vector<DataAsset*> _order;
+  // The scenes the factories have read; their copies are what a load adopts.
+  mutable SceneTreeCache _sceneTrees;
 };
 
 }  // namespace Engine

@@ -433,6 +433,31 @@ void FillComponent(const Json& entry, Component& component, const TypeInfo* type
 
 }  // namespace
 
+namespace {
+
+// Whether a response entry anywhere in `value` passes a reference to an object of the file
+// ("#id" or "#id/Type") among its arguments.
+bool BindsObjectInArguments(const Json& value) {
+  if (value.is_array()) {
+    for (const Json& item : value) {
+      if (BindsObjectInArguments(item)) return true;
+    }
+    return false;
+  }
+  if (!value.is_object()) return false;
+  for (const auto& [key, item] : value.items()) {
+    if (key == "args" && item.is_array()) {
+      for (const Json& argument : item) {
+        if (argument.is_string() && argument.get_ref<const std::string&>().starts_with('#')) return true;
+      }
+    }
+    if (BindsObjectInArguments(item)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool ReadObjectTree(const Json& document, const std::string& file, LoadReport& report, const ReferenceResolver& project,
                     const ProjectSettings& settings, ObjectTree& tree) {
   tree = {};
@@ -521,6 +546,7 @@ bool ReadObjectTree(const Json& document, const std::string& file, LoadReport& r
     tree = {};
     return false;
   }
+  tree.callsBindObjects = BindsObjectInArguments(objects);
   return true;
 }
 

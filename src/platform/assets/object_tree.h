@@ -35,6 +35,9 @@ struct ObjectTree {
   std::vector<Entry> entries;
   // The size of what was read, copies included, for copies of it to be refused before made.
   TemplateShape shape;
+  // A response's arguments name an object of the file ("args": ["#id"]): the call holds it bound,
+  // where a copy of the tree cannot point it at its own object, so the file must be read again.
+  bool callsBindObjects = false;
 };
 
 // Resolves "#id" among the objects of one file's tree and everything else through the project.

@@ -8,9 +8,18 @@
 
 namespace Engine {
 
+namespace {
+
+std::size_t Slot(std::uint64_t key, std::size_t mask) {
+  // The handle's index sits in the high half and its generation in the low: mix both in.
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 17) & mask;
+}
+
+}  // namespace
+
 void CopyMap::Add(const Object& original, Object& copy) {
   const std::uint64_t key = Key(original.Handle());
-  if (_map.empty()) {
+  if (_table.empty()) {
     for (std::size_t i = 0; i < _inlineCount; ++i) {
       if (_inline[i].first == key) {
         _inline[i].second = &copy;
@@ -21,18 +30,59 @@ void CopyMap::Add(const Object& original, Object& copy) {
       _inline[_inlineCount++] = {key, &copy};
       return;
     }
-    for (std::size_t i = 0; i < _inlineCount; ++i) _map.emplace(_inline[i]);
-    _inlineCount = 0;
+    Grow(2 * InlineEntries);
   }
-  _map[key] = &copy;
+  if (2 * (_tableCount + 1) > _table.size()) Grow(_tableCount + 1);
+  Insert(key, &copy);
+}
+
+void CopyMap::Reserve(std::size_t objects) {
+  // An object maps itself, its transform and a few components.
+  const std::size_t entries = objects * 4;
+  if (entries > InlineEntries) Grow(entries);
+}
+
+void CopyMap::Grow(std::size_t entries) {
+  std::size_t size = 2 * InlineEntries;
+  while (size < 2 * entries) size *= 2;
+  if (size <= _table.size()) return;
+  std::vector<std::pair<std::uint64_t, Object*>> old(size);
+  old.swap(_table);
+  _tableCount = 0;
+  for (const auto& [key, copy] : old) {
+    if (key != 0) Insert(key, copy);
+  }
+  for (std::size_t i = 0; i < _inlineCount; ++i) Insert(_inline[i].first, _inline[i].second);
+  _inlineCount = 0;
+}
+
+void CopyMap::Insert(std::uint64_t key, Object* copy) {
+  const std::size_t mask = _table.size() - 1;
+  for (std::size_t at = Slot(key, mask);; at = (at + 1) & mask) {
+    auto& slot = _table[at];
+    if (slot.first == key) {
+      slot.second = copy;
+      return;
+    }
+    if (slot.first == 0) {
+      slot = {key, copy};
+      ++_tableCount;
+      return;
+    }
+  }
 }
 
 Object* CopyMap::FindKey(std::uint64_t key) const {
   for (std::size_t i = 0; i < _inlineCount; ++i) {
     if (_inline[i].first == key) return _inline[i].second;
   }
-  auto it = _map.find(key);
-  return it == _map.end() ? nullptr : it->second;
+  if (_table.empty() || key == 0) return nullptr;
+  const std::size_t mask = _table.size() - 1;
+  for (std::size_t at = Slot(key, mask);; at = (at + 1) & mask) {
+    const auto& slot = _table[at];
+    if (slot.first == key) return slot.second;
+    if (slot.first == 0) return nullptr;
+  }
 }
 
 namespace {
@@ -41,7 +91,9 @@ ComponentCopier g_copier = nullptr;
 ComponentRemapper g_remapper = nullptr;
 ComponentAssigner g_assigner = nullptr;
 
-std::unique_ptr<SceneObject> CopyNode(const SceneObject& original, CopyMap& map, bool withChildren) {
+// With `complete` set, a component that cannot be copied clears it instead of being warned about.
+std::unique_ptr<SceneObject> CopyNode(const SceneObject& original, CopyMap& map, bool withChildren,
+                                      bool* complete = nullptr) {
   auto copy = std::make_unique<SceneObject>(original.Name());
   copy->SetFileId(original.FileId());
   copy->SetTag(original.Tag());
@@ -55,6 +107,10 @@ std::unique_ptr<SceneObject> CopyNode(const SceneObject& original, CopyMap& map,
     const Component& component = *owned;
     std::unique_ptr<Component> componentCopy = component.Clone();
     if (!componentCopy && g_copier) componentCopy = g_copier(component);
+    if (!componentCopy && complete) {
+      *complete = false;
+      continue;
+    }
     if (!componentCopy) {
       Diagnostics::Warning("copy of '" + original.Name() + "' leaves out a component of type " +
                            typeid(component).name() + ", which cannot be copied");
@@ -64,7 +120,7 @@ std::unique_ptr<SceneObject> CopyNode(const SceneObject& original, CopyMap& map,
     copy->AttachComponent(std::move(componentCopy));
   }
   if (withChildren) {
-    for (const auto& child : original.Children()) copy->AdoptChild(CopyNode(*child, map, true));
+    for (const auto& child : original.Children()) copy->AdoptChild(CopyNode(*child, map, true, complete));
   }
   return copy;
 }
@@ -107,6 +163,26 @@ std::unique_ptr<SceneObject> CopyTree(const SceneObject& original, CopyMap& map)
 std::unique_ptr<SceneObject> CopyTree(const SceneObject& original) {
   CopyMap map;
   return CopyTree(original, map);
+}
+
+std::vector<std::unique_ptr<SceneObject>> CopyTrees(std::span<const std::unique_ptr<SceneObject>> roots,
+                                                    std::size_t objects) {
+  CopyMap map;
+  map.Reserve(objects);
+  std::vector<std::unique_ptr<SceneObject>> copies;
+  copies.reserve(roots.size());
+  bool complete = true;
+  for (const auto& root : roots) copies.push_back(CopyNode(*root, map, true, &complete));
+  if (!complete) return {};
+  std::vector<Transform*> held;
+  map.NoteHeldTransforms(&held);
+  for (const auto& copy : copies) RemapCopy(*copy, map);
+  map.NoteHeldTransforms(nullptr);
+  for (Transform* transform : held) {
+    SceneObject& holder = transform->GetSceneObject();
+    if (holder.ChildCount() == 0) holder.ReserveChildren(1);
+  }
+  return copies;
 }
 
 namespace {
@@ -152,7 +228,7 @@ std::unique_ptr<ReusableCopy> ReusableCopy::Make(const SceneObject& original) {
   for (const auto& component : original.Components()) {
     auto* copy = dynamic_cast<Component*>(map.Find(*component));
     if (!copy) return nullptr;
-    made->_pairs.push_back({component->Handle(), copy});
+    made->_pairs.push_back({component->Handle(), copy, copy->Handle()});
   }
   return made;
 }
@@ -161,7 +237,9 @@ void ReusableCopy::ForgetRemovedComponents() {
   for (Pair& pair : _pairs) {
     if (!pair.copy) continue;
     bool present = false;
-    for (const auto& component : _copy->Components()) present = present || component.get() == pair.copy;
+    for (const auto& component : _copy->Components()) {
+      present = present || (component.get() == pair.copy && component->Handle() == pair.copyHandle);
+    }
     if (!present) pair.copy = nullptr;
   }
 }

@@ -4,9 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
+#include <type_traits>
 #include <utility>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/object.h"
@@ -14,6 +15,7 @@
 namespace Engine {
 
 class SceneObject;
+class Transform;
 
 // Maps the objects and components of an original tree to their copies, so that references
 // inside a copied tree point into the copy.
@@ -21,6 +23,8 @@ class CopyMap {
 public:
   void Add(const Object& original, Object& copy);
   Object* Find(const Object& original) const { return FindKey(Key(original.Handle())); }
+  // Makes room for the objects and components of a tree of about `objects` objects at once.
+  void Reserve(std::size_t objects);
 
   // The copy's counterpart of a reference into the original tree; other references unchanged.
   template <class T>
@@ -28,8 +32,14 @@ public:
     Object* found = FindKey(Key(ref.Handle()));
     if (!found || !ref.IsAlive()) return ref;
     T* cast = dynamic_cast<T*>(found);
+    if constexpr (std::is_same_v<T, Transform>) {
+      if (cast && _heldTransforms) _heldTransforms->push_back(cast);
+    }
     return cast ? Ref<T>(*found, cast) : ref;
   }
+  // While set, the copies' transforms that references into the copy were pointed at are noted in
+  // `held` (once per reference).
+  void NoteHeldTransforms(std::vector<Transform*>* held) { _heldTransforms = held; }
 
 private:
   static std::uint64_t Key(ObjectHandle handle) {
@@ -37,12 +47,19 @@ private:
   }
   Object* FindKey(std::uint64_t key) const;
 
+  void Grow(std::size_t entries);
+  void Insert(std::uint64_t key, Object* copy);
+
   // A copy of one object with its components (a cut piece) fits in the inline entries and maps
-  // without allocating; a bigger tree moves them into the hash map.
+  // without allocating; a bigger tree moves them into an open-addressed table (a key of 0 marks a
+  // free slot: no live object has that handle), which grows by doubling, so a whole scene maps
+  // with a few allocations rather than one per entry.
   static constexpr std::size_t InlineEntries = 16;
   std::array<std::pair<std::uint64_t, Object*>, InlineEntries> _inline{};
   std::size_t _inlineCount = 0;
-  std::unordered_map<std::uint64_t, Object*> _map;
+  std::vector<std::pair<std::uint64_t, Object*>> _table;
+  std::size_t _tableCount = 0;
+  std::vector<Transform*>* _heldTransforms = nullptr;
 };
 
 class Component;
@@ -60,6 +77,13 @@ void SetComponentCopier(ComponentCopier copier, ComponentRemapper remapper, Comp
 // children. The copy is detached (in no scene) and nothing in it has run.
 std::unique_ptr<SceneObject> CopyTree(const SceneObject& original, CopyMap& map);
 std::unique_ptr<SceneObject> CopyTree(const SceneObject& original);
+// Copies several trees as one (a scene's roots), so references from one into another point into
+// the copies too; `objects` is about how many objects they hold, to make room once. An object
+// that a component holds by its transform (a hand, a holder) gets room for a child, so the first
+// thing attached to it in play allocates nothing. None when a component of them cannot be
+// copied, so the caller can keep to the original instead.
+std::vector<std::unique_ptr<SceneObject>> CopyTrees(std::span<const std::unique_ptr<SceneObject>> roots,
+                                                    std::size_t objects);
 // The same for the object alone, without its children.
 std::unique_ptr<SceneObject> CopyObject(const SceneObject& original, CopyMap& map);
 
@@ -92,6 +116,8 @@ private:
   struct Pair {
     ObjectHandle original;
     Component* copy = nullptr;  // none when removed from the copy
+    // Told apart by handle: a component added after one was removed may take its address.
+    ObjectHandle copyHandle;
   };
   std::unique_ptr<SceneObject> _copy;
   std::vector<Pair> _pairs;  // in the original's component order

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -17,18 +18,37 @@ public:
   Event() = default;
   Event(const Event&) = delete;
   Event& operator=(const Event&) = delete;
+  // Handles that outlive the event keep their entries, but not the handlers' captures.
   ~Event() {
-    for (auto& entry : _entries) entry->active = false;
+    for (auto& entry : _entries) {
+      entry->active = false;
+      if (_depth == 0) entry->handler = nullptr;
+    }
   }
 
+  // A handler's entry is reused once it has gone and nobody holds its handle any more, so an
+  // owner that subscribes again each round (a new scene's component) allocates nothing.
   Disposable Subscribe(std::function<void(Args...)> handler) {
-    auto entry = std::make_shared<Entry>();
+    if (_depth == 0) Compact();
+    std::shared_ptr<Entry> entry = TakeRetired();
+    if (!entry) {
+      entry = std::make_shared<Entry>();
+      // Room to retire every entry there is, made while allocating anyway, so tidying the list
+      // (after a notification) never does.
+      const std::size_t total = _entries.size() + _retired.size() + 1;
+      if (_retired.capacity() < total) _retired.reserve(std::max(total, 2 * _retired.capacity()));
+    }
     entry->handler = std::move(handler);
     _entries.push_back(entry);
-    std::weak_ptr<Entry> weak = entry;
-    return Disposable::FromAction([weak] {
-      if (auto e = weak.lock()) e->active = false;
-    });
+    return Disposable(std::shared_ptr<IDisposable>(std::move(entry)));
+  }
+
+  // Makes entries for `count` handlers ahead, so that up to that many at once (counting those
+  // gone whose handles are still held) subscribe without allocating.
+  void ReserveHandlers(std::size_t count) {
+    _entries.reserve(count);
+    _retired.reserve(count);
+    while (_retired.size() < count) _retired.push_back(std::make_shared<Entry>());
   }
 
   void Invoke(Args... args) {
@@ -51,7 +71,7 @@ public:
   // Drops every handler; one running now finishes.
   void Clear() {
     for (auto& entry : _entries) entry->active = false;
-    if (_depth == 0) _entries.clear();
+    if (_depth == 0) Compact();
   }
 
   // No handler was ever added, or the list was tidied since the last one went.
@@ -64,16 +84,46 @@ public:
   }
 
 private:
-  struct Entry {
+  // Both the handler and its subscription handle: disposing the handle switches the entry off.
+  struct Entry final : IDisposable {
     std::function<void(Args...)> handler;
     bool active = true;
+    bool disposed = false;
+    void Dispose() override {
+      disposed = true;
+      active = false;
+    }
+    bool IsDisposed() const override { return disposed; }
   };
 
+  // Outside notifications only: entries that went leave the list, and their handlers (with what
+  // they captured) are let go.
   void Compact() {
-    std::erase_if(_entries, [](const std::shared_ptr<Entry>& e) { return !e->active; });
+    for (auto& entry : _entries) {
+      if (entry->active) continue;
+      entry->handler = nullptr;
+      _retired.push_back(std::move(entry));
+    }
+    std::erase(_entries, nullptr);
+  }
+
+  // An entry that went and whose handle is no longer held anywhere, made ready for a new handler.
+  std::shared_ptr<Entry> TakeRetired() {
+    for (std::size_t i = 0; i < _retired.size(); ++i) {
+      if (_retired[i].use_count() != 1) continue;
+      std::shared_ptr<Entry> entry = std::move(_retired[i]);
+      _retired[i] = std::move(_retired.back());
+      _retired.pop_back();
+      entry->active = true;
+      entry->disposed = false;
+      return entry;
+    }
+    return nullptr;
   }
 
   std::vector<std::shared_ptr<Entry>> _entries;
+  // Entries that went, kept until their handles are let go so they can be used again.
+  std::vector<std::shared_ptr<Entry>> _retired;
   int _depth = 0;
 };
 

@@ -29,7 +29,14 @@ struct FingerEvent {
 class Input final : public RuntimeModule {
 public:
   // Use Current(); made by the runtime (Runtime::Module).
-  Input() = default;
+  // The finger events have room for a scene's handlers and the next scene's, made as the run
+  // starts: a new round's components subscribe without allocating.
+  Input() {
+    constexpr std::size_t kFingerHandlerRoom = 16;
+    fingerDown.ReserveHandlers(kFingerHandlerRoom);
+    fingerUp.ReserveHandlers(kFingerHandlerRoom);
+    fingerMove.ReserveHandlers(kFingerHandlerRoom);
+  }
   Input(const Input&) = delete;
   Input& operator=(const Input&) = delete;
 

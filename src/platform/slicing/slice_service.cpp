@@ -36,6 +36,13 @@ void SliceService::Prepare(std::size_t jobs) {
   _workers.Start();
   _spareJobs.reserve(std::max<std::size_t>(jobs, 16));
   for (; _madeJobs < jobs; ++_madeJobs) _spareJobs.push_back(std::make_shared<CutJob>());
+  // Room for a part's name with the suffixes of a few cuts.
+  constexpr std::size_t kNameRoom = 64;
+  _spareNames.reserve(std::max<std::size_t>(jobs, 16));
+  while (_spareNames.size() < jobs) {
+    _spareNames.emplace_back();
+    _spareNames.back().reserve(kNameRoom);
+  }
 }
 
 void SliceService::Submit(Slicer& slicer, SliceRequest request, int sliceId, SliceCallback callback) {
@@ -44,7 +51,11 @@ void SliceService::Submit(Slicer& slicer, SliceRequest request, int sliceId, Sli
   pending.sliceId = sliceId;
   pending.slicer = &slicer;
   SceneObject* target = request.target.Get();
-  pending.name = target ? target->Name() : std::string();
+  if (!_spareNames.empty()) {
+    pending.name = std::move(_spareNames.back());
+    _spareNames.pop_back();
+  }
+  pending.name.assign(target ? std::string_view(target->Name()) : std::string_view());
   std::size_t triangles = 0;
   const MeshFilter* filter = target ? target->GetComponent<MeshFilter>() : nullptr;
   if (filter && filter->GetSharedMesh()) {
@@ -78,6 +89,7 @@ void SliceService::ApplyDue() {
   while (_firstPending < _pending.size() && _pending[_firstPending].frame < frame) {
     Pending pending = std::move(_pending[_firstPending++]);
     Apply(pending);
+    if (_spareNames.size() < _spareNames.capacity()) _spareNames.push_back(std::move(pending.name));
   }
   // The applied ones leave; those asked for meanwhile move to the front, keeping the room.
   _pending.erase(_pending.begin(), _pending.begin() + static_cast<std::ptrdiff_t>(_firstPending));

@@ -86,6 +86,9 @@ private:
   std::size_t _firstPending = 0;
   std::vector<std::shared_ptr<CutJob>> _spareJobs;
   std::size_t _madeJobs = 0;  // jobs made so far, spare or in use
+  // Strings for the names of waiting cuts, with room made ahead and handed back once applied, so
+  // a piece's longer name costs no allocation when it is cut again.
+  std::vector<std::string> _spareNames;
   std::uint64_t _nextSequence = 1;
   int _lastSliceId = 0;
 };

@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -147,6 +149,105 @@ TEST_F(Loader, ReferencesResolveAndResponsesReachTheirTargets) {
   player->onScore.Invoke(7);
   EXPECT_THAT(Calls(), ElementsAre("Opponent.Hit", "Spare.Deal 3 ai", "Opponent.Score 7", "Opponent.Score 100"));
   EXPECT_FALSE(ai->ActiveSelf());
+}
+
+// A scene loaded again is a fresh copy of what its file made: references between its objects
+// point into the new copy, and a file written in between is what the next load shows.
+TEST_F(Loader, SceneLoadedAgainIsFreshAndFollowsItsFile) {
+  Load();
+  Runtime runtime;
+  database.Settings().ApplyTo(runtime);
+  database.RegisterSceneFactories(runtime.Scenes());
+  const std::string game = R"({"objects": [
+    {"id": "player", "name": "Player", "components": [{"type": "TestThrower", "partner": "#ai/TestThrower",
+      "target": "#ai", "hand": "#hand/Transform", "onThrow": [{"target": "#ai/TestThrower", "call": "Hit"}]}]},
+    {"id": "host", "name": "Host", "components": [{"type": "TestThrower",
+      "onThrow": [{"target": "#host/TestThrower", "call": "Greet", "args": ["#ai"]}]}]},
+    {"id": "hand", "name": "Hand", "parent": "#player", "position": [1, 2, 3]},
+    {"id": "ai", "name": "Opponent", "components": [{"type": "TestThrower", "label": "first"}]}
+  ]})";
+  assets.Write("scenes/Game.json", game);
+  assets.Write("scenes/Level1.json", R"({"objects": [{"id": "level"}]})");
+  struct Step {
+    bool rewrite;       // the file is written again before this load
+    const char* label;  // the opponent's label then
+  };
+  const Step steps[] = {{false, "first"}, {false, "first"}, {true, "second, longer"}, {false, "second, longer"}};
+  std::vector<const Thrower*> seen;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.label);
+    if (step.rewrite) {
+      std::string text = game;
+      text.replace(text.find("first"), 5, step.label);
+      assets.Write("scenes/Game.json", text);
+    }
+    // Another scene in between, so the game scene is gone before it comes again.
+    runtime.Scenes().LoadScene("Level1");
+    runtime.Frame(1.0 / 60.0);
+    runtime.Scenes().LoadScene("Game");
+    runtime.Frame(1.0 / 60.0);
+    Scene* loaded = runtime.Scenes().GetSceneByName("Game");
+    ASSERT_NE(loaded, nullptr);
+    SceneObject* playerObject = loaded->FindObject("Player");
+    SceneObject* ai = loaded->FindObject("Opponent");
+    ASSERT_NE(playerObject, nullptr);
+    ASSERT_NE(ai, nullptr);
+    auto* player = playerObject->GetComponent<Thrower>();
+    EXPECT_EQ(player->partner.Get(), ai->GetComponent<Thrower>());
+    EXPECT_EQ(player->target.Get(), ai);
+    ASSERT_EQ(playerObject->ChildCount(), 1u);
+    EXPECT_EQ(player->hand.Get(), &playerObject->Child(0).GetTransform());
+    EXPECT_FLOAT_EQ(player->hand->LocalPosition().z, 3.0f);
+    EXPECT_EQ(ai->GetComponent<Thrower>()->label, step.label);
+    EXPECT_TRUE(ai->IsLive());
+    for (const Thrower* earlier : seen) EXPECT_NE(earlier, player) << "each load makes new objects";
+    seen.push_back(player);
+    Calls().clear();
+    player->onThrow.Invoke();
+    // A call given an object of the file as an argument meets this load's object.
+    loaded->FindObject("Host")->GetComponent<Thrower>()->onThrow.Invoke();
+    EXPECT_THAT(Calls(), ElementsAre("Opponent.Hit", "Host.Greet Opponent in a scene"));
+  }
+}
+
+// A scene file broken after a first good load is refused with the loader's error, not copied
+// from what was read before; mended, it loads again.
+TEST_F(Loader, SceneBrokenAfterALoadIsRefusedUntilMended) {
+  Load();
+  Runtime runtime;
+  database.Settings().ApplyTo(runtime);
+  database.RegisterSceneFactories(runtime.Scenes());
+  assets.Write("scenes/Game.json", R"({"objects": [{"id": "keep"}]})");
+  assets.Write("scenes/Level1.json", R"({"objects": [{"id": "one", "components": [{"type": "TestThrower"}]}]})");
+  runtime.Scenes().LoadScene("Level1");
+  runtime.Frame(1.0 / 60.0);
+  runtime.Scenes().LoadScene("Game");
+  runtime.Frame(1.0 / 60.0);
+
+  LogCapture capture;
+  assets.Write("scenes/Level1.json",
+               R"({"objects": [{"id": "one", "components": [{"type": "TestThrower", "speed": "fast"}]}]})");
+  auto broken = runtime.Scenes().LoadSceneAsync("Level1", LoadSceneMode::Additive);
+  runtime.Frame(1.0 / 60.0);
+  EXPECT_FALSE(broken->Succeeded());
+  EXPECT_THAT(broken->Error(),
+              HasSubstr("assets/scenes/Level1.json: /objects/0/components/0/speed: expected a number"));
+  EXPECT_EQ(runtime.Scenes().SceneCount(), 1);
+
+  std::filesystem::remove(assets.Root() / "scenes" / "Level1.json");
+  auto missing = runtime.Scenes().LoadSceneAsync("Level1", LoadSceneMode::Additive);
+  runtime.Frame(1.0 / 60.0);
+  EXPECT_FALSE(missing->Succeeded());
+  EXPECT_THAT(missing->Error(), HasSubstr("assets/scenes/Level1.json"));
+
+  assets.Write("scenes/Level1.json", R"({"objects": [{"id": "two", "components": [{"type": "TestThrower"}]}]})");
+  auto mended = runtime.Scenes().LoadSceneAsync("Level1", LoadSceneMode::Additive);
+  runtime.Frame(1.0 / 60.0);
+  EXPECT_TRUE(mended->Succeeded()) << mended->Error();
+  Scene* level = runtime.Scenes().GetSceneByName("Level1");
+  ASSERT_NE(level, nullptr);
+  EXPECT_NE(level->FindObject("two"), nullptr);
+  EXPECT_EQ(level->FindObject("one"), nullptr);
 }
 
 TEST_F(Loader, ResponsesPickTheOverloadThatFitsTheirArguments) {

@@ -60,7 +60,8 @@ const Engine::TypeRegistration registration([] {
       .Operation("Hit", &Thrower::Hit)
       .Operation("Score", &Thrower::ScoreNamed)
       .Operation("Score", &Thrower::Score)
-      .Operation("Aim", &Thrower::Aim);
+      .Operation("Aim", &Thrower::Aim)
+      .Operation("Greet", &Thrower::Greet);
 });
 
 }  // namespace

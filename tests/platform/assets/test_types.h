@@ -76,6 +76,12 @@ public:
   void Score(int points) { Calls().push_back(GetSceneObject().Name() + ".Score " + std::to_string(points)); }
   void ScoreNamed(const std::string& by) { Calls().push_back(GetSceneObject().Name() + ".Score by " + by); }
   void Aim(Engine::Vector3 at) { Calls().push_back(GetSceneObject().Name() + ".Aim " + std::to_string(at.x)); }
+  // Names the object it is given and whether that object is in a scene.
+  void Greet(Engine::Ref<Engine::SceneObject> other) {
+    Engine::SceneObject* met = other.Get();
+    Calls().push_back(GetSceneObject().Name() + ".Greet " + (met ? met->Name() : "nobody") +
+                      (met && met->GetScene() ? " in a scene" : " outside any scene"));
+  }
 };
 
 class Late;

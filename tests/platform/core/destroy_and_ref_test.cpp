@@ -158,4 +158,48 @@ TEST(Events, UnsubscribingDuringInvokeTakesEffectAndLateSubscribersWait) {
   EXPECT_THAT(calls, ElementsAre("first 1", "late 2"));
 }
 
+// Entries of handlers that went are used again: a handle still held must not reach whoever
+// subscribed after it, and what a gone handler captured is let go when the list is tidied.
+TEST(Events, HandlersThatWentLeaveNothingBehindForLaterOnes) {
+  Event<int> event;
+  std::vector<std::string> calls;
+  auto captured = std::make_shared<int>(0);
+  Disposable kept = event.Subscribe([&calls, captured](int v) { calls.push_back("kept " + std::to_string(v)); });
+  Disposable dropped = event.Subscribe([&calls](int v) { calls.push_back("dropped " + std::to_string(v)); });
+  kept.Dispose();
+  dropped.Dispose();
+  dropped = Disposable();
+  event.Invoke(1);
+  EXPECT_EQ(captured.use_count(), 1) << "the gone handler's captures are let go";
+
+  Disposable later = event.Subscribe([&calls](int v) { calls.push_back("later " + std::to_string(v)); });
+  Disposable last = event.Subscribe([&calls](int v) { calls.push_back("last " + std::to_string(v)); });
+  kept.Dispose();
+  EXPECT_TRUE(kept.IsDisposed());
+  EXPECT_FALSE(later.IsDisposed());
+  EXPECT_FALSE(last.IsDisposed());
+  event.Invoke(2);
+  EXPECT_EQ(event.Count(), 2u);
+
+  event.Clear();
+  Disposable afterClear = event.Subscribe([&calls](int v) { calls.push_back("after clear " + std::to_string(v)); });
+  event.Invoke(3);
+  later.Dispose();
+  EXPECT_THAT(calls, ElementsAre("later 2", "last 2", "after clear 3"));
+  EXPECT_FALSE(afterClear.IsDisposed());
+}
+
+TEST(Events, AHandleOutlivesItsEvent) {
+  Disposable handle;
+  auto captured = std::make_shared<int>(0);
+  {
+    Event<> event;
+    handle = event.Subscribe([captured] {});
+  }
+  EXPECT_EQ(captured.use_count(), 1) << "the handler goes with its event";
+  EXPECT_FALSE(handle.IsDisposed());
+  handle.Dispose();
+  EXPECT_TRUE(handle.IsDisposed());
+}
+
 }  // namespace

@@ -87,6 +87,57 @@ TEST_F(Templates, CopiesAreIndependent) {
   EXPECT_FALSE(card.Root().Child(0).ActiveSelf());
 }
 
+// A component that neither copies itself nor is registered.
+class Opaque final : public Component {};
+
+// Several roots copied as one (a scene's): references within a root and across roots point into
+// the copies, whatever the trees' size, and references out of them stay.
+TEST_F(Templates, TreesCopiedTogetherPointIntoEachOther) {
+  struct Case {
+    int roots;
+    int childrenEach;  // enough, past a few, for the map to leave its inline entries and grow
+  };
+  for (const Case c : {Case{1, 0}, Case{2, 1}, Case{3, 20}, Case{5, 60}}) {
+    SCOPED_TRACE(std::to_string(c.roots) + " roots of " + std::to_string(c.childrenEach) + " children");
+    std::vector<std::unique_ptr<SceneObject>> originals;
+    std::vector<SceneObject*> all;
+    for (int r = 0; r < c.roots; ++r) {
+      originals.push_back(std::make_unique<SceneObject>("Root" + std::to_string(r)));
+      all.push_back(originals.back().get());
+      for (int i = 0; i < c.childrenEach; ++i) {
+        all.push_back(&originals.back()->CreateChild("Child" + std::to_string(i)));
+      }
+    }
+    // Each object points at the next one, the last at the first, so references cross roots.
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      auto& pointer = all[i]->AddComponent<Pointer>();
+      pointer.target = *all[(i + 1) % all.size()];
+      pointer.outside = card.Root();
+    }
+    std::vector<std::unique_ptr<SceneObject>> copies = CopyTrees(originals, all.size());
+    ASSERT_EQ(copies.size(), originals.size());
+    std::vector<SceneObject*> copied;
+    for (const auto& root : copies) root->VisitTree([&copied](SceneObject& object) { copied.push_back(&object); });
+    ASSERT_EQ(copied.size(), all.size());
+    for (std::size_t i = 0; i < copied.size(); ++i) {
+      EXPECT_EQ(copied[i]->Name(), all[i]->Name());
+      const Pointer& pointer = *copied[i]->GetComponent<Pointer>();
+      EXPECT_EQ(pointer.target.Get(), copied[(i + 1) % copied.size()]) << "object " << i;
+      EXPECT_EQ(pointer.outside.Get(), &card.Root());
+    }
+  }
+}
+
+TEST_F(Templates, TreesWithAComponentThatCannotBeCopiedGiveNoCopy) {
+  std::vector<std::unique_ptr<SceneObject>> originals;
+  originals.push_back(std::make_unique<SceneObject>("Plain"));
+  originals.push_back(std::make_unique<SceneObject>("Holder"));
+  originals.back()->CreateChild("Deep").AddComponent<Opaque>();
+  LogCapture capture;
+  EXPECT_TRUE(CopyTrees(originals, 3).empty());
+  EXPECT_TRUE(capture.Lines().empty()) << "the caller decides what to do, so nothing is warned";
+}
+
 TEST(TemplatesWithoutScene, InstantiateReportsInsteadOfCrashing) {
   Runtime runtime;
   Template lonely("Lonely");

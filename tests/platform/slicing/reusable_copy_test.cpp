@@ -86,11 +86,15 @@ TEST_F(ReusableCopies, AComponentRemovedFromTheCopyStaysRemoved) {
   std::unique_ptr<ReusableCopy> reusable = ReusableCopy::Make(original);
   ASSERT_TRUE(reusable);
   Detail::DestroyComponentNow(*reusable->Copy().GetComponent<BoxCollider>());
+  // One of the same type in its place, which the allocator may put where the removed one was: it
+  // is an added component, left as it is.
+  reusable->Copy().AddComponent<BoxCollider>().size = {9, 9, 9};
   reusable->ForgetRemovedComponents();
   original.GetComponent<BoxCollider>()->size = {5, 5, 5};
   CopyMap map;
   ASSERT_TRUE(reusable->Refresh(original, map));
-  EXPECT_FALSE(reusable->Copy().GetComponent<BoxCollider>());
+  ASSERT_TRUE(reusable->Copy().GetComponent<BoxCollider>());
+  EXPECT_EQ(reusable->Copy().GetComponent<BoxCollider>()->size, Vector3(9, 9, 9));
   EXPECT_EQ(reusable->Copy().Name(), "Crate");
 }
 
