@@ -24,6 +24,7 @@ TEST(PlayerProfile, ShippedProfilesLoadAndGrowSloppierInOrder) {
   EXPECT_TRUE(careful.swipes && casual.swipes && sloppy.swipes);
   EXPECT_FALSE(idle.swipes);
   EXPECT_FALSE(careful.swipeEnd) << "the shipped players aim at the board";
+  EXPECT_GT(careful.timing, 0.0) << "the careful player times its throws";
   EXPECT_DOUBLE_EQ(casual.timing, 0.0);
   EXPECT_DOUBLE_EQ(sloppy.timing, 0.0);
   EXPECT_DOUBLE_EQ(PlayerProfile{}.timing, 0.0) << "a profile that leaves it out swipes on its beat";
