@@ -29,6 +29,37 @@ double PlayerRandom::Normal() {
   return radius * std::cos(2.0 * std::numbers::pi * Uniform());
 }
 
+void BoardWatch::See(double time, Engine::Vector2 position) {
+  _samples[_next] = {time, position};
+  _next = (_next + 1) % kKept;
+  _count = std::min(_count + 1, kKept);
+}
+
+const BoardWatch::Sample* BoardWatch::Back(double age) const {
+  const Sample& latest = _samples[(_next + kKept - 1) % kKept];
+  for (std::size_t back = 1; back < _count; ++back) {
+    const Sample& older = _samples[(_next + kKept - 1 - back) % kKept];
+    if (latest.time - older.time + 1e-9 >= age) return &older;
+  }
+  return nullptr;
+}
+
+std::optional<Engine::Vector2> BoardWatch::Expect(double ahead) const {
+  if (_count < 3) return std::nullopt;
+  const Sample& p0 = _samples[(_next + kKept - 1) % kKept];
+  const Sample* p1 = Back(kSpan);
+  const Sample* p2 = Back(2.0 * kSpan);
+  if (!p1 || !p2 || p1 == p2) return std::nullopt;
+  // The parabola through three sights, carried on to the time asked for.
+  const double t = p0.time + ahead;
+  const double t0 = p0.time, t1 = p1->time, t2 = p2->time;
+  const double l0 = (t - t1) * (t - t2) / ((t0 - t1) * (t0 - t2));
+  const double l1 = (t - t0) * (t - t2) / ((t1 - t0) * (t1 - t2));
+  const double l2 = (t - t0) * (t - t1) / ((t2 - t0) * (t2 - t1));
+  return p0.position * static_cast<float>(l0) + p1->position * static_cast<float>(l1) +
+         p2->position * static_cast<float>(l2);
+}
+
 namespace {
 
 // Walks every object of the loaded scenes: done rarely, the result kept.
@@ -56,7 +87,7 @@ void ModelPlayer::Queue(Engine::Input& input, PlayerEvent::Kind kind, int finger
   // A touch lands on a whole pixel of the screen.
   position.x = std::clamp(std::round(position.x), 0.0f, _screen.x);
   position.y = std::clamp(std::round(position.y), 0.0f, _screen.y);
-  _events.push_back({_now, kind, finger, position});
+  _events.push_back({_now, kind, finger, position, std::nullopt});
   switch (kind) {
     case PlayerEvent::Kind::Tap: input.QueueTap(position, finger); break;
     case PlayerEvent::Kind::Down: input.QueueFingerDown(position, finger); break;
@@ -86,6 +117,7 @@ void ModelPlayer::Feed(Engine::Input& input, double gameTime) {
     Queue(input, PlayerEvent::Kind::Up, 0, _swipeEnd);
     _swiping = false;
   }
+  if (_profile.swipes && _profile.timing > 0.0) WatchBoard();
   if (_profile.swipes) TrySwipe(input, cardInHand);
   if (_profile.useStick) Steer(input);
 }
@@ -109,14 +141,41 @@ double ModelPlayer::NextInterval() {
   return _profile.swipeInterval * (1.0 + _profile.intervalSpread * (2.0 * _random.Uniform() - 1.0));
 }
 
+void ModelPlayer::WatchBoard() {
+  const CardThrower* thrower = _thrower.Get();
+  const KnifeSliceableAsync* board = thrower ? thrower->Target() : nullptr;
+  const Engine::Camera* camera = Engine::Camera::Main();
+  if (board != _watched) {
+    _watch.Clear();
+    _watched = board;
+  }
+  if (!board || !camera) return;
+  const Engine::Vector3 seen = camera->WorldToScreenPoint(board->GetTransform().Position());
+  _watch.See(_now, {seen.x, seen.y});
+}
+
+bool ModelPlayer::BoardSteadyEnough() const {
+  // A direct throw flies to where the board is as the card leaves the hand: it hits if the board
+  // is still about there when the card arrives.
+  const double leaves = _profile.swipeSeconds + kWindUpSeconds;
+  const std::optional<Engine::Vector2> atThrow = _watch.Expect(leaves);
+  const std::optional<Engine::Vector2> atArrival = _watch.Expect(leaves + kFlightSeconds);
+  if (!atThrow || !atArrival) return false;
+  const Engine::Vector2 drift = *atArrival - *atThrow;
+  return std::hypot(drift.x, drift.y) <= _profile.timingDrift * _screen.y;
+}
+
 void ModelPlayer::TrySwipe(Engine::Input& input, bool cardInHand) {
   if (_swiping || !cardInHand) return;
-  if (_now + 1e-9 < _nextSwipe || _now + 1e-9 < _cardSeenAt + _profile.reaction) return;
+  const double due = std::max(_nextSwipe, _cardSeenAt + _profile.reaction);
+  if (_now + 1e-9 < due) return;
+  if (_profile.timing > 0.0 && _now + 1e-9 < due + _profile.timing && !BoardSteadyEnough()) return;
   const CardThrower* thrower = _thrower.Get();
   const Engine::Camera* camera = Engine::Camera::Main();
   const Engine::Vector2 start(static_cast<float>(_profile.swipeStart[0]) * _screen.x,
                               static_cast<float>(_profile.swipeStart[1]) * _screen.y);
   Engine::Vector2 end(0.0f);
+  std::optional<Engine::Vector2> boardSeen;
   if (_profile.swipeEnd) {
     end = {static_cast<float>((*_profile.swipeEnd)[0]) * _screen.x,
            static_cast<float>((*_profile.swipeEnd)[1]) * _screen.y};
@@ -126,11 +185,13 @@ void ModelPlayer::TrySwipe(Engine::Input& input, bool cardInHand) {
     const Engine::Vector3 card = camera->WorldToScreenPoint(thrower->CurrentCard()->GetTransform().Position());
     const Engine::Vector3 target = camera->WorldToScreenPoint(board->GetTransform().Position());
     end = start + Engine::Vector2(target.x - card.x, target.y - card.y);
+    boardSeen = Engine::Vector2(target.x, target.y);
   }
   const double spread = _profile.aimError * _screen.y;
   end.x += static_cast<float>(_random.Normal() * spread);
   end.y += static_cast<float>(_random.Normal() * spread);
   Queue(input, PlayerEvent::Kind::Down, 0, start);
+  _events.back().board = boardSeen;
   _swipeEnd = end;
   _swiping = true;
   _swipeUpAt = _now + _profile.swipeSeconds;

@@ -102,6 +102,8 @@ const std::vector<std::pair<std::string_view, FieldReader>>& Fields() {
       {"stick", Flag(&PlayerProfile::useStick)},
       {"stickSeconds", Number(&PlayerProfile::stickSeconds, {0.0, 60.0, false})},
       {"stickDeflection", Number(&PlayerProfile::stickDeflection, {0.0, 1.0})},
+      {"timing", Number(&PlayerProfile::timing, {0.0, 10.0})},
+      {"timingDrift", Number(&PlayerProfile::timingDrift, {0.0, 1.0, false})},
   };
   return fields;
 }

@@ -37,6 +37,13 @@ struct PlayerProfile {
   double stickSeconds = 1.5;
   // How far the stick is pushed, as a fraction of its reach.
   double stickDeflection = 0.8;
+  // Game seconds it waits at most, once a swipe is due, for the board to hold still enough that a
+  // card thrown now still finds it there; 0 swipes on the beat whatever the board does.
+  double timing = 0.0;
+  // How far the board may move on the screen between the card leaving the hand and its arrival,
+  // as the player foresees it from the last frames, for the player to throw: a fraction of the
+  // screen height.
+  double timingDrift = 0.02;
 };
 
 // Reads a profile from a parsed file; false with one line in `error` ("FILE: /pointer: what is

@@ -92,6 +92,31 @@ TEST(BalanceCommand, ATinyReportHasItsFilesAndTheSameResultsWhateverTheJobs) {
   EXPECT_EQ(first.out, "wrote " + one + "/report.md (8 duels)\n");
 }
 
+// The first duels of the committed report's levels tuned last, played again with its command (a
+// duel's seed depends only on its place, so fewer runs play the same first ones): a change to a
+// level, a player or the game that moves them shows here until the report is made again.
+TEST(BalanceCommand, TheCommittedReportsDuelsComeOutTheSameWhenPlayedAgain) {
+  const std::string committed = TestSupport::TempFolder::ReadFile(CARDDUEL_SOURCE_DIR "/docs/balance/results.jsonl");
+  const std::string report = TestSupport::TempFolder::ReadFile(CARDDUEL_SOURCE_DIR "/docs/balance/report.md");
+  const std::string command =
+      "`cardduel balance --levels 1-12 --profiles careful,casual,sloppy,idle --runs 40 --seed 0 --screen 1080x1920`";
+  ASSERT_THAT(report, HasSubstr(command)) << "the report is made with the command this test plays again";
+  TestSupport::TempFolder folder;
+  const std::string out = folder.File("again");
+  const CommandRun again = Balance({"--levels", "5,12", "--profiles", "careful,casual,sloppy,idle", "--runs", "10",
+                                    "--seed", "0", "--screen", "1080x1920", "--jobs", "4", "--out", out});
+  ASSERT_EQ(again.status, 0) << again.err;
+  std::vector<std::string> expected;
+  for (const std::string& line : Lines(committed)) {
+    const std::optional<DuelRecord> record = ReadResultLine(line);
+    ASSERT_TRUE(record) << line;
+    if ((record->level == 5 || record->level == 12) && record->run < 10) expected.push_back(line);
+  }
+  const std::vector<std::string> played = Lines(TestSupport::TempFolder::ReadFile(out + "/results.jsonl"));
+  ASSERT_EQ(played.size(), expected.size());
+  for (std::size_t i = 0; i < played.size(); ++i) EXPECT_EQ(played[i], expected[i]);
+}
+
 struct RefusedCase {
   const char* name;
   std::vector<std::string> words;

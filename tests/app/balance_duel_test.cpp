@@ -1,5 +1,8 @@
 #include "app/balance_duel.h"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,9 +16,10 @@ namespace {
 
 // One duel on the repository's own assets, loaded afresh for it as a balance worker has them.
 struct Duel {
-  Duel(const std::string& profileName, int level, double capSeconds = 300.0) {
+  Duel(const std::string& profileName, int level, double capSeconds = 300.0, double timing = -1.0) {
     std::string error;
     EXPECT_TRUE(LoadPlayerProfile(CARDDUEL_SOURCE_DIR "/assets", profileName, profile, error)) << error;
+    if (timing >= 0.0) profile.timing = timing;
     Engine::Random::InitState(0);
     Engine::LoadReport report;
     EXPECT_TRUE(assets.LoadAll(report, false)) << report.Format();
@@ -102,6 +106,42 @@ TEST(BalanceDuel, OnALevelWithAStickTheSecondFingerHoldsItAndSwaysBothWays) {
   }
   EXPECT_TRUE(left);
   EXPECT_TRUE(duel.result.seconds < duel.profile.stickSeconds + 1.0 || right) << "it turns after stickSeconds";
+}
+
+// Where the board was across the screen at each swipe's finger down, until the first score: the
+// character then walks on and the board shows larger and higher.
+std::vector<float> BoardAcrossAtSwipes(const Duel& duel) {
+  std::vector<float> across;
+  std::optional<float> height;
+  for (const PlayerEvent* event : duel.OfFinger(0)) {
+    if (event->kind != PlayerEvent::Kind::Down || !event->board) continue;
+    if (!height) height = event->board->y;
+    if (std::abs(event->board->y - *height) > 1.0f) break;
+    across.push_back(event->board->x);
+  }
+  return across;
+}
+
+TEST(BalanceDuel, ATimingPlayerSwipesAsTheSwayNearsATurnWhereABeatPlayerAlsoSwipesMidway) {
+  // Level 6's board sways wide with no stick to move the camera. Waiting up to 3 s, longer than
+  // half a loop, the timing player never has to give up and throw on the beat.
+  const Duel timed("careful", 6, 40.0, 3.0);
+  const Duel beat("careful", 6, 40.0, 0.0);
+  const std::vector<float> timedAcross = BoardAcrossAtSwipes(timed);
+  const std::vector<float> beatAcross = BoardAcrossAtSwipes(beat);
+  ASSERT_GE(timedAcross.size(), 2u);
+  ASSERT_GE(beatAcross.size(), 4u);
+  std::vector<float> all = timedAcross;
+  all.insert(all.end(), beatAcross.begin(), beatAcross.end());
+  const auto [least, most] = std::minmax_element(all.begin(), all.end());
+  const float middle = (*least + *most) / 2.0f;
+  const float reach = (*most - *least) / 2.0f;
+  ASSERT_GT(reach, 100.0f) << "the board sways across the screen";
+  auto outOfTheMiddle = [&](float x) { return std::abs(x - middle) > 0.5f * reach; };
+  for (const float x : timedAcross) EXPECT_TRUE(outOfTheMiddle(x)) << "swiped with the board at " << x;
+  EXPECT_FALSE(std::all_of(beatAcross.begin(), beatAcross.end(), outOfTheMiddle))
+      << "on its beat the player also swipes as the board crosses the middle";
+  EXPECT_GE(timed.result.scores, beat.result.scores);
 }
 
 TEST(BalanceDuel, ADuelStillGoingAtTheCapIsADraw) {

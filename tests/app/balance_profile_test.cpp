@@ -24,6 +24,10 @@ TEST(PlayerProfile, ShippedProfilesLoadAndGrowSloppierInOrder) {
   EXPECT_TRUE(careful.swipes && casual.swipes && sloppy.swipes);
   EXPECT_FALSE(idle.swipes);
   EXPECT_FALSE(careful.swipeEnd) << "the shipped players aim at the board";
+  EXPECT_GT(careful.timing, 0.0) << "the careful player times its throws";
+  EXPECT_DOUBLE_EQ(casual.timing, 0.0);
+  EXPECT_DOUBLE_EQ(sloppy.timing, 0.0);
+  EXPECT_DOUBLE_EQ(PlayerProfile{}.timing, 0.0) << "a profile that leaves it out swipes on its beat";
 }
 
 TEST(PlayerProfile, ReadsBothFormsOfTheSwipeEnd) {
@@ -52,6 +56,8 @@ TEST(PlayerProfile, RefusesAFieldThatDoesNotFitAndKeepsTheProfile) {
       {R"({"swipeInterval": 0})", "p.json: /swipeInterval: expected a number above 0 to 60, not the number 0"},
       {R"({"swipeSeconds": 3})", "p.json: /swipeSeconds: expected a number above 0 to 2, not the number 3"},
       {R"({"reaction": -1})", "p.json: /reaction: expected a number from 0 to 10, not the number -1"},
+      {R"({"timing": 11})", "p.json: /timing: expected a number from 0 to 10, not the number 11"},
+      {R"({"timingDrift": 0})", "p.json: /timingDrift: expected a number above 0 to 1, not the number 0"},
       {R"({"swipes": 1})", "p.json: /swipes: expected true or false, not the number 1"},
       {R"({"swipeStart": [0.5]})",
        "p.json: /swipeStart: expected [x, y], each a fraction of the screen from 0 to 1, not an array"},
@@ -62,7 +68,7 @@ TEST(PlayerProfile, RefusesAFieldThatDoesNotFitAndKeepsTheProfile) {
        "\"opponent\""},
       {R"({"aimErorr": 0.1})",
        "p.json: /aimErorr: unknown field; a profile has swipeInterval, intervalSpread, reaction, swipes, swipeStart, "
-       "swipeEnd, swipeSeconds, aimError, stick, stickSeconds, stickDeflection"},
+       "swipeEnd, swipeSeconds, aimError, stick, stickSeconds, stickDeflection, timing, timingDrift"},
   };
   for (const BadProfile& c : cases) {
     SCOPED_TRACE(c.json);
