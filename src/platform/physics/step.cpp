@@ -553,9 +553,6 @@ void World::Deliver(const PendingEvent& event, bool sideA) {
   const bool trigger = event.key.trigger;
   const Component::ContactMessage message = MessageOf(event.type, trigger);
   if (!SideListens(*self._entry, message)) return;  // nobody there listens
-  // A default handler run below marks its component as ignoring the message: look again after.
-  self._entry->componentsSeen = ~std::size_t{0};
-  if (self._entry->body) self._entry->body->componentsSeen = ~std::size_t{0};
   if (!trigger) {
     Collision& record = _scratch;
     record.collider = Ref<Collider>(&other);
@@ -600,6 +597,12 @@ void World::Deliver(const PendingEvent& event, bool sideA) {
         case EventType::Exit:
           trigger ? component.OnTriggerExit(other) : component.OnCollisionExit(_scratch);
           break;
+      }
+      // A default handler has just taught its component to ignore the message: look again.
+      if (receiver && i < receiver->Components().size() && receiver->Components()[i].get() == &component &&
+          component.IgnoresMessage(message) && EventStillValid(event)) {
+        self._entry->componentsSeen = ~std::size_t{0};
+        if (self._entry->body) self._entry->body->componentsSeen = ~std::size_t{0};
       }
     }
   }
