@@ -23,6 +23,8 @@ bool ComponentHost::IsPendingStart(const Component& component) { return componen
 
 void ComponentHost::SetPendingStart(Component& component, bool pending) { component._pendingStart = pending; }
 
+bool ComponentHost::UpdatesDoNothing(const Component& component) { return component._defaultUpdates == 7u; }
+
 void ComponentHost::RunStart(Component& component) {
   component._started = true;
   component.Start();

@@ -49,9 +49,11 @@ public:
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void FixedUpdate() {}
-  virtual void LateUpdate() {}
+  // The defaults note that the type does nothing there; the runtime stops calling a component
+  // that does nothing in all three (an override need not call them).
+  virtual void Update() { _defaultUpdates |= 1u; }
+  virtual void FixedUpdate() { _defaultUpdates |= 2u; }
+  virtual void LateUpdate() { _defaultUpdates |= 4u; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   // Contact messages. The physics world delivers each to every live component of the objects
@@ -114,6 +116,7 @@ private:
   std::uint8_t _ignoredMessages = 0;  // ContactMessage bits whose handler is the default
 
   void Ignores(ContactMessage message) { _ignoredMessages |= static_cast<std::uint8_t>(message); }
+  std::uint8_t _defaultUpdates = 0;   // Update, FixedUpdate, LateUpdate bits run as the default
 };
 
 // Gives a component type its Clone from the copy constructor.

@@ -27,6 +27,9 @@ protected:
   static std::int32_t& UpdateIndexOf(Component& component);
   static bool IsPendingStart(const Component& component);
   static void SetPendingStart(Component& component, bool pending);
+  // Whether Update, FixedUpdate and LateUpdate of the component's type have all been seen to do
+  // nothing, so the update passes may leave it out.
+  static bool UpdatesDoNothing(const Component& component);
   // Marks the component started and runs its Start.
   static void RunStart(Component& component);
 

@@ -124,11 +124,19 @@ void Runtime::RunFixedSteps() {
 template <class Fn>
 void Runtime::ForEachUpdating(Fn&& fn) {
   // Components that start updating during the pass wait for the next one; ones switched off
-  // leave a hole that is skipped.
+  // leave a hole that is skipped. A component whose three update calls all turned out to be the
+  // do-nothing defaults leaves the list too (colliders, renderers), so a frame costs what runs.
   ++_updateIterations;
   const std::size_t count = _updateList.size();
   for (std::size_t i = 0; i < count; ++i) {
-    if (Component* component = _updateList[i]) fn(*component);
+    Component* component = _updateList[i];
+    if (!component) continue;
+    fn(*component);
+    if (_updateList[i] == component && UpdatesDoNothing(*component)) {
+      _updateList[i] = nullptr;
+      UpdateIndexOf(*component) = -1;
+      _updateListHasHoles = true;
+    }
   }
   --_updateIterations;
 }

@@ -103,6 +103,7 @@ public:
   // Runs the pending destructions that are due; the frame loop's last step.
   void ProcessDestructions();
 
+  // The components the update passes call.
   std::size_t UpdateListSize() const;
 
 private:

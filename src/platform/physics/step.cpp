@@ -87,6 +87,9 @@ void World::PrepareForQuery() {
     BodyEntry& body = *entry;
     if (!body.inWorld) continue;
     const Transform& transform = body.rigidbody->GetTransform();
+    if (body.asleep && !body.body->isActive() && !transform.ChangedSince(body.sleptStamp) && !body.hasChildColliders) {
+      continue;  // where it fell asleep, and so are its triggers
+    }
     const Vector3 position = transform.Position();
     const Quaternion rotation = transform.Rotation();
     if (position != body.syncedPosition || rotation != body.syncedRotation) {
@@ -318,7 +321,8 @@ bool World::Untouched(const ColliderEntry& entry) const {
 }
 
 void World::Gather() {
-  _restingKeys.clear();
+  std::swap(_restingFound, _restingFoundBefore);
+  _restingFound.clear();
   const int manifolds = _dispatcher->getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
     const btPersistentManifold* manifold = _dispatcher->getManifoldByIndexInternal(i);
@@ -339,7 +343,7 @@ void World::Gather() {
         const Component::ContactMessage stay = MessageOf(EventType::Stay, *kind);
         if (!SideListens(*a, stay) && !SideListens(*b, stay)) {
           const bool swap = b->serial < a->serial;
-          _restingKeys.push_back({swap ? b->serial : a->serial, swap ? a->serial : b->serial, *kind});
+          _restingFound.push_back({swap ? b->serial : a->serial, swap ? a->serial : b->serial, *kind});
           continue;
         }
       }
@@ -365,7 +369,10 @@ void World::Gather() {
     return x.key != y.key ? x.key < y.key : x.order < y.order;
   });
 
-  std::sort(_restingKeys.begin(), _restingKeys.end());
+  if (_restingFound != _restingFoundBefore) {
+    _restingKeys = _restingFound;
+    std::sort(_restingKeys.begin(), _restingKeys.end());
+  }
 
   _contacts.clear();
   _current.clear();
@@ -492,14 +499,15 @@ void World::DispatchEvents() {
   _dispatching = false;
 }
 
-bool World::HasReceivers(const SceneObject& object, std::size_t& seen, bool& cached) {
+std::uint8_t World::TakenMessages(const SceneObject& object, std::size_t& seen, std::uint8_t& cached) {
   const auto& components = object.Components();
   // The count and the last component: a change of either means the list changed.
   const std::size_t key = components.size() * 31u +
                           reinterpret_cast<std::uintptr_t>(components.empty() ? nullptr : components.back().get());
   if (key == seen) return cached;
   seen = key;
-  cached = false;
+  cached = 0;
+  constexpr std::uint8_t all = 63;
   for (const auto& component : components) {
     const Component* c = component.get();
     // The engine's own physics components have no contact handlers.
@@ -507,8 +515,11 @@ bool World::HasReceivers(const SceneObject& object, std::size_t& seen, bool& cac
         dynamic_cast<const CharacterController*>(c)) {
       continue;
     }
-    cached = true;
-    break;
+    // A component learns that it ignores a message only by getting it, so this only narrows.
+    for (std::uint8_t bit = 1; bit < 64; bit <<= 1) {
+      if (!c->IgnoresMessage(static_cast<Component::ContactMessage>(bit))) cached |= bit;
+    }
+    if (cached == all) break;
   }
   return cached;
 }
@@ -527,11 +538,12 @@ bool Takes(const SceneObject& object, Component::ContactMessage message) {
 
 bool World::SideListens(ColliderEntry& entry, Component::ContactMessage message) {
   const SceneObject& own = entry.collider->GetSceneObject();
-  if (HasReceivers(own, entry.componentsSeen, entry.hasReceivers) && Takes(own, message)) return true;
+  const auto bit = static_cast<std::uint8_t>(message);
+  if ((TakenMessages(own, entry.componentsSeen, entry.takenMessages) & bit) && Takes(own, message)) return true;
   BodyEntry* body = entry.body;
   if (!body || &body->rigidbody->GetSceneObject() == &own) return false;
   const SceneObject& bodyObject = body->rigidbody->GetSceneObject();
-  return HasReceivers(bodyObject, body->componentsSeen, body->hasReceivers) && Takes(bodyObject, message);
+  return (TakenMessages(bodyObject, body->componentsSeen, body->takenMessages) & bit) && Takes(bodyObject, message);
 }
 
 void World::Deliver(const PendingEvent& event, bool sideA) {
@@ -585,6 +597,12 @@ void World::Deliver(const PendingEvent& event, bool sideA) {
         case EventType::Exit:
           trigger ? component.OnTriggerExit(other) : component.OnCollisionExit(_scratch);
           break;
+      }
+      // A default handler has just taught its component to ignore the message: look again.
+      if (receiver && i < receiver->Components().size() && receiver->Components()[i].get() == &component &&
+          component.IgnoresMessage(message) && EventStillValid(event)) {
+        self._entry->componentsSeen = ~std::size_t{0};
+        if (self._entry->body) self._entry->body->componentsSeen = ~std::size_t{0};
       }
     }
   }

@@ -109,6 +109,8 @@ World::World(Runtime& runtime) : _runtime(runtime) {
   _current.reserve(kReservedPairs);
   _events.reserve(kReservedPairs);
   _restingKeys.reserve(kReservedPairs);
+  _restingFound.reserve(kReservedPairs);
+  _restingFoundBefore.reserve(kReservedPairs);
   _sweepHits.reserve(kReservedPairs);
   _sweepFractions.reserve(kReservedPairs);
   _fallen.reserve(kReservedPairs);
@@ -150,6 +152,8 @@ void World::ReserveForContent() {
   _current.reserve(pairs);
   _events.reserve(pairs);
   _restingKeys.reserve(pairs);
+  _restingFound.reserve(pairs);
+  _restingFoundBefore.reserve(pairs);
   _sweepHits.reserve(pairs);
   _sweepFractions.reserve(pairs);
   _fallen.reserve(bodies + 2 * colliders);

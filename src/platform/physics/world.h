@@ -89,10 +89,11 @@ struct ColliderEntry {
   ObjectTag tag;
   btTransform local = btTransform::getIdentity();  // relative to the body's pose
   int childIndex = -1;
-  // Whether the collider's object has components other than the engine's own physics ones, that
-  // may want its events; worked out again when its number of components changes.
+  // The contact messages that components of the collider's object other than the engine's own
+  // physics ones may take; worked out again when its list of components changes or a delivery
+  // teaches a component to ignore a message.
   std::size_t componentsSeen = ~std::size_t{0};
-  bool hasReceivers = true;
+  std::uint8_t takenMessages = 0xff;
   Vector3 placedPosition{0.0f};  // the static pose last given to Bullet
   Quaternion placedRotation = IdentityRotation();
   // The transforms' change stamp when the static pose was last looked at: while the transform
@@ -111,7 +112,7 @@ struct BodyEntry {
   std::vector<ColliderEntry*> parts;  // the solids in the Bullet shape, by child index
   bool hasChildColliders = false;     // colliders on descendants, whose local poses may change
   std::size_t componentsSeen = ~std::size_t{0};
-  bool hasReceivers = true;
+  std::uint8_t takenMessages = 0xff;
   ObjectTag tag;
   bool dirty = true;
   bool inWorld = false;
@@ -301,7 +302,7 @@ private:
   bool EventStillValid(const PendingEvent& event) const;
   void Deliver(const PendingEvent& event, bool sideA);
   Vector3 VelocityOf(const ColliderEntry& entry) const;
-  static bool HasReceivers(const SceneObject& object, std::size_t& seen, bool& cached);
+  static std::uint8_t TakenMessages(const SceneObject& object, std::size_t& seen, std::uint8_t& cached);
   // Whether a component on the collider's object, or on its body's, may want the message.
   static bool SideListens(ColliderEntry& entry, Component::ContactMessage message);
   ColliderEntry* Resolve(const btCollisionObject* object, int childIndex) const;
@@ -343,6 +344,10 @@ private:
   std::vector<Pair> _previous;
   std::vector<Pair> _current;
   std::vector<PendingEvent> _events;
+  // The resting keys in the order the manifolds gave them, this step and the last: while they
+  // come in the same order the sorted list of the last step still holds.
+  std::vector<PairKey> _restingFound;
+  std::vector<PairKey> _restingFoundBefore;
   std::vector<PairKey> _restingKeys;  // touching pairs Bullet left alone this step that nobody hears
   std::uint64_t _steps = 0;
   std::vector<std::pair<const btCollisionObject*, int>> _sweepHits;

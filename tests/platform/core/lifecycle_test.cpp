@@ -163,6 +163,37 @@ TEST_F(Lifecycle, DisablingDuringUpdateSkipsLaterCallsThatFrame) {
   EXPECT_EQ(runtime.UpdateListSize(), 1u);
 }
 
+// Counts the calls of the update passes its type overrides; the others are the defaults.
+struct Counted : Component {
+  int calls = 0;
+};
+struct UpdateOnly final : Counted {
+  void Update() override { ++calls; }
+};
+struct FixedOnly final : Counted {
+  void FixedUpdate() override { ++calls; }
+};
+struct LateOnly final : Counted {
+  void LateUpdate() override { ++calls; }
+};
+struct NoUpdates final : Counted {};
+
+TEST_F(Lifecycle, UpdatePassesKeepCallingWhatEachTypeOverrides) {
+  // Every other frame has no fixed step, so a type seen only in frames without one is not
+  // mistaken for one that does nothing.
+  runtime.GetClock().fixedDeltaTime = 2.0 * HeadlessDriver::DefaultStep;
+  SceneObject& object = scene.CreateObject("Mixed");
+  Counted* counted[] = {&object.AddComponent<NoUpdates>(), &object.AddComponent<UpdateOnly>(),
+                        &object.AddComponent<FixedOnly>(), &object.AddComponent<LateOnly>()};
+  Frames(6);
+  object.SetActive(false);
+  object.SetActive(true);
+  Frames(2);
+  const int expected[] = {0, 8, 4, 8};
+  for (std::size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(counted[i]->calls, expected[i]) << "component " << i;
+  EXPECT_EQ(runtime.UpdateListSize(), 3u) << "the one that does nothing is left out of the passes";
+}
+
 TEST_F(Lifecycle, DestroyingOneComponentKeepsTheObject) {
   SceneObject& object = scene.CreateObject("Obj");
   auto& doomed = object.AddComponent<Recorder>(log, "doomed");
