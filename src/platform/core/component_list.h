@@ -53,7 +53,7 @@ public:
   }
 
 private:
-  static constexpr std::size_t InlineCount = 4;
+  static constexpr std::size_t InlineCount = 6;
   Owned _inline[InlineCount];
   std::unique_ptr<Owned[]> _heap;
   Owned* _data = _inline;

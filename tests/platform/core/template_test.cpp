@@ -161,7 +161,7 @@ TEST_F(Templates, CopiesKeepEveryComponentAndChildInOrder) {
     int components;
     int children;
   };
-  for (const Case c : {Case{1, 0}, Case{4, 1}, Case{5, 3}, Case{9, 5}, Case{17, 9}}) {
+  for (const Case c : {Case{1, 0}, Case{6, 1}, Case{7, 3}, Case{13, 5}, Case{17, 9}}) {
     SCOPED_TRACE(std::to_string(c.components) + " components, " + std::to_string(c.children) + " children");
     SceneObject original("Many");
     std::vector<int> expected;
