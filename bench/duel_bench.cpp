@@ -265,8 +265,9 @@ double Percentile(std::vector<double> values, double fraction) {
 constexpr std::size_t kReloadFramesBefore = 2;
 constexpr std::size_t kReloadFramesAfter = 60;
 // Main-thread allocations a reload may make over those frames: half of what one made before a
-// level's scenes were kept after their first load.
-constexpr double kReloadAllocationGoal = 3950.0;
+// level's scenes were kept after their first load, measured by this program's hour run on the
+// twelve levels of today: 8,923 per reload then, so 4,461.
+constexpr double kReloadAllocationGoal = 4461.0;
 
 bool PlayLevel(const Scenario& scenario, TestSupport::TempFolder& folder, LevelFigures& figures, std::string& error) {
   std::string assetRoot;

@@ -1,5 +1,6 @@
 #include "platform/core/copy.h"
 
+#include <bit>
 #include <string>
 #include <typeinfo>
 
@@ -91,9 +92,16 @@ ComponentCopier g_copier = nullptr;
 ComponentRemapper g_remapper = nullptr;
 ComponentAssigner g_assigner = nullptr;
 
-// With `complete` set, a component that cannot be copied clears it instead of being warned about.
-std::unique_ptr<SceneObject> CopyNode(const SceneObject& original, CopyMap& map, bool withChildren,
-                                      bool* complete = nullptr) {
+// The type's own copy, or else one through its registered fields; `cloned` tells which.
+std::unique_ptr<Component> CopyComponent(const Component& component, bool* cloned = nullptr) {
+  std::unique_ptr<Component> copy = component.Clone();
+  if (cloned) *cloned = copy != nullptr;
+  if (!copy && g_copier) copy = g_copier(component);
+  return copy;
+}
+
+// The object's own state, without components or children, noted in the map.
+std::unique_ptr<SceneObject> CopyBareObject(const SceneObject& original, CopyMap& map) {
   auto copy = std::make_unique<SceneObject>(original.Name());
   copy->SetFileId(original.FileId());
   copy->SetTag(original.Tag());
@@ -102,11 +110,17 @@ std::unique_ptr<SceneObject> CopyNode(const SceneObject& original, CopyMap& map,
   copy->GetTransform().CopyLocalPoseFrom(original.GetTransform());
   map.Add(original, *copy);
   map.Add(original.GetTransform(), copy->GetTransform());
+  return copy;
+}
+
+// With `complete` set, a component that cannot be copied clears it instead of being warned about.
+std::unique_ptr<SceneObject> CopyNode(const SceneObject& original, CopyMap& map, bool withChildren,
+                                      bool* complete = nullptr) {
+  std::unique_ptr<SceneObject> copy = CopyBareObject(original, map);
   copy->ReserveComponents(original.Components().size());
   for (const auto& owned : original.Components()) {
     const Component& component = *owned;
-    std::unique_ptr<Component> componentCopy = component.Clone();
-    if (!componentCopy && g_copier) componentCopy = g_copier(component);
+    std::unique_ptr<Component> componentCopy = CopyComponent(component);
     if (!componentCopy && complete) {
       *complete = false;
       continue;
@@ -119,7 +133,10 @@ std::unique_ptr<SceneObject> CopyNode(const SceneObject& original, CopyMap& map,
     map.Add(component, *componentCopy);
     copy->AttachComponent(std::move(componentCopy));
   }
-  if (withChildren) {
+  if (withChildren && original.ChildCount() > 0) {
+    // At once the room that adopting them one by one would have grown to, so the copy takes
+    // further children in play as the original would.
+    copy->ReserveChildren(std::bit_ceil(original.ChildCount()));
     for (const auto& child : original.Children()) copy->AdoptChild(CopyNode(*child, map, true, complete));
   }
   return copy;
@@ -194,13 +211,11 @@ bool AssignComponent(Component& copy, const Component& original) {
   return g_assigner && g_assigner(copy, original);
 }
 
-// Whether a component can be copied into again. A type that copies itself may keep state its
-// fields do not hold, so only its own CopyStateFrom will do. It allocates: for making copies.
-bool CanAssign(const Component& component) {
-  if (std::unique_ptr<Component> probe = component.Clone()) return probe->CopyStateFrom(component);
-  if (!g_copier || !g_assigner) return false;
-  std::unique_ptr<Component> probe = g_copier(component);
-  return probe && g_assigner(*probe, component);
+// Whether a fresh copy of a component can be copied into again, found by doing it. A type that
+// copies itself may keep state its fields do not hold, so only its own CopyStateFrom will do.
+bool CanAssign(Component& copy, const Component& original, bool cloned) {
+  if (cloned) return copy.CopyStateFrom(original);
+  return g_assigner && g_assigner(copy, original);
 }
 
 }  // namespace
@@ -218,18 +233,22 @@ void NameAfter(SceneObject& object, std::string_view base, std::string_view suff
 }
 
 std::unique_ptr<ReusableCopy> ReusableCopy::Make(const SceneObject& original) {
-  for (const auto& component : original.Components()) {
-    if (!CanAssign(*component)) return nullptr;
-  }
   auto made = std::unique_ptr<ReusableCopy>(new ReusableCopy());
   CopyMap map;
-  made->_copy = CopyObject(original, map);
-  made->_pairs.reserve(original.Components().size());
-  for (const auto& component : original.Components()) {
-    auto* copy = dynamic_cast<Component*>(map.Find(*component));
-    if (!copy) return nullptr;
-    made->_pairs.push_back({component->Handle(), copy, copy->Handle()});
+  made->_copy = CopyBareObject(original, map);
+  SceneObject& copy = *made->_copy;
+  const auto& components = original.Components();
+  copy.ReserveComponents(components.size());
+  made->_pairs.reserve(components.size());
+  for (const auto& component : components) {
+    bool cloned = false;
+    std::unique_ptr<Component> componentCopy = CopyComponent(*component, &cloned);
+    if (!componentCopy || !CanAssign(*componentCopy, *component, cloned)) return nullptr;
+    map.Add(*component, *componentCopy);
+    made->_pairs.push_back({component->Handle(), componentCopy.get(), componentCopy->Handle()});
+    copy.AttachComponent(std::move(componentCopy));
   }
+  RemapCopy(copy, map);
   return made;
 }
 

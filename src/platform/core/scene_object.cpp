@@ -83,7 +83,14 @@ void SceneObject::DropComponent(const Component& component) {
 
 void Detail::DestroyTreeNow(SceneObject& root) {
   if (root._destroying) return;
-  std::vector<Ref<SceneObject>> tree;
+  // The list of the tree's objects reuses the room of the last destruction's (a scene unload
+  // takes many trees apart); one started from an OnDestroy inside it finds none and makes its own.
+  static std::vector<Ref<SceneObject>> spare;
+  std::vector<Ref<SceneObject>> tree = std::move(spare);
+  tree.clear();
+  std::size_t count = 0;
+  root.VisitTree([&count](SceneObject&) { ++count; });
+  tree.reserve(count);
   root.VisitTree([&tree](SceneObject& object) {
     object._destroying = true;
     tree.emplace_back(&object);
@@ -107,6 +114,7 @@ void Detail::DestroyTreeNow(SceneObject& root) {
   std::unique_ptr<SceneObject> owned = root.DetachFromContainer();
   // A tree outside any container (a detached copy) is owned elsewhere and freed there.
   owned.reset();
+  if (tree.capacity() > spare.capacity()) spare = std::move(tree);
 }
 
 bool SceneObject::IsDescendantOf(const SceneObject& ancestor) const {

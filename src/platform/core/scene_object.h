@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/component_list.h"
 #include "platform/core/disposable.h"
 #include "platform/core/object.h"
 #include "platform/core/transform.h"
@@ -76,7 +77,7 @@ public:
   // This object first, then its ancestors.
   template <class T>
   T* GetComponentInParent() const;
-  const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
+  const ComponentList& Components() const { return _components; }
 
   SceneObject* Parent() const { return _parent; }
   std::size_t ChildCount() const { return _children.size(); }
@@ -123,7 +124,7 @@ private:
   Scene* _scene = nullptr;
   SceneObject* _parent = nullptr;
   std::vector<std::unique_ptr<SceneObject>> _children;
-  std::vector<std::unique_ptr<Component>> _components;
+  ComponentList _components;
   CompositeDisposable _lifetime;
 };
 

@@ -138,6 +138,65 @@ TEST_F(Templates, TreesWithAComponentThatCannotBeCopiedGiveNoCopy) {
   EXPECT_TRUE(capture.Lines().empty()) << "the caller decides what to do, so nothing is warned";
 }
 
+// Numbered, and pointing at the next component of its object, so order and references show.
+class Numbered final : public Cloneable<Numbered> {
+public:
+  explicit Numbered(int value = 0) : number(value) {}
+  int number;
+  Ref<Numbered> next;
+  void RemapReferences(const CopyMap& map) override { next = map.Remap(next); }
+};
+
+std::vector<int> Numbers(const SceneObject& object) {
+  std::vector<int> numbers;
+  for (const auto& component : object.Components()) numbers.push_back(static_cast<Numbered&>(*component).number);
+  return numbers;
+}
+
+// Objects with few components hold them in place and ones with more on the heap: a copy of
+// either has every component in order, pointing into itself, every child, and takes removals
+// and additions like the original.
+TEST_F(Templates, CopiesKeepEveryComponentAndChildInOrder) {
+  struct Case {
+    int components;
+    int children;
+  };
+  for (const Case c : {Case{1, 0}, Case{6, 1}, Case{7, 3}, Case{13, 5}, Case{17, 9}}) {
+    SCOPED_TRACE(std::to_string(c.components) + " components, " + std::to_string(c.children) + " children");
+    SceneObject original("Many");
+    std::vector<int> expected;
+    std::vector<Numbered*> numbered;
+    for (int i = 0; i < c.components; ++i) {
+      numbered.push_back(&original.AddComponent<Numbered>(i));
+      expected.push_back(i);
+    }
+    for (int i = 0; i < c.components; ++i) numbered[i]->next = *numbered[(i + 1) % c.components];
+    for (int i = 0; i < c.children; ++i) original.CreateChild("Child" + std::to_string(i)).AddComponent<Numbered>(100 + i);
+
+    std::unique_ptr<SceneObject> copy = CopyTree(original);
+    ASSERT_EQ(Numbers(*copy), expected);
+    for (std::size_t i = 0; i < copy->Components().size(); ++i) {
+      const auto& component = static_cast<const Numbered&>(*copy->Components()[i]);
+      EXPECT_EQ(component.next.Get(), copy->Components()[(i + 1) % c.components].get()) << "component " << i;
+    }
+    ASSERT_EQ(copy->ChildCount(), static_cast<std::size_t>(c.children));
+    for (int i = 0; i < c.children; ++i) {
+      EXPECT_EQ(copy->Child(i).Name(), "Child" + std::to_string(i));
+      EXPECT_THAT(Numbers(copy->Child(i)), ElementsAre(100 + i));
+    }
+
+    // Removing the first, then adding two more, keeps the order of the rest.
+    Detail::DestroyComponentNow(*copy->Components()[0]);
+    copy->AddComponent<Numbered>(50);
+    copy->AddComponent<Numbered>(51);
+    expected.erase(expected.begin());
+    expected.push_back(50);
+    expected.push_back(51);
+    EXPECT_EQ(Numbers(*copy), expected);
+    EXPECT_EQ(Numbers(original).size(), static_cast<std::size_t>(c.components)) << "the original keeps its own";
+  }
+}
+
 TEST(TemplatesWithoutScene, InstantiateReportsInsteadOfCrashing) {
   Runtime runtime;
   Template lonely("Lonely");
