@@ -38,72 +38,37 @@ void* Allocate(std::size_t size) {
 void Release(void* memory) { std::free(memory); }
 
 }  // namespace
-#elif defined(__EMSCRIPTEN__)
-// The browser build's allocator, under the names emscripten gives it beside malloc so a program can
-// stand in for malloc and still reach it. The page's JavaScript allocates through the same malloc.
+#else
+// The C library's own allocator, under the names it gives it beside malloc so a program can stand
+// in for malloc and still reach it: glibc's on the desktop, emscripten's in the browser build (where
+// the page's JavaScript allocates through the same malloc).
 extern "C" {
 void* __libc_malloc(std::size_t size);
 void* __libc_realloc(void* memory, std::size_t size);
-void* emscripten_builtin_memalign(std::size_t alignment, std::size_t size);
 void __libc_free(void* memory);
+#if defined(__EMSCRIPTEN__)
+void* emscripten_builtin_memalign(std::size_t alignment, std::size_t size);
+#else
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_memalign(std::size_t alignment, std::size_t size);
+#endif
 }
 
 namespace {
 
-void* Allocate(std::size_t size) {
-  ++t_newAllocations;
-  Count(size);
-  return __libc_malloc(size == 0 ? 1 : size);
-}
-void Release(void* memory) { __libc_free(memory); }
-
-}  // namespace
-
-extern "C" {
-void* malloc(std::size_t size) {
-  Count(size);
-  return __libc_malloc(size);
-}
-void* calloc(std::size_t count, std::size_t size) {
+#if defined(__EMSCRIPTEN__)
+void* RawMemalign(std::size_t alignment, std::size_t size) { return emscripten_builtin_memalign(alignment, size); }
+// Emscripten names no calloc of its own beside malloc.
+void* RawCalloc(std::size_t count, std::size_t size) {
   if (size != 0 && count > SIZE_MAX / size) return nullptr;
-  Count(count * size);
   void* memory = __libc_malloc(count * size);
   if (memory != nullptr) std::memset(memory, 0, count * size);
   return memory;
 }
-void* realloc(void* memory, std::size_t size) {
-  if (size > 0) Count(size);
-  return __libc_realloc(memory, size);
-}
-void* memalign(std::size_t alignment, std::size_t size) {
-  Count(size);
-  return emscripten_builtin_memalign(alignment, size);
-}
-void* aligned_alloc(std::size_t alignment, std::size_t size) {
-  Count(size);
-  return emscripten_builtin_memalign(alignment, size);
-}
-int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
-  Count(size);
-  void* memory = emscripten_builtin_memalign(alignment, size);
-  if (memory == nullptr) return 12;  // ENOMEM
-  *out = memory;
-  return 0;
-}
-void free(void* memory) { __libc_free(memory); }
-}
-
 #else
-// The C library's own allocator, under the names glibc gives it beside malloc.
-extern "C" {
-void* __libc_malloc(std::size_t size);
-void* __libc_calloc(std::size_t count, std::size_t size);
-void* __libc_realloc(void* memory, std::size_t size);
-void* __libc_memalign(std::size_t alignment, std::size_t size);
-void __libc_free(void* memory);
-}
-
-namespace {
+void* RawMemalign(std::size_t alignment, std::size_t size) { return __libc_memalign(alignment, size); }
+void* RawCalloc(std::size_t count, std::size_t size) { return __libc_calloc(count, size); }
+#endif
 
 void* Allocate(std::size_t size) {
   ++t_newAllocations;
@@ -123,7 +88,7 @@ void* malloc(std::size_t size) {
 }
 void* calloc(std::size_t count, std::size_t size) {
   Count(count * size);
-  return __libc_calloc(count, size);
+  return RawCalloc(count, size);
 }
 void* realloc(void* memory, std::size_t size) {
   if (size > 0) Count(size);
@@ -131,15 +96,15 @@ void* realloc(void* memory, std::size_t size) {
 }
 void* memalign(std::size_t alignment, std::size_t size) {
   Count(size);
-  return __libc_memalign(alignment, size);
+  return RawMemalign(alignment, size);
 }
 void* aligned_alloc(std::size_t alignment, std::size_t size) {
   Count(size);
-  return __libc_memalign(alignment, size);
+  return RawMemalign(alignment, size);
 }
 int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
   Count(size);
-  void* memory = __libc_memalign(alignment, size);
+  void* memory = RawMemalign(alignment, size);
   if (memory == nullptr) return 12;  // ENOMEM
   *out = memory;
   return 0;
